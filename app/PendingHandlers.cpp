@@ -1,0 +1,43 @@
+// Handlers and start-up stages whose subsystems are not part of this build yet. Each
+// says so in the log and does nothing else.
+#include "app/frmScanner.h"
+#include "diagnostics/modGenericError.h"
+
+namespace folvex {
+
+namespace {
+void NotAvailable(const char* name) { LogEntry(15, std::string("<") + name + ">  Not available in this build."); }
+}  // namespace
+
+#define FOLVEX_PENDING(name) \
+  void frmScanner::name() { NotAvailable(#name); }
+
+FOLVEX_PENDING(cmbScanTo_Click)
+FOLVEX_PENDING(CmdStartJob_Click)
+FOLVEX_PENDING(cmdAddPages_Click)
+FOLVEX_PENDING(cmdCancelScan_Click)
+FOLVEX_PENDING(cmdCloseJob_Click)
+FOLVEX_PENDING(chkScanOptions_Click)
+FOLVEX_PENDING(chkAutoTrim_Click)
+FOLVEX_PENDING(chkTrimToSize_Click)
+FOLVEX_PENDING(cmbFeeder_Click)
+FOLVEX_PENDING(cmbDuplex_Click)
+FOLVEX_PENDING(cmbColor_Click)
+FOLVEX_PENDING(cmbResolution_Click)
+FOLVEX_PENDING(cmbPaper_Click)
+FOLVEX_PENDING(chkOCR_Click)
+FOLVEX_PENDING(optEnglish_Click)
+FOLVEX_PENDING(optFrench_Click)
+FOLVEX_PENDING(Timer1_Timer)
+FOLVEX_PENDING(mnuSelScanner_Click)
+FOLVEX_PENDING(mnuPrintEOJ_Click)
+FOLVEX_PENDING(mnuRemoteScan_Click)
+FOLVEX_PENDING(ChooseOcrMode)
+FOLVEX_PENDING(GetIniFileSettings)
+FOLVEX_PENDING(SaveIniSettings)
+FOLVEX_PENDING(LoadUserList)
+FOLVEX_PENDING(IsScanners)
+
+#undef FOLVEX_PENDING
+
+}  // namespace folvex

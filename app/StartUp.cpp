@@ -1,0 +1,183 @@
+// Start-up and shutdown of the station.
+#include <functional>
+#include <utility>
+#include "app/AppTitle.h"
+#include "app/Ports.h"
+#include "app/frmScanner.h"
+#include "diagnostics/Reported.h"
+#include "settings/Module1.h"
+#include "settings/modShFolder.h"
+
+namespace folvex {
+
+template <class Body>
+bool frmScanner::StartUpStep(int16_t step, Body&& body) {
+  try {
+    body();
+    return true;
+  } catch (...) {
+    const ErrorReport error = DescribeCurrentException();
+    if (error.number == kErrPermissionDenied) return true;
+    const std::string line = std::to_string(step);
+    ShowFatalErrorBox(FatalParagraph::AAtStartUp, "Form_Load",
+                      line + " - " + std::to_string(error.number) + " - " + error.description + " on Line " + line);
+    Unload();
+    return false;
+  }
+}
+
+void frmScanner::Form_Load() {
+  const bool started = RunReported("Form_Load", [&](Step& step) {
+    step(1);
+    if (!Ports().platform->AcquireSingleInstance()) {
+      EndAtOnce();
+      return;
+    }
+    step(2);
+    DebugLogInitialize();
+    step(3);
+    LogEntry(15, "<Form_Load>  Start.");
+  });
+  if (!started || Unloaded()) return;
+
+  FileSystem& fs = *Ports().fs;
+  const auto steps = {
+      std::pair<int16_t, std::function<void()>>{4, [&] {
+        const ProgramVersion v = Ports().platform->Version();
+        form.SetText("Folvex Scan v" + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+                     std::to_string(v.revision));
+      }},
+      {5, [&] { Timer1.SetEnabled(false); }},
+      {6, [&] { txtOCR.SetText(""); }},
+      {7, [&] { GetSettingsPath(); }},
+      {8, [&] { sTempSettingsPath = GetTempSettingsPath(); }},
+      {9, [&] { sServerPath = File2String(sTempSettingsPath + "/serverpath.txt"); }},
+      {10, [&] { sArchivePath = sServerPath + "/FilesToArchive/" + CurrentUser(); }},
+      {11, [&] { sTargetPath = sArchivePath; }},
+      {12, [&] { sTempPath = sTempSettingsPath + "/ScanTemp"; }},
+      {13, [&] { sErrorPath = sTempSettingsPath + "/ScanErrors"; }},
+      {14, [&] { sRemoteScanPath = GetRemoteScanPath(); }},
+      {15, [&] {
+         LogEntry(15, "<Form_Load>  sServerPath='" + sServerPath + "'");
+         LogEntry(15, "<Form_Load>  sArchivePath \\ sTargetPath ='" + sArchivePath + "'");
+         LogEntry(15, "<Form_Load>  sTempPath='" + sTempPath + "'");
+         LogEntry(15, "<Form_Load>  sErrorPath='" + sErrorPath + "'");
+         LogEntry(15, "<Form_Load>  sRemoteScanPath='" + sRemoteScanPath + "'");
+       }},
+      {16, [&] {
+         if (sRemoteScanPath.empty()) {
+           mnuRemoteScan.SetValue(0);
+           sSendToUser = "Local Inbox";
+         } else if (fs.FolderExists(sRemoteScanPath)) {
+           mnuRemoteScan.SetValue(1);
+           sServerPath = sRemoteScanPath;
+           sSendToUser.clear();
+         } else {
+           Ports().desktop->MsgBox("The currently selected Remote Scan Path cannot be accessed. Please re-select.",
+                                   vbOKOnly, "Folder Not Found");
+           mnuRemoteScan.SetValue(0);
+         }
+       }},
+      {17, [&] {
+         if (fs.FileExists(sTempPath)) fs.DeleteFile(sTempPath);
+       }},
+      {18, [&] {
+         if (fs.FolderExists(sTempPath)) fs.DeleteFolder(sTempPath);
+         fs.CreateFolder(sTempPath);
+       }},
+      {19, [&] {
+         const std::string message = sTempSettingsPath + "/MessageSC.txt";
+         if (fs.FileExists(message)) fs.DeleteFile(message);
+       }},
+      {21, [&] {
+         if (!fs.FolderExists(sErrorPath)) fs.CreateFolder(sErrorPath);
+       }},
+      {22, [&] { ChooseOcrMode(); }},
+      {23, [&] { GetIniFileSettings(); }},
+      {24, [&] {
+         lblRes.SetVisible(false);
+         lblRes.SetBackColor(form.BackColor());
+         lblRes.SetText(
+             "OCR is turned OFF. The scanner resolution must be set at 200dpi or greater for OCR operation.");
+       }},
+      {25, [&] {
+         CmdStartJob.SetEnabled(false);
+         cmdAddPages.SetEnabled(false);
+         cmdCancelScan.SetEnabled(false);
+         cmdCloseJob.SetEnabled(false);
+       }},
+      {26, [&] { chkScanOptions.SetValue(0); }},
+      {27, [&] { chkAutoRotate.SetEnabled(false); }},
+      {28, [&] {
+         lblDupON.SetVisible(false);
+         lblSettings.SetVisible(true);
+         lblRes300.SetVisible(false);
+         lblMode.SetVisible(false);
+         lblLetter.SetVisible(false);
+       }},
+      {29, [&] {
+         lblStatus.SetAlignment(TextAlign::Center);
+         lblStatus.SetText("Please wait...loading scanner driver");
+       }},
+      {30, [&] { lblMessage.SetText("The red arrow beside the Scanner Settings indicates non-default settings."); }},
+      {31, [&] {
+         nJobNumber = 1;
+         TxtPages.SetText("Pages: 0");
+       }},
+      {32, [&] {
+         bFirstCaps = true;
+         Probar.SetVisible(false);
+         bCancelRequested = false;
+       }},
+      {33, [&] { LoadUserList(); }},
+      {34, [&] {
+         form.SetWidth(kNarrowWidth);
+         form.SetHeight(kWindowHeight);
+         form.SetVisible(true);
+         Ports().desktop->DoEvents();
+       }},
+      {35, [&] {
+         ScannerLibrary* twain = Ports().twain;
+         if (twain == nullptr || twain->TWAIN_IsAvailable() != 1) {
+           Ports().desktop->MsgBox(
+               "There are no scanners currently installed on this computer. The program will now exit.", vbOKOnly,
+               kAppTitle);
+           EndAtOnce();
+         }
+       }},
+      {36, [&] { IsScanners(); }},
+  };
+  for (const auto& [number, body] : steps) {
+    if (!StartUpStep(number, body) || Unloaded()) return;
+  }
+
+  RunReported("Form_Load", [&](Step& step) {
+    step(37);
+    LogEntry(15, "</Form_Load>  End.");
+  });
+}
+
+void frmScanner::Form_Unload() {
+  // Every step runs whatever happened to the one before.
+  const auto ignoringFailure = [](auto&& body) {
+    try {
+      body();
+    } catch (...) {
+    }
+  };
+  ignoringFailure([&] {
+    const std::string marker = sTempSettingsPath + "/Run.000";
+    if (!sTempSettingsPath.empty() && Ports().fs->FileExists(marker)) Ports().fs->DeleteFile(marker);
+  });
+  ignoringFailure([&] { SaveIniSettings(); });
+  if (ScannerLibrary* twain = Ports().twain) {
+    ignoringFailure([&] { twain->TWAIN_CloseSource(); });
+    ignoringFailure([&] { twain->TWAIN_UnloadSourceManager(); });
+    ignoringFailure([&] { twain->TWAIN_Shutdown(); });
+  }
+  ignoringFailure([&] { Ports().desktop->SetMousePointer(MousePointer::Default); });
+}
+
+void frmScanner::mnuExit_Click() { Unload(); }
+
+}  // namespace folvex

@@ -1,0 +1,18 @@
+#pragma once
+// Text helpers with the station's rules: blanks are spaces, numbers are read from
+// their leading digits, and window comparisons ignore letter case.
+#include <string>
+
+namespace folvex {
+
+std::string Trim(const std::string& text);
+bool EqualsIgnoreCase(const std::string& a, const std::string& b);
+bool ContainsIgnoreCase(const std::string& text, const std::string& part);
+bool StartsWithIgnoreCase(const std::string& text, const std::string& prefix);
+// The number at the start of a text (leading blanks, a sign, digits and a decimal
+// point); 0 when the text does not start with one.
+double Val(const std::string& text);
+// A whole number in its shortest decimal form.
+std::string NumberText(double value);
+
+}  // namespace folvex

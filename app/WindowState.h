@@ -1,0 +1,40 @@
+#pragma once
+// The fields that the window's handlers share for the whole run.
+#include <cstdint>
+#include <string>
+
+namespace folvex {
+
+struct WindowState {
+  std::string sServerPath;        // document server root (or the remote scan root)
+  std::string sArchivePath;       // server root, "/FilesToArchive/", user name
+  std::string sTargetPath;        // folder that receives the finished document
+  std::string sSendToUser;        // chosen "Scan To" user; "Local Inbox" in local mode
+  std::string sRemoteScanPath;    // remote scan root; empty when remote scanning is off
+  std::string sTempSettingsPath;  // the station's working folder
+  std::string sTempPath;          // working folder + "/ScanTemp"
+  std::string sErrorPath;         // working folder + "/ScanErrors"
+  std::string sWatchPath;         // remote OCR watch folder
+  std::string sOCRMode;           // "Off", "Local" or "Remote"
+  std::string sOCRLanguage;       // "English" or "French"
+  int32_t nPagesInQueue = 0;
+  int32_t nJobNumber = 0;
+  int32_t nScanPageCount = 0;
+  std::string sJobName;
+  bool bCancelRequested = false;
+  bool bAddPages = false;
+  bool bFirstCaps = false;
+  bool bHasControllableUI = false;
+  bool bScanWithOptions = false;
+  std::string sFileFormat;  // "TIF", "BMP" or "JPG"
+  int32_t nTimerTicks = 0;
+  std::string sIniFilePath;
+  // Saved scanner preferences as read from Settings.ini.
+  std::string iniFeeder;
+  std::string iniDuplex;
+  std::string iniColor;
+  std::string iniResolution;
+  std::string iniPaperSize;
+};
+
+}  // namespace folvex

@@ -1,0 +1,49 @@
+#pragma once
+// The platform port on Linux: /proc/self/exe, XDG folders, getpwuid, the local clock
+// (which tests can set), a seeded generator and a flock-based single-instance lock.
+#include <chrono>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "ports/Platform.h"
+
+namespace folvex {
+
+struct LinuxPlatformOptions {
+  std::string programFolder;  // empty: the folder of the running executable
+  std::string programName;    // empty: the executable's file name without extension
+  std::string lockPath;       // empty: $XDG_RUNTIME_DIR (else /tmp)/<name>-<uid>.lock
+};
+
+class LinuxPlatform : public Platform {
+ public:
+  explicit LinuxPlatform(LinuxPlatformOptions options = {});
+  ~LinuxPlatform() override;
+
+  std::string ProgramFolder() override;
+  std::string ProgramName() override;
+  ProgramVersion Version() override;
+  std::string SpecialFolderPath(int32_t folderId) override;
+  std::string UserName() override;
+  std::string HomeFolder() override;
+  LocalDateTime Now() override;
+  double SecondsSinceMidnight() override;
+  void Randomize(double seed) override;
+  double Rnd() override;
+  bool AcquireSingleInstance() override;
+
+  // Sets the local clock to start; with running it goes on ticking from there,
+  // otherwise it stands still.
+  void SetClock(const LocalDateTime& start, bool running);
+
+ private:
+  LinuxPlatformOptions options_;
+  std::optional<std::chrono::system_clock::time_point> clockBase_;
+  std::chrono::steady_clock::time_point clockSetAt_;
+  bool clockRunning_ = false;
+  std::mt19937 generator_;
+  int lockFd_ = -1;
+};
+
+}  // namespace folvex

@@ -1,0 +1,32 @@
+#pragma once
+// The generic handling every handler runs under: a failure inside the body is reported
+// once through GenericErrorSub with the handler's name and the step that failed, and the
+// handler ends there.
+#include <cstdint>
+
+#include "diagnostics/StationError.h"
+#include "diagnostics/modGenericError.h"
+
+namespace folvex {
+
+// The number of the step a handler is at; set it before each step.
+struct Step {
+  int16_t line = 0;
+  void operator()(int16_t n) { line = n; }
+};
+
+// Runs body(step); true when it finished, false when a failure was reported.
+template <class Body>
+bool RunReported(const char* procedure, Body&& body) {
+  Step step;
+  try {
+    body(step);
+    return true;
+  } catch (...) {
+    const ErrorReport error = DescribeCurrentException();
+    GenericErrorSub(procedure, error.number, step.line, error.description);
+    return false;
+  }
+}
+
+}  // namespace folvex

@@ -1,0 +1,122 @@
+#include "diagnostics/modGenericError.h"
+
+#include <memory>
+
+#include "app/Ports.h"
+#include "app/Text.h"
+#include "diagnostics/StationError.h"
+#include "jobs/modFileSystemObject.h"
+#include "settings/modShFolder.h"
+
+namespace folvex {
+
+namespace {
+
+std::unique_ptr<cDebug>& LogObject() {
+  static std::unique_ptr<cDebug> log;
+  return log;
+}
+
+std::string VersionText() {
+  const ProgramVersion v = Ports().platform->Version();
+  return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.revision);
+}
+
+const char* const kParagraphA =
+    "There was an error in the FolvexScan Program. Please close Folvex DM and re-start this computer. While Windows "
+    "is shutting down, if a message box appears that refers to unprocessed batches, always respond by pressing the "
+    "button labelled NO. When Windows has re-started, start Folvex DM and try to scan once more. If the same error "
+    "occurs then notify your System Administrator or your Folvex Vendor.";
+const char* const kParagraphAStartUp =
+    "There was an error initializing the FolvexScan Program. Please close Folvex DM and re-start this computer. "
+    "While Windows is shutting down, if a message box appears that refers to unprocessed batches, always respond by "
+    "pressing the button labelled NO. When Windows has re-started, start Folvex DM and try to scan once more. If the "
+    "same error occurs then notify your System Administrator or your Folvex Vendor.";
+const char* const kParagraphB =
+    "There was an error in the FolvexScan Program. Please close Folvex Scan and re-start this program. If \"Remote "
+    "Scan\" is turned on then make sure that the Remote Scan Path is still available. If the same error occurs then "
+    "notify your System Administrator or your Folvex Vendor.";
+
+// Depth of GenericErrorSub calls in progress: a failing report is reported once more,
+// and that nested report stops at its first failure.
+int reportDepth = 0;
+
+}  // namespace
+
+cDebug* DebugLog() { return LogObject().get(); }
+
+void ReleaseDebugLog() { LogObject().reset(); }
+
+void LogEntry(int16_t messageType, const std::string& text) {
+  if (cDebug* log = DebugLog()) log->Entry(messageType, text);
+}
+
+void DebugLogInitialize() {
+  int16_t step = 1;
+  try {
+    LogObject() = std::make_unique<cDebug>();
+    step = 2;
+    std::string logFolder;
+    step = 3;
+    const std::string workingFolder = GetTempSettingsPath();
+    step = 4;
+    Platform& platform = *Ports().platform;
+    const std::string program = platform.ProgramName();
+    fsoCreateFolder(workingFolder, program);
+    step = 5;
+    const std::string programFolder = workingFolder + "/" + program;
+    step = 6;
+    fsoCreateFolder(programFolder, "Log Files");
+    step = 7;
+    logFolder = programFolder + "/Log Files";
+    step = 8;
+    platform.Randomize(platform.SecondsSinceMidnight());
+    const std::string instance = NumberText(static_cast<double>(static_cast<int64_t>(platform.Rnd() * 9999999)));
+    step = 9;
+    DebugLog()->SetPath(logFolder);
+    DebugLog()->SetApplicationInstanceID(instance);
+    DebugLog()->InitLog();
+  } catch (...) {
+    const ErrorReport error = DescribeCurrentException();
+    GenericErrorSub("DebugLogInitialize", error.number, step, error.description);
+  }
+}
+
+void GenericErrorSub(const std::string& procedure, int32_t number, int16_t line, const std::string& description) {
+  if (reportDepth > 1) return;
+  ++reportDepth;
+  int16_t step = 1;
+  try {
+    Ports().desktop->SetMousePointer(MousePointer::Default);
+    step = 2;
+    const std::string detail =
+        procedure + "." + std::to_string(line) + ": " + std::to_string(number) + " - " + description;
+    step = 3;
+    LogEntry(1, "*** ERROR ***  " + detail);
+    step = 4;
+    const std::string version = VersionText();
+    const std::string text = "Error in " + Ports().platform->ProgramName() + "." + procedure +
+                             "\r\nError Number: " + std::to_string(number) +
+                             "\r\nError Line: " + std::to_string(line) +
+                             "\r\nError Description: " + description +
+                             "\r\nDistribution Version " + version +
+                             "\r\nDevelopment Version " + version +
+                             "\r\nPlease notify your Network Administrator.";
+    Ports().desktop->MsgBox(text, vbOKOnly, "Error");
+  } catch (...) {
+    const ErrorReport error = DescribeCurrentException();
+    if (reportDepth == 1) GenericErrorSub("GenericErrorSub", error.number, step, error.description);
+  }
+  --reportDepth;
+}
+
+void ShowFatalErrorBox(FatalParagraph paragraph, const std::string& subroutine, const std::string& detail) {
+  const char* opening = paragraph == FatalParagraph::A           ? kParagraphA
+                        : paragraph == FatalParagraph::AAtStartUp ? kParagraphAStartUp
+                                                                  : kParagraphB;
+  Ports().desktop->MsgBox(std::string(opening) + "\r\n\r\nThe error occurred in subroutine: " + subroutine +
+                              "\r\nThe error reported is: " + detail,
+                          vbOKOnly, "FolvexScan Error");
+}
+
+}  // namespace folvex

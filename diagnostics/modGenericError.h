@@ -1,0 +1,29 @@
+#pragma once
+// The one way the station reports an unexpected failure, the program's one debug log,
+// and the fatal-error boxes after which the station closes.
+#include <cstdint>
+#include <string>
+
+#include "diagnostics/cDebug.h"
+
+namespace folvex {
+
+// Creates the program's log object in the working folder's "<program>/Log Files",
+// draws the run's instance number and writes the header.
+void DebugLogInitialize();
+// The program's log object; null before DebugLogInitialize.
+cDebug* DebugLog();
+// Drops the log object (the end of a run; tests start each run afresh).
+void ReleaseDebugLog();
+// Writes one line through the program's log, if there is one yet.
+void LogEntry(int16_t messageType, const std::string& text);
+
+// Logs "*** ERROR ***  <procedure>.<line>: <number> - <description>" and shows the
+// plain "Error" box naming the program, procedure, number, line and description.
+void GenericErrorSub(const std::string& procedure, int32_t number, int16_t line, const std::string& description);
+
+enum class FatalParagraph { A, AAtStartUp, B };
+// The "FolvexScan Error" box: the opening paragraph, the subroutine and the detail.
+void ShowFatalErrorBox(FatalParagraph paragraph, const std::string& subroutine, const std::string& detail);
+
+}  // namespace folvex

@@ -1,0 +1,53 @@
+#include "jobs/modFileSystemObject.h"
+
+#include "app/AppTitle.h"
+#include "app/Ports.h"
+#include "app/Text.h"
+#include "diagnostics/Reported.h"
+
+namespace folvex {
+
+bool fsoCreateFolder(const std::string& parent, const std::string& name) {
+  bool created = false;
+  RunReported("fsoCreateFolder", [&](Step& step) {
+    step(1);
+    const std::string path = Trim(name).empty() ? parent : parent + "/" + name;
+    step(2);
+    if (!fsoFolderExists(path) && !path.empty()) {
+      Ports().fs->CreateFolder(path);
+      created = true;
+    }
+  });
+  return created;
+}
+
+bool fsoFolderExists(const std::string& path) {
+  bool exists = false;
+  RunReported("fsoFolderExists", [&](Step& step) {
+    step(1);
+    exists = !Trim(path).empty() && Ports().fs->FolderExists(path);
+  });
+  return exists;
+}
+
+bool fsoFileExists(const std::string& path, bool showMessage, bool log) {
+  bool exists = false;
+  RunReported("fsoFileExists", [&](Step& step) {
+    step(1);
+    exists = !Trim(path).empty() && Ports().fs->FileExists(path);
+    step(2);
+    if (!exists) ShowMessage(path + "\r\nFile not found.", showMessage, log);
+  });
+  return exists;
+}
+
+void ShowMessage(const std::string& text, bool showMessage, bool log) {
+  RunReported("ShowMessage", [&](Step& step) {
+    step(1);
+    if (showMessage) Ports().desktop->MsgBox(text, vbOKOnly + vbExclamation, kAppTitle);
+    step(2);
+    if (log) LogEntry(10, text);
+  });
+}
+
+}  // namespace folvex

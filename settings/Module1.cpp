@@ -1,0 +1,140 @@
+#include "settings/Module1.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "app/Ports.h"
+#include "app/Text.h"
+#include "diagnostics/Reported.h"
+
+namespace folvex {
+
+namespace {
+
+constexpr int kMaxRetries = 50;
+
+// The shared retry of one call: false once its 50 retries are used up.
+class Retry {
+ public:
+  bool Again() {
+    if (count_ >= kMaxRetries) return false;
+    ++count_;
+    Pause(0.1f);
+    Ports().desktop->DoEvents();
+    return true;
+  }
+
+ private:
+  int count_ = 0;
+};
+
+bool ReadAll(int fd, std::string& out) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string File2String(const std::string& path) {
+  std::string result;
+  RunReported("File2String", [&](Step& step) {
+    Retry retry;
+    step(2);
+    int fd;
+    while ((fd = open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0)
+      if (!retry.Again()) return;
+    step(3);
+    std::string content;
+    if (!ReadAll(fd, content)) {
+      close(fd);
+      return;
+    }
+    result = std::move(content);
+    step(5);
+    while (close(fd) != 0 && errno != EBADF)
+      if (!retry.Again()) return;
+  });
+  return result;
+}
+
+bool String2File(const std::string& text, const std::string& path) {
+  bool written = false;
+  RunReported("String2File", [&](Step& step) {
+    Retry retry;
+    step(3);
+    if (FileExists(path) && unlink(path.c_str()) != 0) return;
+    step(4);
+    int fd;
+    while ((fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) < 0)
+      if (!retry.Again()) return;
+    step(5);
+    if (!WriteAll(fd, text)) {
+      close(fd);
+      return;
+    }
+    step(6);
+    while (close(fd) != 0 && errno != EBADF)
+      if (!retry.Again()) return;
+    written = true;
+  });
+  return written;
+}
+
+bool FileExists(const std::string& path) {
+  try {
+    Ports().fs->FileLength(path);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void Pause(float seconds) {
+  RunReported("Pause", [&](Step& step) {
+    step(1);
+    Platform& platform = *Ports().platform;
+    const double start = platform.SecondsSinceMidnight();
+    step(2);
+    do {
+      Ports().desktop->DoEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::fabs(platform.SecondsSinceMidnight() - start) <= seconds);
+  });
+}
+
+std::string CurrentUser() {
+  std::string name;
+  RunReported("CurrentUser", [&](Step& step) {
+    step(1);
+    name = Ports().platform->UserName();
+  });
+  return name;
+}
+
+}  // namespace folvex

@@ -1,0 +1,20 @@
+#pragma once
+// Whole text files and the short wait that keeps the window responsive. Opening and
+// closing a file is retried (at most 50 times, 0.1 s apart, pending events processed
+// meanwhile) to ride out short locks held by the OCR program or the document server.
+#include <string>
+
+namespace folvex {
+
+// The whole content of the file, unchanged; empty text when it cannot be read.
+std::string File2String(const std::string& path);
+// Writes text as the complete new content of the file; false when that failed.
+bool String2File(const std::string& text, const std::string& path);
+// True when the length of the file at path can be read.
+bool FileExists(const std::string& path);
+// Waits at least seconds, processing pending events; ends at once across midnight.
+void Pause(float seconds);
+// The signed-in user's name.
+std::string CurrentUser();
+
+}  // namespace folvex
