@@ -1,0 +1,39 @@
+#pragma once
+// A fixture for station tests: a temporary HOME with its XDG folders, a program folder
+// of its own, the real Linux platform and file system, and the scripted desktop.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/Ports.h"
+#include "app/linux/LinuxFileSystem.h"
+#include "app/linux/LinuxPlatform.h"
+#include "tests/support/ScriptedDesktop.h"
+
+namespace folvex::test {
+
+class StationTest : public ::testing::Test {
+ protected:
+  StationTest();
+  ~StationTest() override;
+
+  // Writes a file (folders created as needed) and returns its path.
+  std::string WriteFile(const std::filesystem::path& path, const std::string& content);
+  static std::string ReadFile(const std::filesystem::path& path);
+
+  std::filesystem::path root;           // everything the test touches lies under here
+  std::filesystem::path home;           // $HOME
+  std::filesystem::path programFolder;  // where Setup.ini is looked for
+  std::unique_ptr<LinuxPlatform> platform;
+  LinuxFileSystem fileSystem;
+  ScriptedDesktop desktop;
+  PortSet ports;
+
+ private:
+  std::unique_ptr<ScopedPorts> scopedPorts_;
+  std::string savedHome_;
+};
+
+}  // namespace folvex::test
