@@ -1,0 +1,102 @@
+// The station's places: settings folder, working folder and the remote scan root.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "diagnostics/modGenericError.h"
+#include "settings/CIniFile.h"
+#include "settings/modShFolder.h"
+#include "tests/support/StationTest.h"
+
+namespace folvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LocationsTest : public StationTest {
+ protected:
+  LocationsTest() {
+    platform->SetClock({2026, 12, 14, 10, 0, 0, 0}, false);
+    DebugLogInitialize();
+  }
+  void WriteSetup(const std::string& lines) { WriteFile(programFolder / "Setup.ini", "[DEFAULTPATHS]\r\n" + lines); }
+  std::string Log() {
+    return ReadFile(home / ".local/share/FolvexTemp/FolvexScan/Log Files/FolvexScan_Monday.log");
+  }
+};
+
+TEST_F(LocationsTest, WithoutSetupIniTheDocumentsFolderIsUsedAndRemoteScanningIsOff) {
+  EXPECT_EQ(GetSettingsPath(), (home / "Documents").string());
+  EXPECT_TRUE(fs::is_directory(home / "Documents"));
+  EXPECT_EQ(GetRemoteScanPath(), "");
+  const std::string log = Log();
+  const size_t missing = log.find("<GetRemoteScanPath>  File does not exist.  sSetupIniPath='" +
+                                  (programFolder / "Setup.ini").string() + "'");
+  ASSERT_NE(missing, std::string::npos);
+  EXPECT_NE(log.find("<GetRemoteScanPath>  RemoteScanPath is blank.", missing), std::string::npos);
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(LocationsTest, TheDocumentsTokenIsReplacedOnlyInItsExactCase) {
+  fs::create_directories(home / "Documents");
+  WriteSetup("SettingsFolder=*My Documents*/Scanner\r\n");
+  EXPECT_EQ(GetSettingsPath(), (home / "Documents/Scanner").string());
+  EXPECT_TRUE(fs::is_directory(home / "Documents/Scanner"));
+
+  const std::string lower = (root / "*my documents*/Scanner").string();
+  WriteSetup("SettingsFolder=" + lower + "\r\n");
+  EXPECT_EQ(GetSettingsPath(), lower);
+  // Taken as a path: its parent does not exist, so creating it is reported.
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_NE(desktop.messages[0].text.find("Error in FolvexScan.GetSettingsPath"), std::string::npos);
+
+  WriteSetup("RemoteScanPath=\r\n");  // key missing: the settings folder is empty text
+  EXPECT_EQ(GetSettingsPath(), "");
+}
+
+TEST_F(LocationsTest, WorkingFolderFallsBackToTheSettingsFolderWithoutApplicationData) {
+  EXPECT_EQ(GetTempSettingsPath(), (home / ".local/share/FolvexTemp").string());
+  WriteFile(root / "blocker", "");
+  setenv("XDG_DATA_HOME", (root / "blocker/data").c_str(), 1);  // cannot exist
+  EXPECT_EQ(GetTempSettingsPath(), (home / "Documents").string());
+  unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(LocationsTest, TheFixedRemoteFolderIsCreatedSilentlyOtherMissingRootsAreReported) {
+  WriteSetup("RemoteScanPath=" + (home / "FolvexScan").string() + "\r\n");
+  EXPECT_EQ(GetRemoteScanPath(), (home / "FolvexScan").string());
+  EXPECT_TRUE(fs::is_directory(home / "FolvexScan"));
+  EXPECT_TRUE(desktop.messages.empty());
+
+  const std::string other = (home / "folvexscan").string();
+  WriteSetup("RemoteScanPath=" + other + "\r\n");
+  EXPECT_EQ(GetRemoteScanPath(), other);
+  EXPECT_FALSE(fs::exists(other));
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].title, "Remote Scan Path Not Found");
+  EXPECT_EQ(desktop.messages[0].text,
+            "The Remote Scan Path " + other +
+                " is not currently available. If the path has changed or you would like to check for it then press "
+                "the \"Set Remote Scan\" button and try to navigate to the correct Remote UserFolders Directory. "
+                "Otherwise, consult with your Network Administrator.");
+  EXPECT_NE(Log().find("<GetRemoteScanPath>  Path not found.  sIniValue='" + other + "'"), std::string::npos);
+
+  fs::create_directories(other);
+  EXPECT_EQ(GetRemoteScanPath(), other);
+  EXPECT_NE(Log().find("<GetRemoteScanPath>  RemoteScanPath exist."), std::string::npos);
+}
+
+TEST_F(LocationsTest, SaveRemoteScanPathWritesSetupIniKeepingAnEmptyValue) {
+  WriteSetup("SettingsFolder=*My Documents*\r\nRemoteScanPath=/srv/scan\r\n");
+  SaveRemoteScanPath("");
+  EXPECT_EQ(ReadFile(programFolder / "Setup.ini"),
+            "[DEFAULTPATHS]\r\nSettingsFolder=*My Documents*\r\nRemoteScanPath=\r\n");
+}
+
+TEST_F(LocationsTest, TrimNullCutsAtTheFirstNul) {
+  EXPECT_EQ(TrimNull(std::string("/home/x\0junk", 12)), "/home/x");
+  EXPECT_EQ(TrimNull("whole"), "whole");
+}
+
+}  // namespace
+}  // namespace folvex::test
