@@ -81,10 +81,12 @@ void frmScanner::Form_Load() {
       {17, [&] {
          if (fs.FileExists(sTempPath)) fs.DeleteFile(sTempPath);
        }},
+      // Deleting and re-creating are separate statements: a refused deletion (permission
+      // denied, ignored) still goes on to the creation.
       {18, [&] {
          if (fs.FolderExists(sTempPath)) fs.DeleteFolder(sTempPath);
-         fs.CreateFolder(sTempPath);
        }},
+      {18, [&] { fs.CreateFolder(sTempPath); }},
       {19, [&] {
          const std::string message = sTempSettingsPath + "/MessageSC.txt";
          if (fs.FileExists(message)) fs.DeleteFile(message);

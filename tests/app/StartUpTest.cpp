@@ -1,0 +1,239 @@
+// Start-up and shutdown of the station, on a temporary home.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/frmScanner.h"
+#include "tests/support/StationTest.h"
+
+namespace folvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scanner system that is installed and records the shutdown calls.
+class InstalledScanners : public ScannerLibrary {
+ public:
+  std::vector<std::string> calls;
+  int TWAIN_IsAvailable() override { return 1; }
+  int TWAIN_CloseSource() override { return Record("CloseSource"); }
+  int TWAIN_UnloadSourceManager() override { return Record("UnloadSourceManager"); }
+  void TWAIN_Shutdown() override { Record("Shutdown"); }
+  int TWAIN_GetSourceList() override { return 0; }
+  std::string TWAIN_NextSourceNameVB() override { return ""; }
+  std::string TWAIN_DefaultSourceNameVB() override { return ""; }
+  int TWAIN_SelectImageSource(long) override { return 0; }
+  int TWAIN_OpenDefaultSource() override { return 0; }
+  int TWAIN_State() override { return 3; }
+  std::string TWAIN_SourceNameVB() override { return ""; }
+  int TWAIN_HasControllableUI() override { return 0; }
+  int TWAIN_SetIndicators(int) override { return 0; }
+  int TWAIN_IsCapAvailable(int) override { return 0; }
+  CapContainer TWAIN_Get(int) override { return {}; }
+  int TWAIN_GetDuplexSupport() override { return 0; }
+  int TWAIN_IsDuplexEnabled() override { return 0; }
+  int TWAIN_EnableDuplex(int) override { return 0; }
+  int TWAIN_HasFeeder() override { return 0; }
+  int TWAIN_ProbablyHasFlatbed() override { return 0; }
+  int TWAIN_IsFeederSelected() override { return 0; }
+  int TWAIN_IsFeederLoaded() override { return 0; }
+  int TWAIN_SelectFeeder(int) override { return 0; }
+  int TWAIN_SetPaperSize(int) override { return 0; }
+  int TWAIN_SetPixelType(int) override { return 0; }
+  int TWAIN_SetBitDepth(int) override { return 0; }
+  int TWAIN_GetPixelType() override { return 0; }
+  int TWAIN_SetResolution(double) override { return 0; }
+  int TWAIN_SetCurrentResolution(double) override { return 0; }
+  double TWAIN_GetCurrentResolution() override { return 0; }
+  int TWAIN_SetSaveFormat(int) override { return 0; }
+  void TWAIN_ResetImageLayout() override {}
+  int TWAIN_SetTiffCompression(int, int) override { return 0; }
+  void TWAIN_SetHideUI(int) override {}
+  int TWAIN_SetMultiTransfer(int) override { return 0; }
+  void TWAIN_SetStopOnEmpty(int) override {}
+  int TWAIN_AcquireToFilename(long, const std::string&) override { return -1; }
+  int TWAIN_IsDone() override { return 1; }
+
+ private:
+  int Record(const std::string& call) {
+    calls.push_back(call);
+    return 1;
+  }
+};
+
+class StartUpTest : public StationTest {
+ protected:
+  StartUpTest() {
+    platform->SetClock({2026, 12, 16, 9, 30, 0, 0}, true);  // a Wednesday; pauses need a running clock
+    ports.twain = &scanners;
+    scoped = std::make_unique<ScopedPorts>(ports);
+  }
+
+  fs::path Working() { return home / ".local/share/FolvexTemp"; }
+  std::string Log() { return ReadFile(Working() / "FolvexScan/Log Files/FolvexScan_Wednesday.log"); }
+  void WriteServerPath(const std::string& path) { WriteFile(Working() / "serverpath.txt", path); }
+
+  InstalledScanners scanners;
+  std::unique_ptr<ScopedPorts> scoped;
+};
+
+TEST_F(StartUpTest, AFreshHomeGetsItsWorkingFoldersLogAndFirstControlStates) {
+  frmScanner window;
+  window.Form_Load();
+
+  EXPECT_TRUE(fs::is_directory(Working() / "ScanTemp"));
+  EXPECT_TRUE(fs::is_directory(Working() / "ScanErrors"));
+  const std::string log = Log();
+  const std::string working = Working().string();
+  const std::string user = window.sArchivePath.substr(window.sArchivePath.rfind('/') + 1);
+  size_t at = log.find("-                      Initialized Logging                   -");
+  for (const std::string& line :
+       {std::string("<Form_Load>  Start."), std::string("<Form_Load>  sServerPath=''"),
+        "<Form_Load>  sArchivePath \\ sTargetPath ='/FilesToArchive/" + user + "'",
+        "<Form_Load>  sTempPath='" + working + "/ScanTemp'", "<Form_Load>  sErrorPath='" + working + "/ScanErrors'",
+        std::string("<Form_Load>  sRemoteScanPath=''"), std::string("</Form_Load>  End.")}) {
+    ASSERT_NE(at, std::string::npos);
+    at = log.find(line, at);
+    EXPECT_NE(at, std::string::npos) << line;
+  }
+
+  EXPECT_EQ(window.form.Text(), "Folvex Scan v1.0.0");
+  EXPECT_TRUE(window.form.Visible());
+  EXPECT_EQ(window.form.GetPlace().width, kNarrowWidth);
+  for (Control* button : {&window.CmdStartJob, &window.cmdAddPages, &window.cmdCancelScan, &window.cmdCloseJob})
+    EXPECT_FALSE(button->Enabled()) << button->Name();
+  EXPECT_FALSE(window.chkAutoRotate.Enabled());
+  EXPECT_EQ(window.lblStatus.Text(), "Please wait...loading scanner driver");
+  EXPECT_EQ(window.TxtPages.Text(), "Pages: 0");
+  EXPECT_EQ(window.sSendToUser, "Local Inbox");
+  EXPECT_EQ(window.nJobNumber, 1);
+  EXPECT_FALSE(window.lblRes.Visible());
+  EXPECT_TRUE(window.lblSettings.Visible());
+  EXPECT_FALSE(window.Probar.Visible());
+  EXPECT_FALSE(window.Timer1.Enabled());
+  EXPECT_FALSE(desktop.ended);
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(StartUpTest, ServerPathIsTakenUnchangedAndAnOldWorkspaceIsReplaced) {
+  WriteServerPath("/srv/dm\r\n");
+  WriteFile(Working() / "ScanTemp/job4/image.tif", "old page");
+  WriteFile(Working() / "MessageSC.txt", "old message");
+  WriteFile(Working() / "ScanErrors/kept.pdf", "kept");
+  frmScanner window;
+  window.Form_Load();
+
+  EXPECT_EQ(window.sServerPath, "/srv/dm\r\n");
+  EXPECT_EQ(window.sArchivePath.rfind("/srv/dm\r\n/FilesToArchive/", 0), 0u);
+  EXPECT_EQ(window.sTargetPath, window.sArchivePath);
+  EXPECT_TRUE(fs::is_empty(Working() / "ScanTemp"));
+  EXPECT_FALSE(fs::exists(Working() / "MessageSC.txt"));
+  EXPECT_TRUE(fs::exists(Working() / "ScanErrors/kept.pdf"));
+}
+
+TEST_F(StartUpTest, AFileNamedScanTempIsReplacedByTheFolder) {
+  WriteServerPath("/srv/dm");
+  WriteFile(Working() / "ScanTemp", "not a folder");
+  frmScanner window;
+  window.Form_Load();
+  EXPECT_TRUE(fs::is_directory(Working() / "ScanTemp"));
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(StartUpTest, RemoteScanRootDecidesTheServerRootAndTheMenuCheck) {
+  WriteServerPath("/srv/dm");
+  const fs::path remote = root / "remote";
+  fs::create_directories(remote);
+  WriteFile(programFolder / "Setup.ini", "[DEFAULTPATHS]\r\nRemoteScanPath=" + remote.string() + "\r\n");
+  {
+    frmScanner window;
+    window.Form_Load();
+    EXPECT_EQ(window.sServerPath, remote.string());
+    EXPECT_EQ(window.sArchivePath.rfind("/srv/dm/FilesToArchive/", 0), 0u);
+    EXPECT_EQ(window.mnuRemoteScan.Value(), 1);
+    EXPECT_EQ(window.sSendToUser, "");
+  }
+  fs::remove(remote);
+  frmScanner window;
+  window.Form_Load();
+  ASSERT_EQ(desktop.messages.size(), 2u);
+  EXPECT_EQ(desktop.messages[0].title, "Remote Scan Path Not Found");
+  EXPECT_EQ(desktop.messages[1].title, "Folder Not Found");
+  EXPECT_EQ(desktop.messages[1].text,
+            "The currently selected Remote Scan Path cannot be accessed. Please re-select.");
+  EXPECT_EQ(window.sServerPath, "/srv/dm");
+  EXPECT_EQ(window.sRemoteScanPath, remote.string());
+  EXPECT_EQ(window.mnuRemoteScan.Value(), 0);
+  EXPECT_FALSE(desktop.ended);
+}
+
+TEST_F(StartUpTest, ASecondCopyEndsBeforeTouchingAnything) {
+  LinuxPlatform first(LinuxPlatformOptions{programFolder.string(), "FolvexScan", (root / "instance.lock").string()});
+  ASSERT_TRUE(first.AcquireSingleInstance());
+
+  frmScanner window;
+  window.Form_Load();
+  EXPECT_TRUE(desktop.ended);
+  EXPECT_TRUE(window.Unloaded());
+  EXPECT_FALSE(fs::exists(home / ".local/share/FolvexTemp"));
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(StartUpTest, WithoutAScannerSystemTheProgramEndsWithoutShutdown) {
+  WriteServerPath("/srv/dm");
+  ports.twain = nullptr;
+  ScopedPorts noScanners(ports);
+  frmScanner window;
+  window.Form_Load();
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].text,
+            "There are no scanners currently installed on this computer. The program will now exit.");
+  EXPECT_EQ(desktop.messages[0].title, "Folvex Scanner");
+  EXPECT_TRUE(desktop.ended);
+  EXPECT_TRUE(window.form.Visible());  // the window was shown first
+  EXPECT_EQ(Log().find("</Form_Load>  End."), std::string::npos);
+}
+
+TEST_F(StartUpTest, AFailedStepShowsTheStartUpBoxAndShutsDown) {
+  WriteServerPath("/srv/dm");
+  // A read-only page left in the old workspace: deleting it is refused (permission
+  // denied, ignored), so creating the workspace afresh then finds it still there.
+  const std::string page = WriteFile(Working() / "ScanTemp/job1/image.tif", "page");
+  fs::permissions(page, fs::perms::owner_read);
+  WriteFile(Working() / "Run.000", "");
+  frmScanner window;
+  window.Form_Load();
+
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].title, "FolvexScan Error");
+  const std::string& text = desktop.messages[0].text;
+  EXPECT_EQ(text.rfind("There was an error initializing the FolvexScan Program.", 0), 0u);
+  EXPECT_NE(text.find("\r\n\r\nThe error occurred in subroutine: Form_Load\r\nThe error reported is: "
+                      "18 - 58 - File already exists on Line 18"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(window.Unloaded());
+  EXPECT_TRUE(desktop.ended);
+  EXPECT_FALSE(fs::exists(Working() / "Run.000"));  // the shutdown ran
+  EXPECT_EQ(scanners.calls, (std::vector<std::string>{"CloseSource", "UnloadSourceManager", "Shutdown"}));
+  EXPECT_TRUE(fs::exists(page));
+}
+
+TEST_F(StartUpTest, ExitRunsTheShutdownOnce) {
+  WriteServerPath("/srv/dm");
+  frmScanner window;
+  window.Form_Load();
+  WriteFile(Working() / "Run.000", "");
+  desktop.pointer = MousePointer::Hourglass;
+
+  window.mnuExit.UserClick();
+  window.Unload();  // a second close does nothing more
+
+  EXPECT_FALSE(fs::exists(Working() / "Run.000"));
+  EXPECT_EQ(scanners.calls, (std::vector<std::string>{"CloseSource", "UnloadSourceManager", "Shutdown"}));
+  EXPECT_EQ(desktop.pointer, MousePointer::Default);
+  EXPECT_TRUE(desktop.ended);
+}
+
+}  // namespace
+}  // namespace folvex::test
