@@ -16,35 +16,15 @@ void Control::RunClick() {
   if (Click) Click();
 }
 
-void Control::SetWidth(int twips) {
-  if (place_.width == twips) return;
-  place_.width = twips;
-  Changed();
-}
+void Control::SetWidth(int twips) { Assign(place_.width, twips); }
 
-void Control::SetHeight(int twips) {
-  if (place_.height == twips) return;
-  place_.height = twips;
-  Changed();
-}
+void Control::SetHeight(int twips) { Assign(place_.height, twips); }
 
-void Control::SetText(const std::string& text) {
-  if (text_ == text) return;
-  text_ = text;
-  Changed();
-}
+void Control::SetText(const std::string& text) { Assign(text_, text); }
 
-void Control::SetEnabled(bool enabled) {
-  if (enabled_ == enabled) return;
-  enabled_ = enabled;
-  Changed();
-}
+void Control::SetEnabled(bool enabled) { Assign(enabled_, enabled); }
 
-void Control::SetVisible(bool visible) {
-  if (visible_ == visible) return;
-  visible_ = visible;
-  Changed();
-}
+void Control::SetVisible(bool visible) { Assign(visible_, visible); }
 
 void Control::SetValue(int value) {
   if (kind_ == ControlKind::OptionButton) {
@@ -96,41 +76,17 @@ int Control::ListIndex() const {
   return -1;
 }
 
-void Control::SetBold(bool bold) {
-  if (bold_ == bold) return;
-  bold_ = bold;
-  Changed();
-}
+void Control::SetBold(bool bold) { Assign(bold_, bold); }
 
-void Control::SetBackColor(Color color) {
-  if (backColor_ == color) return;
-  backColor_ = color;
-  Changed();
-}
+void Control::SetBackColor(Color color) { Assign(backColor_, color); }
 
-void Control::SetForeColor(Color color) {
-  if (foreColor_ == color) return;
-  foreColor_ = color;
-  Changed();
-}
+void Control::SetForeColor(Color color) { Assign(foreColor_, color); }
 
-void Control::SetBorderColor(Color color) {
-  if (borderColor_ == color) return;
-  borderColor_ = color;
-  Changed();
-}
+void Control::SetBorderColor(Color color) { Assign(borderColor_, color); }
 
-void Control::SetAlignment(TextAlign align) {
-  if (alignment_ == align) return;
-  alignment_ = align;
-  Changed();
-}
+void Control::SetAlignment(TextAlign align) { Assign(alignment_, align); }
 
-void Control::SetLocked(bool locked) {
-  if (locked_ == locked) return;
-  locked_ = locked;
-  Changed();
-}
+void Control::SetLocked(bool locked) { Assign(locked_, locked); }
 
 void Control::UserClick() {
   switch (kind_) {

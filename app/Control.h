@@ -114,6 +114,13 @@ class Control {
  private:
   void Changed();
   void RunClick();
+  // Stores a new value and tells the observers, unless nothing changes.
+  template <class T>
+  void Assign(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    Changed();
+  }
 
   ControlKind kind_;
   std::string name_;

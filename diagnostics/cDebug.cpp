@@ -9,6 +9,7 @@
 
 #include "app/AppTitle.h"
 #include "app/Ports.h"
+#include "app/RawIo.h"
 #include "app/Text.h"
 #include "diagnostics/StationError.h"
 
@@ -38,18 +39,6 @@ std::string TimeStamp(const LocalDateTime& t) {
 
 std::string VersionText(const ProgramVersion& v) {
   return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.revision);
-}
-
-void WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw ErrorFromErrno(errno);
-    }
-    done += static_cast<size_t>(n);
-  }
 }
 
 }  // namespace
@@ -122,7 +111,7 @@ void cDebug::Entry(int16_t nMessageType, const std::string& sLog) {
     line = AddToLog(line, applicationInstanceId_);
     line += "   " + sLog + "\r\n";
     statement = 4;
-    WriteAll(fd, line);
+    if (!WriteAll(fd, line)) throw ErrorFromErrno(errno);
     statement = 5;
     const int closed = close(fd);
     fd = -1;
