@@ -37,10 +37,6 @@ const char* const kParagraphB =
     "Scan\" is turned on then make sure that the Remote Scan Path is still available. If the same error occurs then "
     "notify your System Administrator or your Folvex Vendor.";
 
-// Depth of GenericErrorSub calls in progress: a failing report is reported once more,
-// and that nested report stops at its first failure.
-int reportDepth = 0;
-
 }  // namespace
 
 cDebug* DebugLog() { return LogObject().get(); }
@@ -82,9 +78,12 @@ void DebugLogInitialize() {
   }
 }
 
-void GenericErrorSub(const std::string& procedure, int32_t number, int16_t line, const std::string& description) {
-  if (reportDepth > 1) return;
-  ++reportDepth;
+namespace {
+
+// One report; a failure of its own steps is reported once more, and that nested report
+// stops at its first failure.
+void Report(const std::string& procedure, int32_t number, int16_t line, const std::string& description,
+            bool nested) {
   int16_t step = 1;
   try {
     Ports().desktop->SetMousePointer(MousePointer::Default);
@@ -105,9 +104,14 @@ void GenericErrorSub(const std::string& procedure, int32_t number, int16_t line,
     Ports().desktop->MsgBox(text, vbOKOnly, "Error");
   } catch (...) {
     const ErrorReport error = DescribeCurrentException();
-    if (reportDepth == 1) GenericErrorSub("GenericErrorSub", error.number, step, error.description);
+    if (!nested) Report("GenericErrorSub", error.number, step, error.description, true);
   }
-  --reportDepth;
+}
+
+}  // namespace
+
+void GenericErrorSub(const std::string& procedure, int32_t number, int16_t line, const std::string& description) {
+  Report(procedure, number, line, description, false);
 }
 
 void ShowFatalErrorBox(FatalParagraph paragraph, const std::string& subroutine, const std::string& detail) {
