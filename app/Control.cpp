@@ -9,7 +9,18 @@ Control::Control(ControlKind kind, std::string name, Control* container, Place p
     : kind_(kind), name_(std::move(name)), container_(container), place_(place), text_(std::move(text)) {}
 
 void Control::Changed() {
-  for (const auto& observer : observers_) observer(*this);
+  // A copy, so that an observer may subscribe or unsubscribe while it is told.
+  const auto observers = observers_;
+  for (const auto& [id, observer] : observers) observer(*this);
+}
+
+Control::SubscriptionId Control::Subscribe(Observer observer) {
+  observers_.emplace_back(++nextSubscription_, std::move(observer));
+  return nextSubscription_;
+}
+
+void Control::Unsubscribe(SubscriptionId id) {
+  std::erase_if(observers_, [id](const auto& entry) { return entry.first == id; });
 }
 
 void Control::RunClick() {
@@ -129,6 +140,12 @@ void Control::SetAlignment(TextAlign align) {
 void Control::SetLocked(bool locked) {
   if (locked_ == locked) return;
   locked_ = locked;
+  Changed();
+}
+
+void Control::SetImage(std::shared_ptr<const PreviewImage> image) {
+  if (image_ == image) return;
+  image_ = std::move(image);
   Changed();
 }
 
