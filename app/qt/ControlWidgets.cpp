@@ -77,16 +77,16 @@ void ShowList(const Control& control, QComboBox& combo) {
     combo.clear();
     combo.addItems(entries);
   }
+  // An editable combo shows the model's text whether or not it is an entry; a user
+  // typing in it keeps the cursor where it was.
+  const QString before = combo.currentText();
+  const int cursor = combo.isEditable() ? combo.lineEdit()->cursorPosition() : 0;
   const int index = control.ListIndex();
-  if (!combo.isEditable()) {
-    combo.setCurrentIndex(index);
-    return;
-  }
-  // An editable combo shows the model's text whether or not it is an entry; the cursor
-  // stays where the user is typing when the text is already the same.
-  if (index >= 0 && combo.currentIndex() != index) combo.setCurrentIndex(index);
+  if (combo.currentIndex() != index) combo.setCurrentIndex(index);
+  if (!combo.isEditable()) return;
   const QString text = ToQString(control.Text());
   if (combo.currentText() != text) combo.setEditText(text);
+  if (text == before) combo.lineEdit()->setCursorPosition(cursor);
 }
 
 QComboBox* CreateList(Control& control, QWidget* parent) {
@@ -123,6 +123,7 @@ QWidget* CreateTextBox(Control& control, QWidget* parent) {
   if (control.MultiLine()) {
     auto* edit = new QPlainTextEdit(parent);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // long lines wrap
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
                      [&control, edit] { control.UserEditText(ToStdString(edit->toPlainText())); });
     return edit;

@@ -18,8 +18,11 @@ namespace {
 constexpr int kBorderWidths = 6;
 constexpr int kTitleMenuAndBorderHeights = 46;
 
+// The controls' places were measured for 8-point text as wide as Arial's; wider faces
+// would cut captions off.
 QFont WindowFont() {
   QFont font = QApplication::font();
+  font.setFamilies({"Liberation Sans", "Arial", "Arimo", "DejaVu Sans Condensed"});
   font.setPointSizeF(8.25);
   return font;
 }
