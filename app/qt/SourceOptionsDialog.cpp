@@ -29,6 +29,13 @@ double OnGrid(double number, const SourceOption& option) {
   return std::max(option.minimum, std::min(number, option.maximum));
 }
 
+// Decimal places that show a number exactly (at most 6).
+int DecimalsOf(double number) {
+  int places = 0;
+  for (double scaled = number; places < 6 && std::abs(scaled - std::round(scaled)) > 1e-9; scaled *= 10) ++places;
+  return places;
+}
+
 std::string NumberText(double number) { return ToStdString(QString::number(number, 'g', 12)); }
 
 QWidget* ChoiceEditor(const SourceOption& option, QWidget* parent, ValueReader& read) {
@@ -54,7 +61,9 @@ QWidget* RangeEditor(const SourceOption& option, QWidget* parent, ValueReader& r
   }
   auto* spin = new QDoubleSpinBox(parent);
   const double step = option.step > 0 ? option.step : (option.maximum - option.minimum) / 100;
-  spin->setDecimals(std::clamp(static_cast<int>(std::ceil(-std::log10(step))), 0, 6));
+  // Any value (no step) is offered to two places at least.
+  spin->setDecimals(std::max({DecimalsOf(option.minimum), DecimalsOf(option.maximum),
+                              option.step > 0 ? DecimalsOf(option.step) : 2}));
   spin->setRange(option.minimum, option.maximum);
   spin->setSingleStep(step);
   spin->setValue(OnGrid(current, option));
