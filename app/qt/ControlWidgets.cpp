@@ -69,6 +69,10 @@ void ShowTextBox(const Control& control, QWidget& widget) {
 }
 
 void ShowList(const Control& control, QComboBox& combo) {
+  // An editable combo shows the model's text whether or not it is an entry; a user
+  // typing in it keeps the cursor where it was.
+  const QString before = combo.currentText();
+  const int cursor = combo.isEditable() ? combo.lineEdit()->cursorPosition() : 0;
   QStringList entries;
   for (const std::string& entry : control.List()) entries << ToQString(entry);
   QStringList shown;
@@ -77,10 +81,6 @@ void ShowList(const Control& control, QComboBox& combo) {
     combo.clear();
     combo.addItems(entries);
   }
-  // An editable combo shows the model's text whether or not it is an entry; a user
-  // typing in it keeps the cursor where it was.
-  const QString before = combo.currentText();
-  const int cursor = combo.isEditable() ? combo.lineEdit()->cursorPosition() : 0;
   const int index = control.ListIndex();
   if (combo.currentIndex() != index) combo.setCurrentIndex(index);
   if (!combo.isEditable()) return;

@@ -73,7 +73,8 @@ TEST_F(ScannerWindowTest, EveryClickPickMenuCommandAndTickReachesItsHandler) {
     if (!control->Click) continue;
     handled.push_back(control);
     control->Click = [&reached, control] { reached.push_back(control->Name()); };
-    control->AddItem("first entry");  // something to pick for the lists; harmless elsewhere
+    if (control->Kind() == ControlKind::DropDownList || control->Kind() == ControlKind::DropDownCombo)
+      control->AddItem("first entry");  // something to pick
   }
   model.Timer1.SetEnabled(true);
   view.show();
@@ -126,6 +127,15 @@ TEST_F(ScannerWindowTest, ValuesTheUserSetsReachTheModel) {
   EXPECT_EQ(model.cmbFeeder.Text(), "Feeder");
   EXPECT_EQ(feeder.currentText(), "Feeder");
   EXPECT_FALSE(clicked);
+
+  // Typing into an entry's text leaves the entry and keeps the cursor where it is.
+  model.cmbDuplex.AddItem("Duplex ON");
+  model.cmbDuplex.SetText("Duplex ON");
+  QLineEdit& duplex = *ViewOf<QComboBox>(model.cmbDuplex).lineEdit();
+  duplex.setCursorPosition(6);
+  QTest::keyClicks(&duplex, " is");
+  EXPECT_EQ(model.cmbDuplex.Text(), "Duplex is ON");
+  EXPECT_EQ(duplex.cursorPosition(), 9);
 
   // A menu command's check mark is the model's, whatever the command did to it.
   model.mnuRemoteScan.SetValue(1);
