@@ -1,9 +1,7 @@
 // The desktop services in Qt, each through its real modal dialog.
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>

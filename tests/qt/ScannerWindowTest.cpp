@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -142,6 +141,16 @@ TEST_F(ScannerWindowTest, ValuesTheUserSetsReachTheModel) {
   model.mnuRemoteScan.Click = nullptr;
   ViewOf<QAction>(model.mnuRemoteScan).trigger();
   EXPECT_TRUE(ViewOf<QAction>(model.mnuRemoteScan).isChecked());
+}
+
+TEST(ScannerWindowLifetimeTest, AModelOutlivingItsViewKeepsWorking) {
+  frmScanner model;
+  { ScannerWindow view(model); }
+  // A view that listened still would be told of these changes after its end.
+  model.lblStatus.SetText("Current Scanner: Folvex Virtual Scanner");
+  model.form.SetWidth(kWideWidth);
+  model.Timer1.SetEnabled(true);
+  EXPECT_EQ(model.lblStatus.Text(), "Current Scanner: Folvex Virtual Scanner");
 }
 
 struct ModelChange {
