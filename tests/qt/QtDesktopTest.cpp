@@ -15,12 +15,15 @@ namespace folvex::test {
 namespace {
 
 struct BoxCase {
+  const char* name;
   int style;
   std::vector<QMessageBox::StandardButton> buttons;  // the first is the default
   QMessageBox::Icon icon;
   QMessageBox::StandardButton pressed;
   MsgBoxResult result;
 };
+
+void PrintTo(const BoxCase& box, std::ostream* out) { *out << box.name; }
 
 class MsgBoxTest : public ::testing::TestWithParam<BoxCase> {};
 
@@ -47,17 +50,18 @@ TEST_P(MsgBoxTest, ShowsExactlyTheButtonsAndIconAsked) {
 INSTANTIATE_TEST_SUITE_P(
     EveryButtonSetAndIcon, MsgBoxTest,
     ::testing::Values(
-        BoxCase{vbOKOnly, {QMessageBox::Ok}, QMessageBox::NoIcon, QMessageBox::Ok, vbOK},
-        BoxCase{vbOKCancel + vbExclamation, {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Warning,
+        BoxCase{"OkOnly", vbOKOnly, {QMessageBox::Ok}, QMessageBox::NoIcon, QMessageBox::Ok, vbOK},
+        BoxCase{"OkCancelExclamation", vbOKCancel + vbExclamation, {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Warning,
                 QMessageBox::Cancel, vbCancel},
-        BoxCase{vbAbortRetryIgnore + vbCritical, {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
+        BoxCase{"AbortRetryIgnoreCritical", vbAbortRetryIgnore + vbCritical, {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
                 QMessageBox::Critical, QMessageBox::Ignore, vbIgnore},
-        BoxCase{vbYesNoCancel + vbQuestion, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
+        BoxCase{"YesNoCancelQuestion", vbYesNoCancel + vbQuestion, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
                 QMessageBox::Question, QMessageBox::No, vbNo},
-        BoxCase{vbYesNo + vbQuestion, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Question,
+        BoxCase{"YesNoQuestion", vbYesNo + vbQuestion, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Question,
                 QMessageBox::Yes, vbYes},
-        BoxCase{vbRetryCancel + vbInformation, {QMessageBox::Retry, QMessageBox::Cancel},
-                QMessageBox::Information, QMessageBox::Retry, vbRetry}));
+        BoxCase{"RetryCancelInformation", vbRetryCancel + vbInformation, {QMessageBox::Retry, QMessageBox::Cancel},
+                QMessageBox::Information, QMessageBox::Retry, vbRetry}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QtDesktopTest, ABoxWithoutTitleShowsTheApplicationTitle) {
   QtDesktop desktop;

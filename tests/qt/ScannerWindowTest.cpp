@@ -159,6 +159,8 @@ struct ModelChange {
   std::function<void(WindowTest&, frmScanner&)> check;
 };
 
+void PrintTo(const ModelChange& change, std::ostream* out) { *out << change.what; }
+
 class ModelChangeTest : public WindowTest, public ::testing::WithParamInterface<ModelChange> {};
 
 TEST_P(ModelChangeTest, ShowsInTheView) {

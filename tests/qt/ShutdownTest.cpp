@@ -16,6 +16,8 @@ struct WayToClose {
   std::function<void(WindowTest&)> close;
 };
 
+void PrintTo(const WayToClose& way, std::ostream* out) { *out << way.name; }
+
 void Signal(int number) {
   raise(number);
   // The signal reaches the window through the event loop, within a few passes.
