@@ -9,7 +9,18 @@ Control::Control(ControlKind kind, std::string name, Control* container, Place p
     : kind_(kind), name_(std::move(name)), container_(container), place_(place), text_(std::move(text)) {}
 
 void Control::Changed() {
-  for (const auto& observer : observers_) observer(*this);
+  // A copy, so that an observer may subscribe or unsubscribe while it is told.
+  const auto observers = observers_;
+  for (const auto& [id, observer] : observers) observer(*this);
+}
+
+Control::SubscriptionId Control::Subscribe(Observer observer) {
+  observers_.emplace_back(++nextSubscription_, std::move(observer));
+  return nextSubscription_;
+}
+
+void Control::Unsubscribe(SubscriptionId id) {
+  std::erase_if(observers_, [id](const auto& entry) { return entry.first == id; });
 }
 
 void Control::RunClick() {
@@ -87,6 +98,8 @@ void Control::SetBorderColor(Color color) { Assign(borderColor_, color); }
 void Control::SetAlignment(TextAlign align) { Assign(alignment_, align); }
 
 void Control::SetLocked(bool locked) { Assign(locked_, locked); }
+
+void Control::SetImage(std::shared_ptr<const PreviewImage> image) { Assign(image_, image); }
 
 void Control::UserClick() {
   switch (kind_) {

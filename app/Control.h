@@ -3,8 +3,12 @@
 // used. The Qt view mirrors these objects and reports the user's input back to them.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "app/PreviewImage.h"
 
 namespace folvex {
 
@@ -95,8 +99,20 @@ class Control {
   void SetLocked(bool locked);
   bool Bordered() const { return bordered_; }
   void SetBordered(bool bordered) { bordered_ = bordered; }
+  int BorderWidth() const { return borderWidth_; }  // shapes and lines, in pixels
+  void SetBorderWidth(int width) { borderWidth_ = width; }
+  double FontSize() const { return fontSize_; }  // points
+  void SetFontSize(double points) { fontSize_ = points; }
+  // Text boxes: several lines with a vertical scroll bar.
+  bool MultiLine() const { return multiLine_; }
+  void SetMultiLine(bool multiLine) { multiLine_ = multiLine; }
   int Interval() const { return interval_; }  // timers, in milliseconds
   void SetInterval(int ms) { interval_ = ms; }
+
+  // The page an image area shows; null while it shows none. Clearing it resets the preview.
+  const std::shared_ptr<const PreviewImage>& Image() const { return image_; }
+  void SetImage(std::shared_ptr<const PreviewImage> image);
+  void ClearImage() { SetImage(nullptr); }
 
   // Option buttons that clear each other when one is selected.
   void JoinGroup(std::vector<Control*> group) { group_ = std::move(group); }
@@ -109,7 +125,10 @@ class Control {
   void UserChoose(int index);               // a list entry picked
   void UserEditText(const std::string& t);  // typed into an editable combo
 
-  void Subscribe(Observer observer) { observers_.push_back(std::move(observer)); }
+  // Observers hear of every change of what the control shows.
+  using SubscriptionId = int;
+  SubscriptionId Subscribe(Observer observer);
+  void Unsubscribe(SubscriptionId id);
 
  private:
   void Changed();
@@ -139,9 +158,14 @@ class Control {
   TextAlign alignment_ = TextAlign::Left;
   bool locked_ = false;
   bool bordered_ = false;
+  int borderWidth_ = 1;
+  double fontSize_ = 8.25;
+  bool multiLine_ = false;
   int interval_ = 0;
+  std::shared_ptr<const PreviewImage> image_;
   std::vector<Control*> group_;
-  std::vector<Observer> observers_;
+  std::vector<std::pair<SubscriptionId, Observer>> observers_;
+  SubscriptionId nextSubscription_ = 0;
 };
 
 }  // namespace folvex

@@ -76,18 +76,22 @@ frmScanner::frmScanner()
   form.SetVisible(false);
   Shape1.SetBorderColor(kGrey);
   Shape1.SetBackColor(kLightGrey);
+  Shape1.SetBorderWidth(2);
   TxtPages.SetLocked(true);
+  TxtPages.SetBordered(true);
   TxtPages.SetBackColor(kWhite);
   for (Control* marker : {&lblDupON, &lblMode, &lblRes300, &lblLetter, &lblSettings})
     marker->SetBackColor(kLightRed);
   for (Control* line : {&Line4, &Line2, &Line3}) line->SetBorderColor(kLightGrey);
   cmbPaper.SetSorted(true);
   lblOCR.SetAlignment(TextAlign::Center);
+  txtOCR.SetMultiLine(true);
   txtOCR.SetLocked(true);
   txtOCR.SetBackColor(kWhite);
   lblPreview.SetAlignment(TextAlign::Center);
   lblPreview.SetBordered(true);
   lblPreview.SetBold(true);
+  lblPreview.SetFontSize(9.75);
   lblPreview.SetBackColor(kPreviewGrey);
   lblStatus.SetBordered(true);
   lblStatus.SetBackColor(kLightGreen);

@@ -4,33 +4,43 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include "app/AppTitle.h"
+#include "app/qt/QtConvert.h"
+#include "app/qt/SourceOptionsDialog.h"
 
 namespace folvex {
 
 namespace {
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-}  // namespace
 
-MsgBoxResult QtDesktop::MsgBox(const std::string& text, int style, const std::string& title) {
-  QMessageBox box(parent_);
-  box.setWindowTitle(Q(title));
-  box.setText(Q(text).replace("\r\n", "\n"));
-  switch (style & 0xF0) {
-    case vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+// A box or prompt without a title of its own shows the application's title.
+QString TitleOrDefault(const std::string& title) { return ToQString(title.empty() ? kAppTitle : title); }
+
+QMessageBox::Icon IconOf(int style) {
+  switch (style & 0x70) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
   }
+}
+
+// The buttons of a style, the first of them being the default.
+std::vector<QMessageBox::StandardButton> ButtonsOf(int style) {
   switch (style & 0x0F) {
-    case vbOKCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case vbAbortRetryIgnore: box.setStandardButtons(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore); break;
-    case vbYesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
-    case vbYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    case vbRetryCancel: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
-    default: box.setStandardButtons(QMessageBox::Ok); break;
+    case vbOKCancel: return {QMessageBox::Ok, QMessageBox::Cancel};
+    case vbAbortRetryIgnore: return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+    case vbYesNoCancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    case vbYesNo: return {QMessageBox::Yes, QMessageBox::No};
+    case vbRetryCancel: return {QMessageBox::Retry, QMessageBox::Cancel};
+    default: return {QMessageBox::Ok};
   }
-  switch (box.exec()) {
+}
+
+MsgBoxResult ResultOf(QMessageBox::StandardButton button) {
+  switch (button) {
     case QMessageBox::Cancel: return vbCancel;
     case QMessageBox::Abort: return vbAbort;
     case QMessageBox::Retry: return vbRetry;
@@ -41,33 +51,49 @@ MsgBoxResult QtDesktop::MsgBox(const std::string& text, int style, const std::st
   }
 }
 
+}  // namespace
+
+MsgBoxResult QtDesktop::MsgBox(const std::string& text, int style, const std::string& title) {
+  QMessageBox box(parent_);
+  box.setWindowTitle(TitleOrDefault(title));
+  box.setTextFormat(Qt::PlainText);  // texts such as "<Form_Load>" are no markup
+  box.setText(ToQString(text).replace("\r\n", "\n"));
+  box.setIcon(IconOf(style));
+  const auto buttons = ButtonsOf(style);
+  for (QMessageBox::StandardButton button : buttons) box.addButton(button);
+  box.setDefaultButton(buttons.front());
+  box.exec();
+  return ResultOf(box.standardButton(box.clickedButton()));
+}
+
 std::optional<std::string> QtDesktop::InputBox(const std::string& prompt, const std::string& title,
                                                const std::string& defaultText) {
   bool ok = false;
-  const QString text = QInputDialog::getText(parent_, Q(title), Q(prompt), QLineEdit::Normal, Q(defaultText), &ok);
+  const QString text = QInputDialog::getText(parent_, TitleOrDefault(title), ToQString(prompt), QLineEdit::Normal,
+                                             ToQString(defaultText), &ok);
   if (!ok) return std::nullopt;
-  return text.toStdString();
+  return ToStdString(text);
 }
 
 std::string QtDesktop::BrowseForFolder(const std::string& title) {
-  return QFileDialog::getExistingDirectory(parent_, Q(title), "/").toStdString();
+  return ToStdString(QFileDialog::getExistingDirectory(parent_, ToQString(title), "/", QFileDialog::ShowDirsOnly));
 }
 
 std::optional<std::string> QtDesktop::ChooseSource(const std::vector<std::string>& sources,
                                                    const std::string& current) {
+  QInputDialog chooser(parent_);
+  chooser.setWindowTitle("Select Source");
+  chooser.setLabelText("Sources:");
+  chooser.setOption(QInputDialog::UseListViewForComboBoxItems);
   QStringList items;
-  int currentIndex = 0;
-  for (const std::string& source : sources) {
-    if (source == current) currentIndex = static_cast<int>(items.size());
-    items << Q(source);
-  }
-  bool ok = false;
-  const QString chosen = QInputDialog::getItem(parent_, "Select Source", "Sources:", items, currentIndex, false, &ok);
-  if (!ok) return std::nullopt;
-  return chosen.toStdString();
+  for (const std::string& source : sources) items << ToQString(source);
+  chooser.setComboBoxItems(items);
+  if (items.contains(ToQString(current))) chooser.setTextValue(ToQString(current));
+  if (chooser.exec() != QDialog::Accepted || chooser.textValue().isEmpty()) return std::nullopt;
+  return ToStdString(chooser.textValue());
 }
 
-bool QtDesktop::ShowSourceOptions(SourceOptionsForm& /*form*/) { return true; }
+bool QtDesktop::ShowSourceOptions(SourceOptionsForm& form) { return RunSourceOptionsDialog(form, parent_); }
 
 void QtDesktop::SetMousePointer(MousePointer pointer) {
   const bool hourglass = pointer == MousePointer::Hourglass;

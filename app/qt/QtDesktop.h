@@ -1,5 +1,6 @@
 #pragma once
-// The desktop port in Qt: modal boxes and prompts over the main window.
+// The desktop port in Qt: modal boxes, prompts and pickers over the main window, the
+// mouse pointer, pending events and the end of the program.
 #include <QPointer>
 #include <QWidget>
 
@@ -20,6 +21,7 @@ class QtDesktop : public Desktop {
   bool ShowSourceOptions(SourceOptionsForm& form) override;
   void SetMousePointer(MousePointer pointer) override;
   void DoEvents() override;
+  // Leaves every running event loop; the program's main returns afterwards.
   void EndProgram() override;
 
  private:

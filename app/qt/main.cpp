@@ -1,5 +1,5 @@
-// The station's program: the Qt application, the ports, the window, start-up and the
-// event loop.
+// The station's program: the single-instance check, the Qt application, the ports, the
+// window and its view, start-up and the event loop. The program takes no options.
 #include <QApplication>
 
 #include "app/Ports.h"
@@ -7,19 +7,32 @@
 #include "app/linux/LinuxFileSystem.h"
 #include "app/linux/LinuxPlatform.h"
 #include "app/qt/QtDesktop.h"
+#include "app/qt/ScannerWindow.h"
+#include "app/qt/TerminationSignals.h"
 
-int main(int argc, char** argv) {
+int main(int /*argc*/, char** argv) {
   using namespace folvex;
   LinuxPlatform platform;
   // A second copy ends before it touches anything.
   if (!platform.AcquireSingleInstance()) return 0;
 
-  QApplication app(argc, argv);
+  // Only the program's name reaches Qt: no argument changes what the station does.
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  // The station alone decides when the program ends (a box closed before the window
+  // shows must not end it).
+  QApplication::setQuitOnLastWindowClosed(false);
+
   LinuxFileSystem fileSystem;
   QtDesktop desktop;
   ScopedPorts ports({&platform, &desktop, &fileSystem, nullptr});
 
   frmScanner window;
+  ScannerWindow view(window);
+  desktop.SetParentWindow(&view);
+  // Logging out or Ctrl+C closes the window as the close box does.
+  TerminationSignals termination([&window] { window.Unload(); });
+
   window.Form_Load();
   if (window.Unloaded()) return 0;
   return QApplication::exec();

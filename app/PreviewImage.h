@@ -1,0 +1,15 @@
+#pragma once
+// A page image as plain pixels, as the preview area shows it.
+#include <cstdint>
+#include <vector>
+
+namespace folvex {
+
+struct PreviewImage {
+  int width = 0;
+  int height = 0;
+  // Row by row from the top, width * height pixels, each 0xFFRRGGBB (always opaque).
+  std::vector<uint32_t> pixels;
+};
+
+}  // namespace folvex

@@ -1,0 +1,127 @@
+#include "app/qt/ScannerWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include "app/qt/ControlWidgets.h"
+#include "app/qt/MenuBar.h"
+#include "app/qt/QtConvert.h"
+
+namespace folvex {
+
+namespace {
+// The form's width and height count the window's borders, title bar and menu bar, as
+// the desktop the station was designed on drew them; the controls get the rest.
+constexpr int kBorderWidths = 6;
+constexpr int kTitleMenuAndBorderHeights = 46;
+
+// The controls' places were measured for 8-point text as wide as Arial's; wider faces
+// would cut captions off.
+QFont WindowFont() {
+  QFont font = QApplication::font();
+  font.setFamilies({"Liberation Sans", "Arial", "Arimo", "DejaVu Sans Condensed"});
+  font.setPointSizeF(8.25);
+  return font;
+}
+// The program's icon: a page of text crossed by the scanner's light.
+QIcon ProgramIcon() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setPen(QColor(96, 96, 96));
+  painter.setBrush(Qt::white);
+  painter.drawRect(6, 1, 20, 29);
+  for (int y = 6; y < 27; y += 4) painter.fillRect(9, y, y % 8 == 2 ? 9 : 14, 2, QColor(96, 96, 96));
+  painter.fillRect(2, 14, 28, 3, QColor(64, 200, 64));
+  return QIcon(pixmap);
+}
+}  // namespace
+
+ScannerWindow::ScannerWindow(frmScanner& model)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      model_(model),
+      content_(new QWidget(this)) {
+  setObjectName(ToQString(model.form.Name()));
+  setFont(WindowFont());
+  setWindowIcon(ProgramIcon());
+  setCentralWidget(content_);
+  widgets_[&model.form] = content_;
+
+  for (auto& [control, action] : BuildMenuBar(model.Controls(), *menuBar())) {
+    QAction* shown = action;
+    Control* item = control;
+    Mirror(*item, [item, shown] { ShowMenuItem(*item, *shown); });
+  }
+  for (Control* control : model.Controls()) {
+    if (control->Kind() == ControlKind::Timer) {
+      MirrorTimer(*control);
+      continue;
+    }
+    if (control == &model.form) continue;
+    QWidget* widget = CreateControlWidget(*control, ContainerWidget(*control));
+    if (widget == nullptr) continue;
+    widgets_[control] = widget;
+    Mirror(*control, [control, widget] { ShowControl(*control, *widget); });
+  }
+  Mirror(model.form, [this] { ShowForm(); });
+}
+
+ScannerWindow::~ScannerWindow() {
+  for (auto& [control, id] : subscriptions_) control->Unsubscribe(id);
+}
+
+void ScannerWindow::Mirror(Control& control, std::function<void()> show) {
+  show();
+  subscriptions_.emplace_back(&control, control.Subscribe([show](const Control&) { show(); }));
+}
+
+void ScannerWindow::MirrorTimer(Control& control) {
+  auto* timer = new QTimer(this);
+  timer->setObjectName(ToQString(control.Name()));
+  connect(timer, &QTimer::timeout, this, [&control] { control.UserClick(); });
+  Mirror(control, [&control, timer] {
+    if (!control.Enabled() || control.Interval() <= 0) {
+      timer->stop();
+      return;
+    }
+    // A new interval restarts a running timer, so it is set only when it changes.
+    if (timer->interval() != control.Interval()) timer->setInterval(control.Interval());
+    if (!timer->isActive()) timer->start();
+  });
+}
+
+QWidget* ScannerWindow::ContainerWidget(const Control& control) const {
+  const auto found = widgets_.find(control.Container());
+  return found != widgets_.end() ? found->second : content_;
+}
+
+void ScannerWindow::ShowForm() {
+  const Control& form = model_.form;
+  setWindowTitle(ToQString(form.Text()));
+  const QRect outer = TwipsToPixels(form.GetPlace());
+  content_->setFixedSize(outer.width() - kBorderWidths, outer.height() - kTitleMenuAndBorderHeights);
+  setFixedSize(content_->width(), content_->height() + menuBar()->sizeHint().height());
+  if (!form.Visible()) {
+    hide();
+    return;
+  }
+  if (!placed_) {
+    placed_ = true;
+    const QRect screenArea = screen()->availableGeometry();
+    move(screenArea.left() + std::max(0, (screenArea.width() - width()) / 2),
+         screenArea.top() + std::max(0, (screenArea.height() - height()) / 2));
+  }
+  show();
+}
+
+void ScannerWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (!model_.Unloaded()) model_.Unload();
+}
+
+}  // namespace folvex

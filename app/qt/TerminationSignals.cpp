@@ -1,0 +1,53 @@
+#include "app/qt/TerminationSignals.h"
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace folvex {
+
+namespace {
+int pipeEnds[2] = {-1, -1};
+
+void OnSignal(int) {
+  const int savedErrno = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(pipeEnds[1], &byte, 1);
+  errno = savedErrno;
+}
+}  // namespace
+
+TerminationSignals::TerminationSignals(std::function<void()> onSignal) : onSignal_(std::move(onSignal)) {
+  if (pipeEnds[0] != -1) throw std::logic_error("TerminationSignals is already installed");
+  if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("TerminationSignals: no pipe");
+  notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, [this] { Drain(); });
+
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, &previousTerm_);
+  sigaction(SIGINT, &action, &previousInt_);
+}
+
+TerminationSignals::~TerminationSignals() {
+  sigaction(SIGTERM, &previousTerm_, nullptr);
+  sigaction(SIGINT, &previousInt_, nullptr);
+  delete notifier_;
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+  pipeEnds[0] = pipeEnds[1] = -1;
+}
+
+void TerminationSignals::Drain() {
+  char bytes[16];
+  ssize_t count = 0;
+  while ((count = read(pipeEnds[0], bytes, sizeof bytes)) > 0) {
+    for (ssize_t i = 0; i < count; ++i) onSignal_();
+  }
+}
+
+}  // namespace folvex
