@@ -46,7 +46,7 @@ int TiffCompressions::For(const PageImage& page) const {
 
 void ThrowWriteError(const std::string& path, const std::string& reason) {
   std::error_code ec;
-  std::filesystem::remove(path, ec);
+  if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
   throw ComponentError("The scanned page could not be written to " + path + ": " + reason);
 }
 
