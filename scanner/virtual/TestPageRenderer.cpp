@@ -16,6 +16,7 @@ struct Colour {
 };
 
 constexpr Colour kBlack{0, 0, 0};
+constexpr Colour kPaper{255, 255, 255};
 constexpr Colour kGrid{150, 150, 220};
 constexpr Colour kPatches[] = {{220, 30, 30}, {30, 160, 30}, {30, 30, 220}};
 // Black and white pages keep what is darker than this as black, the grid included.
@@ -41,14 +42,17 @@ class Canvas {
     }
   }
 
+  // Draws text on a white box, so that the grid does not run through the letters.
   void Text(int x, int y, int scale, const std::string& text, Colour c) {
+    const int advance = (kGlyphWidth + 1) * scale;
+    Fill(x - scale, y - scale, x + static_cast<int>(text.size()) * advance, y + (kGlyphHeight + 1) * scale, kPaper);
     for (char ch : text) {
       const auto rows = Glyph(ch);
       for (int row = 0; row < kGlyphHeight; ++row)
         for (int col = 0; col < kGlyphWidth; ++col)
           if (rows[row] & (0x10 >> col))
             Fill(x + col * scale, y + row * scale, x + (col + 1) * scale, y + (row + 1) * scale, c);
-      x += (kGlyphWidth + 1) * scale;
+      x += advance;
     }
   }
 
