@@ -228,18 +228,22 @@ bool SaneSource::SetPixelType(int pixelType) {
     device_->SetText(SANE_NAME_SCAN_MODE, BestModeValue(ModeKind::Gray));
     device_->SetNumber(SANE_NAME_BIT_DEPTH, 1);
   }
-  if (pixelType != TWPT_BW) SetBitDepth(8);
+  if (pixelType != TWPT_BW) AskForEightBits();
   Refresh();
   return settings_.pixelType == pixelType;
+}
+
+void SaneSource::AskForEightBits() {
+  const std::vector<double> depths = device_->NumberChoices(SANE_NAME_BIT_DEPTH);
+  if (device_->Settable(SANE_NAME_BIT_DEPTH) && std::find(depths.begin(), depths.end(), 8.0) != depths.end())
+    device_->SetNumber(SANE_NAME_BIT_DEPTH, 8);
 }
 
 bool SaneSource::SetBitDepth(int bits) {
   if (!BitDepthFits(settings_.pixelType, bits)) return false;
   // Grey and colour are written at eight bits a channel; ask the device for that.
-  const std::vector<double> depths = device_->NumberChoices(SANE_NAME_BIT_DEPTH);
-  if (settings_.pixelType != TWPT_BW && device_->Settable(SANE_NAME_BIT_DEPTH) &&
-      std::find(depths.begin(), depths.end(), 8.0) != depths.end() && device_->Number(SANE_NAME_BIT_DEPTH) != 8.0) {
-    device_->SetNumber(SANE_NAME_BIT_DEPTH, 8);
+  if (settings_.pixelType != TWPT_BW && device_->Number(SANE_NAME_BIT_DEPTH) != 8.0) {
+    AskForEightBits();
     Refresh();
   }
   return BitDepthFits(settings_.pixelType, bits);

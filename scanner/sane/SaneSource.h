@@ -51,6 +51,8 @@ class SaneSource : public ScanSource {
   // The largest area the device can scan, in millimetres.
   std::pair<double, double> MaximumArea() const;
   void SetArea(double widthMm, double heightMm);
+  // Grey and colour are written at eight bits a channel: the depth asked of the device.
+  void AskForEightBits();
 
   std::unique_ptr<SaneDevice> device_;
   std::string name_;

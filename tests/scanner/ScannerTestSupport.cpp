@@ -61,6 +61,25 @@ std::string ReadRawStrip(const std::string& path) {
   return data;
 }
 
+bool OpenForQuickRuns(ScannerLibrary& library) {
+  if (library.TWAIN_OpenDefaultSource() != 1) return false;
+  library.TWAIN_SetHideUI(1);
+  library.TWAIN_SetMultiTransfer(1);
+  library.TWAIN_SetStopOnEmpty(-1);
+  return library.TWAIN_SetResolution(100) == 1 && library.TWAIN_SetPaperSize(TWSS_A6) == 1;
+}
+
+std::vector<std::string> AcquireRun(ScannerLibrary& library, const std::string& stem) {
+  std::vector<std::string> pages;
+  for (int page = 1; page <= 20; ++page) {
+    const std::string path = stem + std::to_string(page) + ".tif";
+    if (library.TWAIN_AcquireToFilename(0, path) < 0) break;
+    pages.push_back(path);
+    if (library.TWAIN_IsDone()) break;
+  }
+  return pages;
+}
+
 std::string StderrOf(const std::function<void()>& call) {
   std::fflush(stderr);
   FILE* capture = std::tmpfile();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ports/ScannerLibrary.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {
@@ -29,6 +30,13 @@ TiffFacts ReadTiffFacts(const std::string& path);
 std::vector<uint32_t> ReadTiffPixels(const std::string& path);
 // The first strip's bytes as stored.
 std::string ReadRawStrip(const std::string& path);
+
+// Opens the default source for quick runs as the station sets them up: dialog hidden,
+// multi-transfer, stop on empty, A6 pages at 100 dpi. False when it could not.
+bool OpenForQuickRuns(ScannerLibrary& library);
+// Acquires pages into stem1.tif, stem2.tif, ... until the run is over; the files of
+// the pages delivered.
+std::vector<std::string> AcquireRun(ScannerLibrary& library, const std::string& stem);
 
 // What the call wrote to file descriptor 2.
 std::string StderrOf(const std::function<void()>& call);

@@ -27,28 +27,8 @@ class VirtualScannerTest : public ScannerTest {
                      virtualLines);
   }
 
-  // Opens the source for quick runs as the station sets them up: dialog hidden,
-  // multi-transfer, stop on empty, small pages.
-  void OpenForRun() {
-    ASSERT_EQ(library.TWAIN_OpenDefaultSource(), 1);
-    library.TWAIN_SetHideUI(1);
-    library.TWAIN_SetMultiTransfer(1);
-    library.TWAIN_SetStopOnEmpty(-1);
-    ASSERT_EQ(library.TWAIN_SetResolution(100), 1);
-    ASSERT_EQ(library.TWAIN_SetPaperSize(TWSS_A6), 1);
-  }
-
-  // Acquires pages until the run is over; the files of the pages delivered.
-  std::vector<std::string> AcquireRun(const std::string& stem) {
-    std::vector<std::string> pages;
-    for (int page = 1; page <= 20; ++page) {
-      const std::string path = OutputPath(stem + std::to_string(page) + ".tif");
-      if (library.TWAIN_AcquireToFilename(0, path) < 0) break;
-      pages.push_back(path);
-      if (library.TWAIN_IsDone()) break;
-    }
-    return pages;
-  }
+  void OpenForRun() { ASSERT_TRUE(OpenForQuickRuns(library)); }
+  std::vector<std::string> AcquireRun(const std::string& stem) { return test::AcquireRun(library, OutputPath(stem)); }
 
   std::string IniPath() const { return (home / ".config/FolvexScan/Scanners.ini").string(); }
 
