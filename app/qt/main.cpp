@@ -7,6 +7,7 @@
 #include "app/linux/LinuxFileSystem.h"
 #include "app/linux/LinuxPlatform.h"
 #include "app/qt/QtDesktop.h"
+#include "scanner/library/TwainScannerLibrary.h"
 
 int main(int argc, char** argv) {
   using namespace folvex;
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   LinuxFileSystem fileSystem;
   QtDesktop desktop;
-  ScopedPorts ports({&platform, &desktop, &fileSystem, nullptr});
+  TwainScannerLibrary scanner;
+  ScopedPorts ports({&platform, &desktop, &fileSystem, &scanner});
 
   frmScanner window;
   window.Form_Load();
