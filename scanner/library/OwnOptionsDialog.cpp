@@ -11,7 +11,7 @@ bool RunOwnOptionsDialog(ScanSource& source) {
   SourceOptionsForm form{source.Name(), source.OwnOptions()};
   const std::vector<SourceOption> shown = form.options;
   if (!Ports().desktop->ShowSourceOptions(form)) {
-    ScannerLog(15, "<ScannerLibrary>  Options dialog of '" + source.Name() + "' cancelled.");
+    ScannerTrace("Options dialog of '" + source.Name() + "' cancelled.");
     return false;
   }
   for (const SourceOption& option : form.options) {

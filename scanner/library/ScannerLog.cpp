@@ -23,6 +23,9 @@ void ScannerLog(int16_t messageType, const std::string& text) {
   waiting.emplace_back(messageType, text);
 }
 
+void ScannerTrace(const std::string& text) { ScannerLog(15, "<ScannerLibrary>  " + text); }
+void ScannerFailure(const std::string& text) { ScannerLog(1, "<ScannerLibrary>  " + text); }
+
 void DeferScannerLogOnThisThread() { deferring = true; }
 
 void FlushScannerLog() {

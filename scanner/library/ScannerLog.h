@@ -8,6 +8,10 @@
 namespace folvex {
 
 void ScannerLog(int16_t messageType, const std::string& text);
+// The library's own lines, marked "<ScannerLibrary>": traces (type 15) and failures
+// (type 1).
+void ScannerTrace(const std::string& text);
+void ScannerFailure(const std::string& text);
 
 // Makes the lines of the calling (worker) thread wait for FlushScannerLog.
 void DeferScannerLogOnThisThread();

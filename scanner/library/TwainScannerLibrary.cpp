@@ -1,28 +1,15 @@
 #include "scanner/library/TwainScannerLibrary.h"
 
 #include <algorithm>
-#include <new>
 
-#include "app/AppTitle.h"
 #include "app/Ports.h"
 #include "diagnostics/StationError.h"
-#include "scanner/library/EventPump.h"
-#include "scanner/library/OwnOptionsDialog.h"
 #include "scanner/library/ScannerLog.h"
 #include "scanner/library/ScannersIni.h"
 
 namespace folvex {
 
 namespace {
-
-constexpr int kManagerOpen = 3;
-constexpr int kSourceOpen = 4;
-constexpr int kRunStarting = 5;
-constexpr int kPageReady = 6;
-constexpr int kPageWriting = 7;
-constexpr int kNoPage = -1;
-
-void Trace(const std::string& text) { ScannerLog(15, "<ScannerLibrary>  " + text); }
 
 CapContainer Container(const std::vector<double>& values, double current) {
   if (values.empty()) return {};
@@ -43,7 +30,7 @@ bool TwainScannerLibrary::EnsureManager() {
   if (!manager_) {
     manager_ = SourceManager::Open();
     if (!manager_) {
-      ScannerLog(1, "<ScannerLibrary>  No scanner system: SANE did not start and the virtual scanner is not listed.");
+      ScannerFailure("No scanner system: SANE did not start and the virtual scanner is not listed.");
       return false;
     }
     state_ = kManagerOpen;
@@ -95,14 +82,14 @@ int TwainScannerLibrary::TWAIN_SelectImageSource(long) {
   for (const SourceEntry& entry : sources_) names.push_back(entry.name);
   const std::optional<std::string> choice = Ports().desktop->ChooseSource(names, TWAIN_DefaultSourceNameVB());
   if (!choice || !FindSource(*choice)) {
-    Trace("Source chooser cancelled; the default source stays.");
+    ScannerTrace("Source chooser cancelled; the default source stays.");
     return 0;
   }
   if (!WriteDefaultSource(*choice)) {
-    ScannerLog(1, "<ScannerLibrary>  The default source could not be written to " + ScannersIniPath());
+    ScannerFailure("The default source could not be written to " + ScannersIniPath());
     return 0;
   }
-  Trace("Default source is now '" + *choice + "'.");
+  ScannerTrace("Default source is now '" + *choice + "'.");
   return 1;
 }
 
@@ -111,17 +98,17 @@ int TwainScannerLibrary::TWAIN_OpenDefaultSource() {
   if (!EnsureManager()) return 0;
   const std::string name = TWAIN_DefaultSourceNameVB();
   if (name.empty()) {
-    Trace("No default source to open.");
+    ScannerTrace("No default source to open.");
     return 0;
   }
   std::string reason;
   source_ = OpenSource(*FindSource(name), reason);
   if (!source_) {
-    ScannerLog(1, "<ScannerLibrary>  '" + name + "' could not be opened: " + reason);
+    ScannerFailure("'" + name + "' could not be opened: " + reason);
     return 0;
   }
   state_ = kSourceOpen;
-  Trace("Opened '" + name + "'.");
+  ScannerTrace("Opened '" + name + "'.");
   return 1;
 }
 
@@ -138,15 +125,15 @@ int TwainScannerLibrary::TWAIN_SetIndicators(int) { return 1; }
 
 int TwainScannerLibrary::TWAIN_CloseSource() {
   if (acquiring_) {
-    Trace("Close refused: a page is being scanned.");
+    ScannerTrace("Close refused: a page is being scanned.");
     return 0;
   }
   if (source_) {
     EndRun();
-    Trace("Closed '" + source_->Name() + "'.");
+    ScannerTrace("Closed '" + source_->Name() + "'.");
     source_.reset();
   }
-  state_ = manager_ ? kManagerOpen : 1;
+  state_ = manager_ ? kManagerOpen : kNothingLoaded;
   return 1;
 }
 
@@ -156,7 +143,7 @@ int TwainScannerLibrary::TWAIN_UnloadSourceManager() {
   sources_.clear();
   sourcesListed_ = false;
   nextSource_ = 0;
-  state_ = 1;
+  state_ = kNothingLoaded;
   return 1;
 }
 
@@ -222,7 +209,8 @@ int TwainScannerLibrary::TWAIN_SetResolution(double dpi) {
 int TwainScannerLibrary::TWAIN_SetCurrentResolution(double dpi) { return TWAIN_SetResolution(dpi); }
 
 int TwainScannerLibrary::TWAIN_SetSaveFormat(int format) {
-  if (format != TWFF_TIFF && format != TWFF_BMP && format != TWFF_JFIF) return 0;
+  // The page being scanned is written with the options it started with.
+  if (acquiring_ || (format != TWFF_TIFF && format != TWFF_BMP && format != TWFF_JFIF)) return 0;
   fileOptions_.saveFormat = format;
   return 1;
 }
@@ -232,120 +220,12 @@ void TwainScannerLibrary::TWAIN_ResetImageLayout() {
 }
 
 int TwainScannerLibrary::TWAIN_SetTiffCompression(int pixelType, int compression) {
-  return fileOptions_.tiff.Set(pixelType, compression) ? 1 : 0;
+  return !acquiring_ && fileOptions_.tiff.Set(pixelType, compression) ? 1 : 0;
 }
 
 int TwainScannerLibrary::TWAIN_SetMultiTransfer(int multi) {
   multiTransfer_ = multi != 0;
   return 1;
-}
-
-bool TwainScannerLibrary::StartRun() {
-  state_ = kRunStarting;
-  bool scan = true;
-  try {
-    // A source that cannot hide its dialog always shows it.
-    if (!hideUI_ || !source_->Settings().controllableUI) scan = RunOwnOptionsDialog(*source_);
-  } catch (...) {
-    state_ = kSourceOpen;
-    throw;
-  }
-  if (!scan) {
-    state_ = kSourceOpen;
-    return false;
-  }
-  source_->BeginBatch();
-  runActive_ = true;
-  pagesInRun_ = 0;
-  return true;
-}
-
-void TwainScannerLibrary::EndRun() {
-  if (runActive_) {
-    source_->EndBatch();
-    runActive_ = false;
-    Trace("Run ended after " + std::to_string(pagesInRun_) + " page(s).");
-  }
-  if (source_) state_ = kSourceOpen;
-}
-
-int TwainScannerLibrary::TWAIN_AcquireToFilename(long, const std::string& path) {
-  if (acquiring_) {
-    ScannerLog(1, "<ScannerLibrary>  A page was asked for while another was being scanned.");
-    return kNoPage;
-  }
-  if (!source_ && !TWAIN_OpenDefaultSource()) return kNoPage;
-  if (!runActive_ && !StartRun()) return kNoPage;
-
-  PageResult result;
-  state_ = kPageReady;
-  acquiring_ = true;
-  try {
-    RunProcessingEvents([&] {
-      result = source_->ScanPage();
-      if (result.status == PageStatus::Delivered) {
-        state_ = kPageWriting;
-        WritePageFile(path, result.image, fileOptions_);
-      }
-    });
-  } catch (const std::bad_alloc&) {
-    // Out of memory for a page is the scanner's failure, not the station's.
-    acquiring_ = false;
-    EndRun();
-    ScannerLog(1, "<ScannerLibrary>  Out of memory for a page of '" + source_->Name() + "'.");
-    throw ComponentError("There is not enough memory for the scanned page.");
-  } catch (...) {
-    acquiring_ = false;
-    EndRun();
-    const ErrorReport report = DescribeCurrentException();
-    ScannerLog(1, "<ScannerLibrary>  " + report.description);
-    throw;
-  }
-  acquiring_ = false;
-  return FinishPage(result, path);
-}
-
-int TwainScannerLibrary::FinishPage(const PageResult& result, const std::string& path) {
-  const std::string name = source_->Name();
-  switch (result.status) {
-    case PageStatus::Delivered:
-      ++pagesInRun_;
-      Trace("Page " + std::to_string(pagesInRun_) + " of '" + name + "' written to " + path + ".");
-      if (!multiTransfer_ || result.lastInBatch)
-        EndRun();
-      else
-        state_ = kPageReady;
-      return 0;
-    case PageStatus::NoDocuments: {
-      const bool firstPage = pagesInRun_ == 0;
-      EndRun();
-      Trace("'" + name + "': " + result.report + ".");
-      // Without stop-on-empty the user hears of a feeder that was empty from the start.
-      if (!stopOnEmpty_ && firstPage) TellUser("The document feeder of \"" + name + "\" is empty.");
-      return kNoPage;
-    }
-    case PageStatus::Cancelled:
-      EndRun();
-      Trace("'" + name + "' ended the page without an image: " + result.report + ".");
-      return kNoPage;
-    case PageStatus::PaperProblem: {
-      const bool pagesKept = pagesInRun_ > 0;
-      EndRun();
-      ScannerLog(1, "<ScannerLibrary>  '" + name + "' reported: " + result.report);
-      TellUser("The scanner \"" + name + "\" stopped: " + result.report + "." +
-               (pagesKept ? "\nThe pages scanned before it are kept." : ""));
-      return kNoPage;
-    }
-    case PageStatus::DeviceFailure:
-      EndRun();
-      ScannerLog(1, "<ScannerLibrary>  '" + name + "' failed: " + result.report);
-      throw ComponentError("The scanner \"" + name + "\" failed: " + result.report);
-  }
-  return kNoPage;
-}
-
-void TwainScannerLibrary::TellUser(const std::string& text) {
-  Ports().desktop->MsgBox(text, vbOKOnly + vbExclamation, kAppTitle);
 }
 
 }  // namespace folvex

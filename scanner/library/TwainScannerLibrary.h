@@ -67,6 +67,15 @@ class TwainScannerLibrary : public ScannerLibrary {
   virtual std::unique_ptr<ScanSource> OpenSource(const SourceEntry& entry, std::string& reason);
 
  private:
+  enum State : int {
+    kNothingLoaded = 1,
+    kManagerOpen = 3,
+    kSourceOpen = 4,
+    kRunStarting = 5,  // the source's own dialog may be showing
+    kPageReady = 6,    // a page is being scanned, or the next one waits
+    kPageWriting = 7,
+  };
+
   bool EnsureManager();
   // Lists the sources afresh (none while a page is scanned: the list is kept then).
   void ListSources();
@@ -87,7 +96,7 @@ class TwainScannerLibrary : public ScannerLibrary {
   size_t nextSource_ = 0;
   std::unique_ptr<ScanSource> source_;
 
-  std::atomic<int> state_{1};
+  std::atomic<int> state_{kNothingLoaded};
   bool acquiring_ = false;  // a page is being scanned on the worker thread
   bool runActive_ = false;
   int pagesInRun_ = 0;

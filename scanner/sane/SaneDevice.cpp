@@ -108,7 +108,7 @@ bool SaneDevice::Control(const std::string& name, void* value) {
   SANE_Int info = 0;
   const SANE_Status status = sane_control_option(handle_, index, SANE_ACTION_SET_VALUE, value, &info);
   if (status != SANE_STATUS_GOOD) {
-    ScannerLog(15, "<ScannerLibrary>  " + name_ + " refused option '" + name + "': " + sane_strstatus(status));
+    ScannerTrace(name_ + " refused option '" + name + "': " + sane_strstatus(status));
     return false;
   }
   return true;

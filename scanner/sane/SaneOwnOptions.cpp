@@ -66,7 +66,7 @@ void SaneSource::ApplyOwnOption(const std::string& name, const std::string& valu
     case SANE_TYPE_FIXED: applied = device_->SetNumber(name, Val(value)); break;
     default: break;
   }
-  if (!applied) ScannerLog(15, "<ScannerLibrary>  " + name_ + " kept its value of '" + name + "'.");
+  if (!applied) ScannerTrace(name_ + " kept its value of '" + name + "'.");
   Refresh();
 }
 

@@ -12,7 +12,7 @@ std::shared_ptr<SaneSession> SaneSession::Acquire() {
   SANE_Int version = 0;
   const SANE_Status status = sane_init(&version, nullptr);
   if (status != SANE_STATUS_GOOD) {
-    ScannerLog(1, std::string("<ScannerLibrary>  sane_init failed: ") + sane_strstatus(status));
+    ScannerFailure(std::string("sane_init failed: ") + sane_strstatus(status));
     return nullptr;
   }
   std::shared_ptr<SaneSession> session(new SaneSession);
@@ -27,7 +27,7 @@ std::vector<SaneDeviceInfo> SaneSession::Devices() {
   const SANE_Status status = sane_get_devices(&list, SANE_FALSE);
   std::vector<SaneDeviceInfo> devices;
   if (status != SANE_STATUS_GOOD) {
-    ScannerLog(1, std::string("<ScannerLibrary>  sane_get_devices failed: ") + sane_strstatus(status));
+    ScannerFailure(std::string("sane_get_devices failed: ") + sane_strstatus(status));
     return devices;
   }
   for (; list && *list; ++list) {

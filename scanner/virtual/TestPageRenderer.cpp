@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ports/ScannerLibrary.h"
 #include "scanner/virtual/BitmapFont.h"
@@ -56,10 +57,15 @@ class Canvas {
     }
   }
 
-  PageImage ToPage(int pixelType, double dpi) const {
+  // The drawing as a page; the canvas is used up.
+  PageImage TakePage(int pixelType, double dpi) {
     if (pixelType != TWPT_BW) {
-      PageImage page = PageImage::Blank(width_, height_, channels_ * 8, dpi);
-      page.pixels = data_;
+      PageImage page;
+      page.width = width_;
+      page.height = height_;
+      page.bitsPerPixel = channels_ * 8;
+      page.xDpi = page.yDpi = dpi;
+      page.pixels = std::move(data_);
       return page;
     }
     PageImage page = PageImage::Blank(width_, height_, 1, dpi);
@@ -112,7 +118,7 @@ PageImage RenderTestPage(const TestPageRequest& request) {
     canvas.Fill(x, height - px(30), x + px(12), height - px(18), patch);
     x += px(15);
   }
-  return canvas.ToPage(request.pixelType, request.dpi);
+  return canvas.TakePage(request.pixelType, request.dpi);
 }
 
 }  // namespace folvex
