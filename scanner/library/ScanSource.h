@@ -58,7 +58,8 @@ class ScanSource {
   virtual bool SetPaperSize(int twss) = 0;
   // Scans the whole area of the current paper size (the whole surface without one).
   virtual void ResetImageLayout() = 0;
-  // Paper waits in the feeder; a device that cannot tell answers true.
+  // Paper waits in the feeder. A device that cannot tell answers true when the feeder
+  // is its only paper path.
   virtual bool FeederLoaded() = 0;
 
   // The settings of the source's own dialog, with their current values.

@@ -279,7 +279,10 @@ void SaneSource::ResetImageLayout() {
 
 bool SaneSource::FeederLoaded() {
   if (!settings_.hasFeeder) return false;
-  return device_->Flag(SANE_NAME_PAGE_LOADED).value_or(true);
+  if (const auto loaded = device_->Flag(SANE_NAME_PAGE_LOADED)) return *loaded;
+  // A device that cannot tell says yes, unless it has a flatbed: a yes would then
+  // move every scan from the flatbed the user chose to the feeder.
+  return !settings_.hasFlatbed;
 }
 
 PageResult SaneSource::ScanPage() {

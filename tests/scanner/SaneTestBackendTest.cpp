@@ -125,7 +125,8 @@ TEST_F(SaneTestBackendTest, CapabilitiesOfTheTestDevice) {
   EXPECT_EQ(library.TWAIN_GetDuplexSupport(), 0);
   EXPECT_EQ(library.TWAIN_EnableDuplex(1), 0);
   EXPECT_EQ(library.TWAIN_IsFeederSelected(), 0);
-  EXPECT_EQ(library.TWAIN_IsFeederLoaded(), 1);  // the device cannot tell
+  // The device cannot tell; with a flatbed to choose, the user's choice stands.
+  EXPECT_EQ(library.TWAIN_IsFeederLoaded(), 0);
   EXPECT_EQ(library.TWAIN_SelectFeeder(1), 1);
   EXPECT_EQ(library.TWAIN_IsFeederSelected(), 1);
   EXPECT_EQ(library.TWAIN_SelectFeeder(0), 1);
