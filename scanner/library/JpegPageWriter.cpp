@@ -10,8 +10,8 @@
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
-#include "scanner/library/ScannerLog.h"
 #include "scanner/library/PageWriters.h"
+#include "scanner/library/ScannerLog.h"
 
 namespace folvex {
 

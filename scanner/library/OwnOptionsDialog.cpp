@@ -15,8 +15,8 @@ bool RunOwnOptionsDialog(ScanSource& source) {
     return false;
   }
   for (const SourceOption& option : form.options) {
-    const auto before = std::find_if(shown.begin(), shown.end(),
-                                     [&](const SourceOption& o) { return o.name == option.name; });
+    const auto before =
+        std::find_if(shown.begin(), shown.end(), [&](const SourceOption& o) { return o.name == option.name; });
     if (before != shown.end() && before->value != option.value) source.ApplyOwnOption(option.name, option.value);
   }
   return true;

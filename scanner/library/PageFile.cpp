@@ -18,29 +18,41 @@ bool TiffCompressions::Set(int pixelType, int compression) {
     case kTiffNone:
     case kTiffLzw:
     case kTiffDeflate:
-    case kTiffPackBits: break;
+    case kTiffPackBits:
+      break;
     case kTiffGroup4:
       if (!oneBit) return false;
       break;
     case kTiffJpeg:
       if (oneBit) return false;
       break;
-    default: return false;
+    default:
+      return false;
   }
   if (!TIFFIsCODECConfigured(static_cast<uint16_t>(compression))) return false;
   switch (pixelType) {
-    case TWPT_BW: blackWhite_ = compression; return true;
-    case TWPT_GRAY: gray_ = compression; return true;
-    case TWPT_RGB: color_ = compression; return true;
-    default: return false;
+    case TWPT_BW:
+      blackWhite_ = compression;
+      return true;
+    case TWPT_GRAY:
+      gray_ = compression;
+      return true;
+    case TWPT_RGB:
+      color_ = compression;
+      return true;
+    default:
+      return false;
   }
 }
 
 int TiffCompressions::For(const PageImage& page) const {
   switch (page.bitsPerPixel) {
-    case 1: return blackWhite_;
-    case 8: return gray_;
-    default: return color_;
+    case 1:
+      return blackWhite_;
+    case 8:
+      return gray_;
+    default:
+      return color_;
   }
 }
 
@@ -61,9 +73,15 @@ void WritePageFile(const std::string& path, const PageImage& page, const PageFil
     format = TWFF_JFIF;
 
   switch (format) {
-    case TWFF_BMP: WriteBmpPage(path, page); break;
-    case TWFF_JFIF: WriteJpegPage(path, page); break;
-    default: WriteTiffPage(path, page, options.tiff.For(page)); break;
+    case TWFF_BMP:
+      WriteBmpPage(path, page);
+      break;
+    case TWFF_JFIF:
+      WriteJpegPage(path, page);
+      break;
+    default:
+      WriteTiffPage(path, page, options.tiff.For(page));
+      break;
   }
 }
 

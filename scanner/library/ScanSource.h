@@ -37,8 +37,8 @@ enum class PageStatus {
 
 struct PageResult {
   PageStatus status = PageStatus::Delivered;
-  PageImage image;      // Delivered only
-  std::string report;   // what the device reported, for every other status
+  PageImage image;           // Delivered only
+  std::string report;        // what the device reported, for every other status
   bool lastInBatch = false;  // Delivered: no further page can follow in this batch
 };
 

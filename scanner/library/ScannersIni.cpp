@@ -18,7 +18,8 @@ constexpr size_t kValueLimit = 4096;
 std::string ScannersIniPath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   // The XDG rules ignore a relative folder.
-  const std::string base = config && config[0] == '/' ? std::string(config) : Ports().platform->HomeFolder() + "/.config";
+  const std::string base =
+      config && config[0] == '/' ? std::string(config) : Ports().platform->HomeFolder() + "/.config";
   return base + "/FolvexScan/Scanners.ini";
 }
 

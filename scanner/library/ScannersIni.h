@@ -17,9 +17,9 @@ std::vector<double> ReadScannersNumbers(const std::string& section, const std::s
                                         const std::vector<double>& defaultValues);
 
 struct ScannersConfig {
-  std::string defaultSource;   // [Scanners] DefaultSource
-  bool virtualScanner = false; // [Scanners] VirtualScanner=1 lists the virtual scanner
-  bool saneDevices = true;     // [Scanners] SaneDevices=0 leaves SANE out
+  std::string defaultSource;    // [Scanners] DefaultSource
+  bool virtualScanner = false;  // [Scanners] VirtualScanner=1 lists the virtual scanner
+  bool saneDevices = true;      // [Scanners] SaneDevices=0 leaves SANE out
 };
 ScannersConfig ReadScannersConfig();
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "scanner/library/ScannerLog.h"
 #include "scanner/library/PageFile.h"
 #include "scanner/library/PageWriters.h"
+#include "scanner/library/ScannerLog.h"
 
 namespace folvex {
 

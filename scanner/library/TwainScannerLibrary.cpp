@@ -45,7 +45,8 @@ void TwainScannerLibrary::ListSources() {
 }
 
 const SourceEntry* TwainScannerLibrary::FindSource(const std::string& name) const {
-  const auto found = std::find_if(sources_.begin(), sources_.end(), [&](const SourceEntry& e) { return e.name == name; });
+  const auto found =
+      std::find_if(sources_.begin(), sources_.end(), [&](const SourceEntry& e) { return e.name == name; });
   return found == sources_.end() ? nullptr : &*found;
 }
 
@@ -158,11 +159,16 @@ CapContainer TwainScannerLibrary::TWAIN_Get(int cap) {
   const SourceSettings* s = Open();
   if (!s) return {};
   switch (cap) {
-    case ICAP_PIXELTYPE: return Container(AsNumbers(s->pixelTypes), s->pixelType);
-    case ICAP_XRESOLUTION: return Container(s->resolutions, s->resolution);
-    case ICAP_SUPPORTEDSIZES: return Container(AsNumbers(s->paperSizes), s->paperSize);
-    case ICAP_IMAGEFILEFORMAT: return Container({TWFF_TIFF, TWFF_BMP, TWFF_JFIF}, fileOptions_.saveFormat);
-    default: return {};
+    case ICAP_PIXELTYPE:
+      return Container(AsNumbers(s->pixelTypes), s->pixelType);
+    case ICAP_XRESOLUTION:
+      return Container(s->resolutions, s->resolution);
+    case ICAP_SUPPORTEDSIZES:
+      return Container(AsNumbers(s->paperSizes), s->paperSize);
+    case ICAP_IMAGEFILEFORMAT:
+      return Container({TWFF_TIFF, TWFF_BMP, TWFF_JFIF}, fileOptions_.saveFormat);
+    default:
+      return {};
   }
 }
 

@@ -16,9 +16,7 @@ SANE_Word ToWord(const SANE_Option_Descriptor& d, double value) {
   return d.type == SANE_TYPE_FIXED ? SANE_FIX(value) : static_cast<SANE_Word>(value < 0 ? value - 0.5 : value + 0.5);
 }
 
-bool IsNumber(const SANE_Option_Descriptor* d) {
-  return d && (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_FIXED);
-}
+bool IsNumber(const SANE_Option_Descriptor* d) { return d && (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_FIXED); }
 
 }  // namespace
 
@@ -151,7 +149,8 @@ std::vector<double> SaneDevice::NumberChoices(const std::string& name) const {
   const SANE_Option_Descriptor* d = Option(name);
   std::vector<double> choices;
   if (IsNumber(d) && d->constraint_type == SANE_CONSTRAINT_WORD_LIST)
-    for (SANE_Int i = 1; i <= d->constraint.word_list[0]; ++i) choices.push_back(ToNumber(*d, d->constraint.word_list[i]));
+    for (SANE_Int i = 1; i <= d->constraint.word_list[0]; ++i)
+      choices.push_back(ToNumber(*d, d->constraint.word_list[i]));
   return choices;
 }
 

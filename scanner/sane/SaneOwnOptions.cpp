@@ -60,11 +60,18 @@ void SaneSource::ApplyOwnOption(const std::string& name, const std::string& valu
   if (!d) return;
   bool applied = false;
   switch (d->type) {
-    case SANE_TYPE_BOOL: applied = device_->SetFlag(name, value == "1"); break;
-    case SANE_TYPE_STRING: applied = device_->SetText(name, value); break;
+    case SANE_TYPE_BOOL:
+      applied = device_->SetFlag(name, value == "1");
+      break;
+    case SANE_TYPE_STRING:
+      applied = device_->SetText(name, value);
+      break;
     case SANE_TYPE_INT:
-    case SANE_TYPE_FIXED: applied = device_->SetNumber(name, Val(value)); break;
-    default: break;
+    case SANE_TYPE_FIXED:
+      applied = device_->SetNumber(name, Val(value));
+      break;
+    default:
+      break;
   }
   if (!applied) ScannerTrace(name_ + " kept its value of '" + name + "'.");
   Refresh();

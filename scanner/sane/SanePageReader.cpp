@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-
 namespace folvex {
 
 namespace {
@@ -14,11 +13,19 @@ PageResult Ended(SANE_Status status) {
   PageResult result;
   switch (status) {
     case SANE_STATUS_NO_DOCS:
-    case SANE_STATUS_EOF: result.status = PageStatus::NoDocuments; break;
-    case SANE_STATUS_CANCELLED: result.status = PageStatus::Cancelled; break;
+    case SANE_STATUS_EOF:
+      result.status = PageStatus::NoDocuments;
+      break;
+    case SANE_STATUS_CANCELLED:
+      result.status = PageStatus::Cancelled;
+      break;
     case SANE_STATUS_JAMMED:
-    case SANE_STATUS_COVER_OPEN: result.status = PageStatus::PaperProblem; break;
-    default: result.status = PageStatus::DeviceFailure; break;
+    case SANE_STATUS_COVER_OPEN:
+      result.status = PageStatus::PaperProblem;
+      break;
+    default:
+      result.status = PageStatus::DeviceFailure;
+      break;
   }
   result.report = sane_strstatus(status);
   return result;
@@ -58,7 +65,8 @@ uint8_t Sample(const uint8_t* row, size_t index, int depth, bool oneIsBlack) {
       std::memcpy(&value, row + 2 * index, sizeof value);
       return static_cast<uint8_t>(value >> 8);
     }
-    default: return row[index];
+    default:
+      return row[index];
   }
 }
 

@@ -8,10 +8,10 @@
 namespace folvex {
 
 struct SaneDeviceInfo {
-  std::string name;    // the device name sane_open takes, e.g. "test:0"
+  std::string name;  // the device name sane_open takes, e.g. "test:0"
   std::string vendor;
   std::string model;
-  std::string type;    // "flatbed scanner", "sheetfed scanner", ...
+  std::string type;  // "flatbed scanner", "sheetfed scanner", ...
 
   // The name the station shows: vendor, model and the device name in brackets.
   std::string SourceName() const { return vendor + " " + model + " (" + name + ")"; }

@@ -123,8 +123,10 @@ void SaneSource::RefreshPaperSizes() {
   for (const PaperSize& size : AllPaperSizes())
     if (size.widthMm <= maxWidth + kRoundingMm && size.heightMm <= maxHeight + kRoundingMm)
       s.paperSizes.push_back(size.twss);
-  const double width = device_->Number(SANE_NAME_SCAN_BR_X).value_or(0) - device_->Number(SANE_NAME_SCAN_TL_X).value_or(0);
-  const double height = device_->Number(SANE_NAME_SCAN_BR_Y).value_or(0) - device_->Number(SANE_NAME_SCAN_TL_Y).value_or(0);
+  const double width =
+      device_->Number(SANE_NAME_SCAN_BR_X).value_or(0) - device_->Number(SANE_NAME_SCAN_TL_X).value_or(0);
+  const double height =
+      device_->Number(SANE_NAME_SCAN_BR_Y).value_or(0) - device_->Number(SANE_NAME_SCAN_TL_Y).value_or(0);
   s.paperSize = PaperSizeOfArea(width, height);
 }
 
@@ -170,10 +172,12 @@ std::pair<double, double> SaneSource::MaximumArea() const {
   // Feeders give the page size separately; it bounds the area the device takes in.
   const auto pageWidth = device_->Range(SANE_NAME_PAGE_WIDTH);
   const auto pageHeight = device_->Range(SANE_NAME_PAGE_HEIGHT);
-  const double width = pageWidth ? pageWidth->maximum
-                                 : device_->Range(SANE_NAME_SCAN_BR_X)->maximum - device_->Range(SANE_NAME_SCAN_TL_X)->minimum;
-  const double height = pageHeight ? pageHeight->maximum
-                                   : device_->Range(SANE_NAME_SCAN_BR_Y)->maximum - device_->Range(SANE_NAME_SCAN_TL_Y)->minimum;
+  const double width =
+      pageWidth ? pageWidth->maximum
+                : device_->Range(SANE_NAME_SCAN_BR_X)->maximum - device_->Range(SANE_NAME_SCAN_TL_X)->minimum;
+  const double height =
+      pageHeight ? pageHeight->maximum
+                 : device_->Range(SANE_NAME_SCAN_BR_Y)->maximum - device_->Range(SANE_NAME_SCAN_TL_Y)->minimum;
   return {width, height};
 }
 
@@ -220,7 +224,9 @@ bool SaneSource::EnableDuplex(bool enable) {
 
 bool SaneSource::SetPixelType(int pixelType) {
   if (!Contains(settings_.pixelTypes, pixelType)) return false;
-  const ModeKind kind = pixelType == TWPT_BW ? ModeKind::BlackWhite : pixelType == TWPT_GRAY ? ModeKind::Gray : ModeKind::Color;
+  const ModeKind kind = pixelType == TWPT_BW     ? ModeKind::BlackWhite
+                        : pixelType == TWPT_GRAY ? ModeKind::Gray
+                                                 : ModeKind::Color;
   const std::string mode = BestModeValue(kind);
   if (!mode.empty()) {
     device_->SetText(SANE_NAME_SCAN_MODE, mode);

@@ -20,9 +20,9 @@ struct Pattern {
 
 // First match wins: specific words come before the general ones.
 constexpr Pattern<SourceKind> kSourcePatterns[] = {
-    {"card", SourceKind::None, 0},          // card slots
-    {"manual", SourceKind::None, 0},        // single-sheet manual feed trays
-    {"transparen", SourceKind::None, 0},    // film and slide units
+    {"card", SourceKind::None, 0},        // card slots
+    {"manual", SourceKind::None, 0},      // single-sheet manual feed trays
+    {"transparen", SourceKind::None, 0},  // film and slide units
     {"film", SourceKind::None, 0},
     {"slide", SourceKind::None, 0},
     {"negative", SourceKind::None, 0},

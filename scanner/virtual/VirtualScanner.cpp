@@ -99,23 +99,30 @@ std::vector<SourceOption> VirtualScanner::OwnOptions() {
   std::vector<SourceOption> options;
   const SourceSettings& s = settings_;
   if (s.hasFeeder && s.hasFlatbed)
-    options.push_back({"source", "Paper source", SourceOption::Kind::Choice, {kFlatbedChoice, kFeederChoice}, 0, 0, 0,
+    options.push_back({"source",
+                       "Paper source",
+                       SourceOption::Kind::Choice,
+                       {kFlatbedChoice, kFeederChoice},
+                       0,
+                       0,
+                       0,
                        s.feederSelected ? kFeederChoice : kFlatbedChoice});
   if (s.hasDuplex)
-    options.push_back({"duplex", "Both sides (duplex)", SourceOption::Kind::Check, {}, 0, 0, 0,
-                       s.duplexEnabled ? "1" : "0"});
+    options.push_back(
+        {"duplex", "Both sides (duplex)", SourceOption::Kind::Check, {}, 0, 0, 0, s.duplexEnabled ? "1" : "0"});
   SourceOption mode{"mode", "Scan mode", SourceOption::Kind::Choice, {}, 0, 0, 0, kModeNames[s.pixelType]};
   for (int type : s.pixelTypes) mode.choices.push_back(kModeNames[type]);
   options.push_back(mode);
   if (!s.resolutions.empty()) {
-    SourceOption resolution{"resolution", "Resolution (dpi)", SourceOption::Kind::Choice, {}, 0, 0, 0,
-                            NumberText(s.resolution)};
+    SourceOption resolution{
+        "resolution", "Resolution (dpi)", SourceOption::Kind::Choice, {}, 0, 0, 0, NumberText(s.resolution)};
     for (double dpi : s.resolutions) resolution.choices.push_back(NumberText(dpi));
     options.push_back(resolution);
   }
   if (!s.paperSizes.empty()) {
     const PaperSize* current = FindPaperSize(s.paperSize);
-    SourceOption paper{"paper-size", "Paper size", SourceOption::Kind::Choice, {}, 0, 0, 0, current ? current->name : ""};
+    SourceOption paper{
+        "paper-size", "Paper size", SourceOption::Kind::Choice, {}, 0, 0, 0, current ? current->name : ""};
     for (int twss : s.paperSizes) paper.choices.push_back(FindPaperSize(twss)->name);
     options.push_back(paper);
   }
@@ -147,9 +154,15 @@ PageResult VirtualScanner::Error() const {
   PageResult result;
   result.status = PageStatus::PaperProblem;
   switch (config_.error) {
-    case VirtualError::Jam: result.report = "Paper jam in the document feeder"; break;
-    case VirtualError::CoverOpen: result.report = "The scanner cover is open"; break;
-    case VirtualError::DoubleFeed: result.report = "Double feed: more than one sheet was pulled in at once"; break;
+    case VirtualError::Jam:
+      result.report = "Paper jam in the document feeder";
+      break;
+    case VirtualError::CoverOpen:
+      result.report = "The scanner cover is open";
+      break;
+    case VirtualError::DoubleFeed:
+      result.report = "Double feed: more than one sheet was pulled in at once";
+      break;
     case VirtualError::IOError:
       result.status = PageStatus::DeviceFailure;
       result.report = "Error during device I/O";
@@ -177,8 +190,8 @@ PageResult VirtualScanner::ScanPage() {
   if (!paper) paper = FindPaperSize(TWSS_USLETTER);
   TestPageRequest request{paper->widthMm, paper->heightMm, s.resolution, s.pixelType, page, {}};
   const std::string side = !s.feederSelected ? "FLATBED"
-                           : "SHEET " + std::to_string(config_.feederPages - sheetsLeft_ + 1) +
-                                 (backPending_ ? " BACK" : " FRONT");
+                                             : "SHEET " + std::to_string(config_.feederPages - sheetsLeft_ + 1) +
+                                                   (backPending_ ? " BACK" : " FRONT");
   request.lines = {config_.name, "PAGE " + std::to_string(page), side,
                    NumberText(s.resolution) + " DPI  " + kModeNames[s.pixelType] + "  " + paper->name};
 

@@ -59,7 +59,8 @@ JpegFacts ReadJpegFacts(const std::string& data) {
 }
 
 uint32_t Le32(const std::string& data, size_t at) {
-  return uint8_t(data[at]) | uint8_t(data[at + 1]) << 8 | uint8_t(data[at + 2]) << 16 | uint32_t(uint8_t(data[at + 3])) << 24;
+  return uint8_t(data[at]) | uint8_t(data[at + 1]) << 8 | uint8_t(data[at + 2]) << 16 |
+         uint32_t(uint8_t(data[at + 3])) << 24;
 }
 
 class PageFileTest : public ScannerTest {};
@@ -142,10 +143,10 @@ TEST_F(PageFileTest, BmpPagesCarryPaletteOrderAndResolution) {
   WritePageFile(path, colour, {});
   std::string data = ReadFile(path);
   ASSERT_EQ(data.substr(0, 2), "BM");
-  EXPECT_EQ(Le32(data, 18), 3u);            // width
-  EXPECT_EQ(Le32(data, 22), 2u);            // height, bottom row first
-  EXPECT_EQ(uint8_t(data[28]), 24);         // bits a pixel
-  EXPECT_EQ(Le32(data, 38), 11811u);        // 300 dpi in pixels a metre
+  EXPECT_EQ(Le32(data, 18), 3u);      // width
+  EXPECT_EQ(Le32(data, 22), 2u);      // height, bottom row first
+  EXPECT_EQ(uint8_t(data[28]), 24);   // bits a pixel
+  EXPECT_EQ(Le32(data, 38), 11811u);  // 300 dpi in pixels a metre
   const size_t firstPixel = Le32(data, 10);
   EXPECT_EQ(uint8_t(data[firstPixel]), 30);  // blue, green, red
   EXPECT_EQ(uint8_t(data[firstPixel + 2]), 10);
@@ -156,7 +157,7 @@ TEST_F(PageFileTest, BmpPagesCarryPaletteOrderAndResolution) {
   WritePageFile(path, blackAndWhite, {});
   data = ReadFile(path);
   EXPECT_EQ(uint8_t(data[28]), 1);
-  EXPECT_EQ(Le32(data, 46), 2u);                   // colours in the palette
+  EXPECT_EQ(Le32(data, 46), 2u);                                            // colours in the palette
   EXPECT_EQ(data.substr(54, 8), std::string("\xFF\xFF\xFF\0\0\0\0\0", 8));  // 0 white, 1 black
   EXPECT_EQ(uint8_t(data[Le32(data, 10)]), 0x80);
 }

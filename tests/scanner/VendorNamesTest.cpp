@@ -40,8 +40,7 @@ TEST(VendorNamesTest, SourceNamesOfRealBackends) {
       {"any", "Document Feeder", SourceKind::Feeder},
       {"any", "Scanner glass with a lid", SourceKind::None},
   };
-  for (const SourceCase& c : cases)
-    EXPECT_EQ(ClassifySourceName(c.name).kind, c.kind) << c.backend << ": " << c.name;
+  for (const SourceCase& c : cases) EXPECT_EQ(ClassifySourceName(c.name).kind, c.kind) << c.backend << ": " << c.name;
 }
 
 struct ModeCase {

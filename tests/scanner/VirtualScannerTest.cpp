@@ -70,6 +70,24 @@ TEST_F(VirtualScannerTest, ADefaultNoLongerListedCountsAsNoneChosen) {
   EXPECT_EQ(library.TWAIN_DefaultSourceNameVB(), "");
 }
 
+TEST_F(VirtualScannerTest, ScannersIniLivesInTheXdgConfigFolder) {
+  struct ConfigHome {
+    explicit ConfigHome(const std::string& folder) { setenv("XDG_CONFIG_HOME", folder.c_str(), 1); }
+    ~ConfigHome() { unsetenv("XDG_CONFIG_HOME"); }
+  };
+  Configure("Name=Home Scanner\n");  // ~/.config
+  WriteFile(root / "xdg/FolvexScan/Scanners.ini",
+            "[Scanners]\nSaneDevices=0\nVirtualScanner=1\n[VirtualScanner]\nName=Xdg Scanner\n");
+  {
+    const ConfigHome absolute((root / "xdg").string());
+    ASSERT_EQ(library.TWAIN_GetSourceList(), 1);
+    EXPECT_EQ(library.TWAIN_NextSourceNameVB(), "Xdg Scanner");
+  }
+  const ConfigHome relative("xdg");  // not absolute: ignored
+  ASSERT_EQ(library.TWAIN_GetSourceList(), 1);
+  EXPECT_EQ(library.TWAIN_NextSourceNameVB(), "Home Scanner");
+}
+
 TEST_F(VirtualScannerTest, StatesFollowTheSourceAndTheRun) {
   Configure("FeederPages=2\n");
   OpenForRun();
@@ -139,8 +157,8 @@ TEST_F(VirtualScannerTest, CapabilityContainers) {
   Configure("PixelTypes=1,2\nResolutions=200,300\nPaperSizes=3,1\n");
   TwainScannerLibrary narrow;
   ASSERT_EQ(narrow.TWAIN_OpenDefaultSource(), 1);
-  ExpectContainers(narrow, {{ICAP_PIXELTYPE, {1, 2}, 1}, {ICAP_XRESOLUTION, {200, 300}, 300},
-                            {ICAP_SUPPORTEDSIZES, {3, 1}, 3}});
+  ExpectContainers(
+      narrow, {{ICAP_PIXELTYPE, {1, 2}, 1}, {ICAP_XRESOLUTION, {200, 300}, 300}, {ICAP_SUPPORTEDSIZES, {3, 1}, 3}});
 
   Configure("Resolutions=0\nPaperSizes=0\n");
   TwainScannerLibrary without;
@@ -180,7 +198,8 @@ TEST_F(VirtualScannerTest, EachRefusalSwitchRefusesItsSettingAlone) {
     const char* lines;
     std::function<void(TwainScannerLibrary&)> check;
   } cases[] = {
-      {"", [](TwainScannerLibrary& s) {
+      {"",
+       [](TwainScannerLibrary& s) {
          EXPECT_EQ(s.TWAIN_HasControllableUI(), 1);
          EXPECT_EQ(s.TWAIN_SetResolution(400), 1);
          EXPECT_EQ(s.TWAIN_SetPaperSize(TWSS_USLEGAL), 1);
@@ -189,7 +208,8 @@ TEST_F(VirtualScannerTest, EachRefusalSwitchRefusesItsSettingAlone) {
          EXPECT_EQ(s.TWAIN_SetBitDepth(24), 1);
          EXPECT_EQ(s.TWAIN_SetBitDepth(1), 0);  // not a colour depth
        }},
-      {"RefuseResolutions=400,600\n", [](TwainScannerLibrary& s) {
+      {"RefuseResolutions=400,600\n",
+       [](TwainScannerLibrary& s) {
          EXPECT_EQ(s.TWAIN_SetResolution(400), 0);
          EXPECT_EQ(s.TWAIN_SetCurrentResolution(600), 0);
          EXPECT_EQ(s.TWAIN_GetCurrentResolution(), 300);
@@ -197,17 +217,20 @@ TEST_F(VirtualScannerTest, EachRefusalSwitchRefusesItsSettingAlone) {
          EXPECT_EQ(s.TWAIN_SetResolution(350), 1);
          EXPECT_EQ(s.TWAIN_GetCurrentResolution(), 350);
        }},
-      {"RefusePaperSizes=4\n", [](TwainScannerLibrary& s) {
+      {"RefusePaperSizes=4\n",
+       [](TwainScannerLibrary& s) {
          EXPECT_EQ(s.TWAIN_SetPaperSize(TWSS_USLEGAL), 0);
          EXPECT_EQ(CONTAINER_CurrentValue(s.TWAIN_Get(ICAP_SUPPORTEDSIZES)), TWSS_USLETTER);
          EXPECT_EQ(s.TWAIN_SetPaperSize(TWSS_A4), 1);
        }},
-      {"RefuseDuplex=1\n", [](TwainScannerLibrary& s) {
+      {"RefuseDuplex=1\n",
+       [](TwainScannerLibrary& s) {
          EXPECT_EQ(s.TWAIN_GetDuplexSupport(), 1);
          EXPECT_EQ(s.TWAIN_EnableDuplex(1), 0);
          EXPECT_EQ(s.TWAIN_IsDuplexEnabled(), 0);
        }},
-      {"Refuse24Bit=1\n", [](TwainScannerLibrary& s) {
+      {"Refuse24Bit=1\n",
+       [](TwainScannerLibrary& s) {
          EXPECT_EQ(s.TWAIN_SetPixelType(TWPT_RGB), 1);
          EXPECT_EQ(s.TWAIN_SetBitDepth(24), 0);
          EXPECT_EQ(s.TWAIN_SetBitDepth(8), 1);
@@ -320,7 +343,8 @@ TEST_F(VirtualScannerTest, PagesAreRenderedInTheChosenModeSizeAndResolution) {
     const auto dark = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return TIFFGetG(p) < 100; });
     EXPECT_GT(dark, static_cast<long>(pixels.size() / 100));
     EXPECT_LT(dark, static_cast<long>(pixels.size() / 2));
-    const bool coloured = std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return TIFFGetR(p) > TIFFGetB(p) + 100; });
+    const bool coloured =
+        std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return TIFFGetR(p) > TIFFGetB(p) + 100; });
     EXPECT_EQ(coloured, c.pixelType == TWPT_RGB);
   }
 }
@@ -390,7 +414,7 @@ TEST_F(VirtualScannerTest, TheOwnDialogAppliesItsValuesOnScan) {
     return true;
   };
   const std::vector<std::string> pages = AcquireRun("dialog");
-  ASSERT_EQ(pages.size(), 3u);  // the feeder chosen in the dialog
+  ASSERT_EQ(pages.size(), 3u);                // the feeder chosen in the dialog
   ASSERT_EQ(desktop.optionForms.size(), 1u);  // before the first page only
 
   SourceOptionsForm shown = desktop.optionForms[0];
