@@ -9,6 +9,7 @@
 #include "app/qt/QtDesktop.h"
 #include "app/qt/ScannerWindow.h"
 #include "app/qt/TerminationSignals.h"
+#include "scanner/library/TwainScannerLibrary.h"
 
 int main(int /*argc*/, char** argv) {
   using namespace folvex;
@@ -25,7 +26,8 @@ int main(int /*argc*/, char** argv) {
 
   LinuxFileSystem fileSystem;
   QtDesktop desktop;
-  ScopedPorts ports({&platform, &desktop, &fileSystem, nullptr});
+  TwainScannerLibrary scanner;
+  ScopedPorts ports({&platform, &desktop, &fileSystem, &scanner});
 
   frmScanner window;
   ScannerWindow view(window);

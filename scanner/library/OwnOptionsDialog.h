@@ -1,0 +1,11 @@
+#pragma once
+// The scanner's own dialog: the source's settings shown through the desktop, with
+// Scan and Cancel, before the first page of a run.
+#include "scanner/library/ScanSource.h"
+
+namespace folvex {
+
+// Shows the dialog and applies every value the user changed. False for Cancel.
+bool RunOwnOptionsDialog(ScanSource& source);
+
+}  // namespace folvex

@@ -1,0 +1,59 @@
+#include "scanner/library/ScannersIni.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+
+#include "app/Ports.h"
+#include "app/Text.h"
+#include "settings/PrivateProfile.h"
+
+namespace folvex {
+
+namespace {
+constexpr size_t kValueLimit = 4096;
+}
+
+std::string ScannersIniPath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  // The XDG rules ignore a relative folder.
+  const std::string base =
+      config && config[0] == '/' ? std::string(config) : Ports().platform->HomeFolder() + "/.config";
+  return base + "/FolvexScan/Scanners.ini";
+}
+
+std::string ReadScannersKey(const std::string& section, const std::string& key, const std::string& defaultValue) {
+  return GetPrivateProfileString(section, key, defaultValue, kValueLimit, ScannersIniPath());
+}
+
+bool ReadScannersFlag(const std::string& section, const std::string& key, bool defaultValue) {
+  const std::string value = ReadScannersKey(section, key, "");
+  return value.empty() ? defaultValue : Val(value) != 0;
+}
+
+std::vector<double> ReadScannersNumbers(const std::string& section, const std::string& key,
+                                        const std::vector<double>& defaultValues) {
+  std::stringstream list(ReadScannersKey(section, key, ""));
+  std::vector<double> values;
+  for (std::string item; std::getline(list, item, ',');)
+    if (!Trim(item).empty()) values.push_back(Val(item));
+  return values.empty() ? defaultValues : values;
+}
+
+ScannersConfig ReadScannersConfig() {
+  ScannersConfig config;
+  config.defaultSource = Trim(ReadScannersKey("Scanners", "DefaultSource", ""));
+  config.virtualScanner = ReadScannersFlag("Scanners", "VirtualScanner", false);
+  config.saneDevices = ReadScannersFlag("Scanners", "SaneDevices", true);
+  return config;
+}
+
+bool WriteDefaultSource(const std::string& name) {
+  const std::filesystem::path path = ScannersIniPath();
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  return WritePrivateProfileString("Scanners", "DefaultSource", name, path.string());
+}
+
+}  // namespace folvex

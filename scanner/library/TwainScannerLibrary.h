@@ -1,0 +1,110 @@
+#pragma once
+// The scanner library: the TWAIN-style operations over SANE devices and the built-in
+// virtual scanner, with the TWAIN states the station tests (1 nothing loaded, 3 source
+// manager open, 4 source open, 5 run starting, 6 page ready or being scanned, 7 page
+// being written).
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ports/ScannerLibrary.h"
+#include "scanner/library/PageFile.h"
+#include "scanner/library/ScanSource.h"
+#include "scanner/library/SourceManager.h"
+
+namespace folvex {
+
+class TwainScannerLibrary : public ScannerLibrary {
+ public:
+  TwainScannerLibrary() = default;
+  ~TwainScannerLibrary() override;
+
+  int TWAIN_IsAvailable() override;
+  int TWAIN_GetSourceList() override;
+  std::string TWAIN_NextSourceNameVB() override;
+  std::string TWAIN_DefaultSourceNameVB() override;
+  int TWAIN_SelectImageSource(long hwnd) override;
+  int TWAIN_OpenDefaultSource() override;
+  int TWAIN_State() override { return state_; }
+  std::string TWAIN_SourceNameVB() override;
+  int TWAIN_HasControllableUI() override;
+  int TWAIN_SetIndicators(int flag) override;
+  int TWAIN_CloseSource() override;
+  int TWAIN_UnloadSourceManager() override;
+  void TWAIN_Shutdown() override;
+
+  int TWAIN_IsCapAvailable(int cap) override;
+  CapContainer TWAIN_Get(int cap) override;
+
+  int TWAIN_GetDuplexSupport() override;
+  int TWAIN_IsDuplexEnabled() override;
+  int TWAIN_EnableDuplex(int enable) override;
+  int TWAIN_HasFeeder() override;
+  int TWAIN_ProbablyHasFlatbed() override;
+  int TWAIN_IsFeederSelected() override;
+  int TWAIN_IsFeederLoaded() override;
+  int TWAIN_SelectFeeder(int feeder) override;
+  int TWAIN_SetPaperSize(int twss) override;
+  int TWAIN_SetPixelType(int pixelType) override;
+  int TWAIN_SetBitDepth(int bits) override;
+  int TWAIN_GetPixelType() override;
+  int TWAIN_SetResolution(double dpi) override;
+  int TWAIN_SetCurrentResolution(double dpi) override;
+  double TWAIN_GetCurrentResolution() override;
+  int TWAIN_SetSaveFormat(int format) override;
+
+  void TWAIN_ResetImageLayout() override;
+  int TWAIN_SetTiffCompression(int pixelType, int compression) override;
+  void TWAIN_SetHideUI(int hide) override { hideUI_ = hide != 0; }
+  int TWAIN_SetMultiTransfer(int multi) override;
+  void TWAIN_SetStopOnEmpty(int stop) override { stopOnEmpty_ = stop != 0; }
+  int TWAIN_AcquireToFilename(long hwnd, const std::string& path) override;
+  int TWAIN_IsDone() override { return runActive_ ? 0 : 1; }
+
+ protected:
+  // Opens a listed source (a test may wrap what it opens).
+  virtual std::unique_ptr<ScanSource> OpenSource(const SourceEntry& entry, std::string& reason);
+
+ private:
+  enum State : int {
+    kNothingLoaded = 1,
+    kManagerOpen = 3,
+    kSourceOpen = 4,
+    kRunStarting = 5,  // the source's own dialog may be showing
+    kPageReady = 6,    // a page is being scanned, or the next one waits
+    kPageWriting = 7,
+  };
+
+  bool EnsureManager();
+  // Lists the sources afresh (none while a page is scanned: the list is kept then).
+  void ListSources();
+  const SourceEntry* FindSource(const std::string& name) const;
+  // The open source when its settings may change: open and no run going on.
+  ScanSource* Negotiable();
+  // The open source for questions; null when none is open.
+  const SourceSettings* Open() const { return source_ ? &source_->Settings() : nullptr; }
+
+  bool StartRun();
+  void EndRun();
+  int FinishPage(const PageResult& result, const std::string& path);
+  void TellUser(const std::string& text);
+
+  std::unique_ptr<SourceManager> manager_;
+  std::vector<SourceEntry> sources_;
+  bool sourcesListed_ = false;
+  size_t nextSource_ = 0;
+  std::unique_ptr<ScanSource> source_;
+
+  std::atomic<int> state_{kNothingLoaded};
+  bool acquiring_ = false;  // a page is being scanned on the worker thread
+  bool runActive_ = false;
+  int pagesInRun_ = 0;
+
+  bool hideUI_ = false;
+  bool multiTransfer_ = false;
+  bool stopOnEmpty_ = true;
+  PageFileOptions fileOptions_;
+};
+
+}  // namespace folvex

@@ -1,0 +1,23 @@
+#pragma once
+// The virtual scanner's pages: a grid of 10 mm squares, a frame, a few lines of text,
+// the page number in large figures and three colour patches, drawn at the page's size,
+// resolution and pixel type. The same request always gives the same pixels.
+#include <string>
+#include <vector>
+
+#include "scanner/library/PageImage.h"
+
+namespace folvex {
+
+struct TestPageRequest {
+  double widthMm = 0;
+  double heightMm = 0;
+  double dpi = 0;
+  int pixelType = 0;  // TWPT value
+  int pageNumber = 1;
+  std::vector<std::string> lines;
+};
+
+PageImage RenderTestPage(const TestPageRequest& request);
+
+}  // namespace folvex

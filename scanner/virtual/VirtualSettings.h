@@ -1,0 +1,36 @@
+#pragma once
+// How the built-in virtual scanner behaves: [VirtualScanner] of Scanners.ini.
+#include <string>
+#include <vector>
+
+namespace folvex {
+
+// The errors the virtual scanner can report at a chosen page.
+enum class VirtualError { Jam, CoverOpen, DoubleFeed, IOError, DeviceGone };
+
+struct VirtualSettings {
+  std::string name = "Folvex Virtual Scanner";
+  int feederPages = 3;  // sheets in the feeder at the start of each run
+  bool hasFeeder = true;
+  bool hasFlatbed = true;
+  bool hasDuplex = true;
+  std::vector<int> pixelTypes;      // TWPT values offered
+  std::vector<double> resolutions;  // dpi offered
+  std::vector<int> paperSizes;      // TWSS values offered
+
+  // Ways to fail.
+  bool refuseOpen = false;
+  std::vector<double> refusedResolutions;
+  std::vector<int> refusedPaperSizes;
+  bool refuseDuplex = false;
+  bool refuse24Bit = false;
+  bool controllableUI = true;
+  bool emptyFeeder = false;
+  int errorAtPage = 0;  // 0: never; else the page of each run that fails
+  VirtualError error = VirtualError::Jam;
+};
+
+// The settings as Scanners.ini gives them, defaults for every missing key.
+VirtualSettings ReadVirtualSettings();
+
+}  // namespace folvex

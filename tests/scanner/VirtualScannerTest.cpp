@@ -1,0 +1,453 @@
+// The virtual scanner driven through the scanner library's operations, as the station
+// drives it: source list and default, states, capabilities, refusals, runs, dialog.
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "app/AppTitle.h"
+#include "diagnostics/StationError.h"
+#include "scanner/library/TwainScannerLibrary.h"
+#include "tests/scanner/ScannerTestSupport.h"
+
+namespace folvex::test {
+namespace {
+
+constexpr const char* kVirtual = "Folvex Virtual Scanner";
+
+class VirtualScannerTest : public ScannerTest {
+ protected:
+  // Lists the virtual scanner alone, as the default source unless told otherwise, with
+  // these [VirtualScanner] lines.
+  void Configure(const std::string& virtualLines = "", bool isDefault = true) {
+    WriteScannersIni(std::string("[Scanners]\nSaneDevices=0\nVirtualScanner=1\n") +
+                     (isDefault ? std::string("DefaultSource=") + kVirtual + "\n" : "") + "[VirtualScanner]\n" +
+                     virtualLines);
+  }
+
+  void OpenForRun() { ASSERT_TRUE(OpenForQuickRuns(library)); }
+  std::vector<std::string> AcquireRun(const std::string& stem) { return test::AcquireRun(library, OutputPath(stem)); }
+
+  std::string IniPath() const { return (home / ".config/FolvexScan/Scanners.ini").string(); }
+
+  TwainScannerLibrary library;
+};
+
+TEST_F(VirtualScannerTest, SourceListAndTheChooserWritingTheDefault) {
+  Configure("", false);
+  EXPECT_EQ(library.TWAIN_State(), 1);
+  EXPECT_EQ(library.TWAIN_IsAvailable(), 1);
+  EXPECT_EQ(library.TWAIN_State(), 3);
+  ASSERT_EQ(library.TWAIN_GetSourceList(), 1);
+  EXPECT_EQ(library.TWAIN_NextSourceNameVB(), kVirtual);
+  EXPECT_EQ(library.TWAIN_NextSourceNameVB(), "");
+  EXPECT_EQ(library.TWAIN_DefaultSourceNameVB(), "");
+  EXPECT_EQ(library.TWAIN_OpenDefaultSource(), 0);
+
+  desktop.sourceAnswers = {std::nullopt, kVirtual, std::nullopt};
+  EXPECT_EQ(library.TWAIN_SelectImageSource(0), 0);
+  EXPECT_EQ(library.TWAIN_DefaultSourceNameVB(), "");
+  EXPECT_EQ(library.TWAIN_SelectImageSource(0), 1);
+  EXPECT_EQ(library.TWAIN_DefaultSourceNameVB(), kVirtual);
+  EXPECT_NE(ReadFile(IniPath()).find(std::string("DefaultSource=") + kVirtual), std::string::npos);
+  EXPECT_EQ(library.TWAIN_SelectImageSource(0), 0);  // cancelled: the default stays
+  EXPECT_EQ(library.TWAIN_DefaultSourceNameVB(), kVirtual);
+  EXPECT_EQ(desktop.sourceLists.back(), std::vector<std::string>{kVirtual});
+}
+
+TEST_F(VirtualScannerTest, ADefaultNoLongerListedCountsAsNoneChosen) {
+  Configure("Name=Desk Scanner\n");
+  ASSERT_EQ(library.TWAIN_GetSourceList(), 1);
+  EXPECT_EQ(library.TWAIN_NextSourceNameVB(), "Desk Scanner");
+  EXPECT_EQ(library.TWAIN_DefaultSourceNameVB(), "");
+  EXPECT_EQ(library.TWAIN_OpenDefaultSource(), 0);
+
+  WriteScannersIni("[Scanners]\nSaneDevices=0\nVirtualScanner=0\nDefaultSource=Folvex Virtual Scanner\n");
+  ASSERT_EQ(library.TWAIN_GetSourceList(), 1);
+  EXPECT_EQ(library.TWAIN_NextSourceNameVB(), "");
+  EXPECT_EQ(library.TWAIN_DefaultSourceNameVB(), "");
+}
+
+TEST_F(VirtualScannerTest, ScannersIniLivesInTheXdgConfigFolder) {
+  struct ConfigHome {
+    explicit ConfigHome(const std::string& folder) { setenv("XDG_CONFIG_HOME", folder.c_str(), 1); }
+    ~ConfigHome() { unsetenv("XDG_CONFIG_HOME"); }
+  };
+  Configure("Name=Home Scanner\n");  // ~/.config
+  WriteFile(root / "xdg/FolvexScan/Scanners.ini",
+            "[Scanners]\nSaneDevices=0\nVirtualScanner=1\n[VirtualScanner]\nName=Xdg Scanner\n");
+  {
+    const ConfigHome absolute((root / "xdg").string());
+    ASSERT_EQ(library.TWAIN_GetSourceList(), 1);
+    EXPECT_EQ(library.TWAIN_NextSourceNameVB(), "Xdg Scanner");
+  }
+  const ConfigHome relative("xdg");  // not absolute: ignored
+  ASSERT_EQ(library.TWAIN_GetSourceList(), 1);
+  EXPECT_EQ(library.TWAIN_NextSourceNameVB(), "Home Scanner");
+}
+
+TEST_F(VirtualScannerTest, StatesFollowTheSourceAndTheRun) {
+  Configure("FeederPages=2\n");
+  OpenForRun();
+  EXPECT_EQ(library.TWAIN_State(), 4);
+  EXPECT_EQ(library.TWAIN_SourceNameVB(), kVirtual);
+  ASSERT_EQ(library.TWAIN_SelectFeeder(1), 1);
+
+  std::vector<int> statesWhileScanning;
+  desktop.onDoEvents = [&] { statesWhileScanning.push_back(library.TWAIN_State()); };
+  ASSERT_EQ(library.TWAIN_AcquireToFilename(0, OutputPath("1.tif")), 0);
+  EXPECT_EQ(library.TWAIN_State(), 6);  // the next sheet is waiting
+  EXPECT_EQ(library.TWAIN_IsDone(), 0);
+  ASSERT_FALSE(statesWhileScanning.empty());
+  for (int state : statesWhileScanning) EXPECT_TRUE(state == 6 || state == 7) << state;
+
+  ASSERT_EQ(library.TWAIN_AcquireToFilename(0, OutputPath("2.tif")), 0);
+  EXPECT_EQ(library.TWAIN_IsDone(), 1);
+  EXPECT_EQ(library.TWAIN_State(), 4);
+
+  EXPECT_EQ(library.TWAIN_CloseSource(), 1);
+  EXPECT_EQ(library.TWAIN_State(), 3);
+  EXPECT_EQ(library.TWAIN_SourceNameVB(), "");
+  EXPECT_EQ(library.TWAIN_UnloadSourceManager(), 1);
+  EXPECT_EQ(library.TWAIN_State(), 1);
+  EXPECT_EQ(library.TWAIN_OpenDefaultSource(), 1);
+  EXPECT_EQ(library.TWAIN_State(), 4);
+  library.TWAIN_Shutdown();
+  EXPECT_EQ(library.TWAIN_State(), 1);
+}
+
+struct ContainerCase {
+  int cap;
+  std::vector<double> values;
+  double current;
+};
+
+void ExpectContainers(TwainScannerLibrary& library, const std::vector<ContainerCase>& cases) {
+  for (const ContainerCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "capability " << c.cap);
+    const CapContainer container = library.TWAIN_Get(c.cap);
+    EXPECT_EQ(library.TWAIN_IsCapAvailable(c.cap), c.values.empty() ? 0 : 1);
+    EXPECT_EQ(container.valid, !c.values.empty());
+    EXPECT_EQ(container.values, c.values);
+    EXPECT_EQ(CONTAINER_CurrentValue(container), c.current);
+    if (!c.values.empty()) {
+      EXPECT_EQ(CONTAINER_IntValue(container, 0), static_cast<int>(c.values[0]));
+      EXPECT_NE(CONTAINER_ContainsValue(container, c.values.back()), 0);
+    }
+  }
+}
+
+TEST_F(VirtualScannerTest, CapabilityContainers) {
+  Configure();
+  EXPECT_EQ(library.TWAIN_IsCapAvailable(ICAP_PIXELTYPE), 0);  // no source open yet
+  EXPECT_FALSE(library.TWAIN_Get(ICAP_XRESOLUTION).valid);
+  ASSERT_EQ(library.TWAIN_OpenDefaultSource(), 1);
+  ExpectContainers(library, {
+                                {ICAP_PIXELTYPE, {0, 1, 2}, 0},
+                                {ICAP_XRESOLUTION, {100, 150, 200, 250, 300, 350, 400, 450, 500, 550, 600}, 300},
+                                {ICAP_SUPPORTEDSIZES, {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15}, 3},
+                                {ICAP_IMAGEFILEFORMAT, {0, 2, 4}, 0},
+                            });
+  EXPECT_EQ(library.TWAIN_SetSaveFormat(TWFF_BMP), 1);
+  EXPECT_EQ(library.TWAIN_SetSaveFormat(7), 0);
+  EXPECT_EQ(CONTAINER_CurrentValue(library.TWAIN_Get(ICAP_IMAGEFILEFORMAT)), TWFF_BMP);
+
+  Configure("PixelTypes=1,2\nResolutions=200,300\nPaperSizes=3,1\n");
+  TwainScannerLibrary narrow;
+  ASSERT_EQ(narrow.TWAIN_OpenDefaultSource(), 1);
+  ExpectContainers(
+      narrow, {{ICAP_PIXELTYPE, {1, 2}, 1}, {ICAP_XRESOLUTION, {200, 300}, 300}, {ICAP_SUPPORTEDSIZES, {3, 1}, 3}});
+
+  Configure("Resolutions=0\nPaperSizes=0\n");
+  TwainScannerLibrary without;
+  ASSERT_EQ(without.TWAIN_OpenDefaultSource(), 1);
+  ExpectContainers(without, {{ICAP_XRESOLUTION, {}, 0}, {ICAP_SUPPORTEDSIZES, {}, 0}});
+}
+
+TEST_F(VirtualScannerTest, FeederFlatbedAndDuplexAsConfigured) {
+  const struct {
+    const char* lines;
+    int feeder, flatbed, duplex, feederSelected;
+  } cases[] = {
+      {"", 1, 1, 1, 0},
+      {"Feeder=0\n", 0, 1, 0, 0},
+      {"Flatbed=0\n", 1, 0, 1, 1},
+      {"Duplex=0\n", 1, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    Configure(c.lines);
+    TwainScannerLibrary scanner;
+    ASSERT_EQ(scanner.TWAIN_OpenDefaultSource(), 1);
+    EXPECT_EQ(scanner.TWAIN_HasFeeder(), c.feeder);
+    EXPECT_EQ(scanner.TWAIN_ProbablyHasFlatbed(), c.flatbed);
+    EXPECT_EQ(scanner.TWAIN_GetDuplexSupport(), c.duplex);
+    EXPECT_EQ(scanner.TWAIN_IsFeederSelected(), c.feederSelected);
+    EXPECT_EQ(scanner.TWAIN_IsFeederLoaded(), c.feeder);
+    EXPECT_EQ(scanner.TWAIN_SelectFeeder(1), c.feeder);
+    EXPECT_EQ(scanner.TWAIN_SelectFeeder(0), c.flatbed);
+    EXPECT_EQ(scanner.TWAIN_EnableDuplex(1), c.duplex);
+    EXPECT_EQ(scanner.TWAIN_IsDuplexEnabled(), c.duplex);
+  }
+}
+
+TEST_F(VirtualScannerTest, EachRefusalSwitchRefusesItsSettingAlone) {
+  const struct {
+    const char* lines;
+    std::function<void(TwainScannerLibrary&)> check;
+  } cases[] = {
+      {"",
+       [](TwainScannerLibrary& s) {
+         EXPECT_EQ(s.TWAIN_HasControllableUI(), 1);
+         EXPECT_EQ(s.TWAIN_SetResolution(400), 1);
+         EXPECT_EQ(s.TWAIN_SetPaperSize(TWSS_USLEGAL), 1);
+         EXPECT_EQ(s.TWAIN_EnableDuplex(1), 1);
+         EXPECT_EQ(s.TWAIN_SetPixelType(TWPT_RGB), 1);
+         EXPECT_EQ(s.TWAIN_SetBitDepth(24), 1);
+         EXPECT_EQ(s.TWAIN_SetBitDepth(1), 0);  // not a colour depth
+       }},
+      {"RefuseResolutions=400,600\n",
+       [](TwainScannerLibrary& s) {
+         EXPECT_EQ(s.TWAIN_SetResolution(400), 0);
+         EXPECT_EQ(s.TWAIN_SetCurrentResolution(600), 0);
+         EXPECT_EQ(s.TWAIN_GetCurrentResolution(), 300);
+         EXPECT_NE(CONTAINER_ContainsValue(s.TWAIN_Get(ICAP_XRESOLUTION), 400), 0);  // listed all the same
+         EXPECT_EQ(s.TWAIN_SetResolution(350), 1);
+         EXPECT_EQ(s.TWAIN_GetCurrentResolution(), 350);
+       }},
+      {"RefusePaperSizes=4\n",
+       [](TwainScannerLibrary& s) {
+         EXPECT_EQ(s.TWAIN_SetPaperSize(TWSS_USLEGAL), 0);
+         EXPECT_EQ(CONTAINER_CurrentValue(s.TWAIN_Get(ICAP_SUPPORTEDSIZES)), TWSS_USLETTER);
+         EXPECT_EQ(s.TWAIN_SetPaperSize(TWSS_A4), 1);
+       }},
+      {"RefuseDuplex=1\n",
+       [](TwainScannerLibrary& s) {
+         EXPECT_EQ(s.TWAIN_GetDuplexSupport(), 1);
+         EXPECT_EQ(s.TWAIN_EnableDuplex(1), 0);
+         EXPECT_EQ(s.TWAIN_IsDuplexEnabled(), 0);
+       }},
+      {"Refuse24Bit=1\n",
+       [](TwainScannerLibrary& s) {
+         EXPECT_EQ(s.TWAIN_SetPixelType(TWPT_RGB), 1);
+         EXPECT_EQ(s.TWAIN_SetBitDepth(24), 0);
+         EXPECT_EQ(s.TWAIN_SetBitDepth(8), 1);
+         EXPECT_EQ(s.TWAIN_GetPixelType(), TWPT_RGB);
+       }},
+      {"ControllableUI=0\n", [](TwainScannerLibrary& s) { EXPECT_EQ(s.TWAIN_HasControllableUI(), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    Configure(c.lines);
+    TwainScannerLibrary scanner;
+    ASSERT_EQ(scanner.TWAIN_OpenDefaultSource(), 1);
+    c.check(scanner);
+  }
+}
+
+TEST_F(VirtualScannerTest, ARefusedOpenLeavesTheManagerOpenAndIsLogged) {
+  StartLog();
+  Configure("RefuseOpen=1\n");
+  EXPECT_EQ(library.TWAIN_OpenDefaultSource(), 0);
+  EXPECT_EQ(library.TWAIN_State(), 3);
+  EXPECT_EQ(library.TWAIN_AcquireToFilename(0, OutputPath("page.tif")), -1);
+  EXPECT_NE(LogText().find("could not be opened"), std::string::npos);
+}
+
+TEST_F(VirtualScannerTest, AnEmptyFeederGivesNoPage) {
+  Configure("EmptyFeeder=1\n");
+  OpenForRun();
+  EXPECT_EQ(library.TWAIN_IsFeederLoaded(), 0);
+  ASSERT_EQ(library.TWAIN_SelectFeeder(1), 1);
+  EXPECT_EQ(library.TWAIN_AcquireToFilename(0, OutputPath("page.tif")), -1);
+  EXPECT_EQ(library.TWAIN_IsDone(), 1);
+  EXPECT_EQ(library.TWAIN_State(), 4);
+  EXPECT_FALSE(std::filesystem::exists(OutputPath("page.tif")));
+  EXPECT_TRUE(desktop.messages.empty());
+
+  // Without stop-on-empty the user is told; the flatbed still scans.
+  library.TWAIN_SetStopOnEmpty(0);
+  EXPECT_EQ(library.TWAIN_AcquireToFilename(0, OutputPath("page.tif")), -1);
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].title, kAppTitle);
+  ASSERT_EQ(library.TWAIN_SelectFeeder(0), 1);
+  EXPECT_EQ(library.TWAIN_AcquireToFilename(0, OutputPath("page.tif")), 0);
+}
+
+TEST_F(VirtualScannerTest, AThreePageFeederBatchThenTheSameAgain) {
+  Configure();
+  OpenForRun();
+  ASSERT_EQ(library.TWAIN_SelectFeeder(1), 1);
+  const std::vector<std::string> first = AcquireRun("first");
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(library.TWAIN_IsDone(), 1);
+  for (const std::string& page : first) {
+    const TiffFacts facts = ReadTiffFacts(page);
+    EXPECT_EQ(facts.width, 413u);  // A6 at 100 dpi
+    EXPECT_EQ(facts.height, 583u);
+    EXPECT_EQ(facts.bitsPerSample, 1);
+    EXPECT_EQ(facts.compression, COMPRESSION_CCITTFAX4);
+    EXPECT_FLOAT_EQ(facts.xDpi, 100);
+  }
+  EXPECT_NE(ReadTiffPixels(first[0]), ReadTiffPixels(first[1]));
+  EXPECT_NE(ReadTiffPixels(first[1]), ReadTiffPixels(first[2]));
+
+  // Each run starts with a full feeder and renders the same pages.
+  EXPECT_EQ(library.TWAIN_IsFeederLoaded(), 1);
+  const std::vector<std::string> second = AcquireRun("second");
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(ReadFile(second[0]), ReadFile(first[0]));
+}
+
+TEST_F(VirtualScannerTest, DuplexGivesBothSidesAndTheFlatbedOnePage) {
+  Configure("FeederPages=2\n");
+  OpenForRun();
+  ASSERT_EQ(library.TWAIN_SelectFeeder(1), 1);
+  ASSERT_EQ(library.TWAIN_EnableDuplex(1), 1);
+  EXPECT_EQ(AcquireRun("duplex").size(), 4u);
+  ASSERT_EQ(library.TWAIN_SelectFeeder(0), 1);
+  EXPECT_EQ(AcquireRun("flatbed").size(), 1u);
+}
+
+TEST_F(VirtualScannerTest, PagesAreRenderedInTheChosenModeSizeAndResolution) {
+  Configure();
+  OpenForRun();
+  ASSERT_EQ(library.TWAIN_SetPaperSize(TWSS_A5), 1);
+  ASSERT_EQ(library.TWAIN_SetResolution(150), 1);
+  const struct {
+    int pixelType, tiffPixelType, compression;
+    uint16_t samples, bits, storedCompression;
+  } cases[] = {
+      {TWPT_BW, TWPT_BW, 4, 1, 1, COMPRESSION_CCITTFAX4},
+      {TWPT_GRAY, TWPT_BW, 4, 1, 8, COMPRESSION_ADOBE_DEFLATE},
+      {TWPT_RGB, TWPT_RGB, 7, 3, 8, COMPRESSION_JPEG},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pixelType);
+    ASSERT_EQ(library.TWAIN_SetPixelType(c.pixelType), 1);
+    EXPECT_EQ(library.TWAIN_SetTiffCompression(c.tiffPixelType, c.compression), 1);
+    const std::string path = OutputPath("page.tif");
+    ASSERT_EQ(library.TWAIN_AcquireToFilename(0, path), 0);
+    const TiffFacts facts = ReadTiffFacts(path);
+    EXPECT_EQ(facts.width, 874u);  // A5 at 150 dpi
+    EXPECT_EQ(facts.height, 1240u);
+    EXPECT_EQ(facts.samplesPerPixel, c.samples);
+    EXPECT_EQ(facts.bitsPerSample, c.bits);
+    EXPECT_EQ(facts.compression, c.storedCompression);
+    EXPECT_FLOAT_EQ(facts.yDpi, 150);
+
+    // Ink (frame, text, figures, grid) but mostly paper.
+    const std::vector<uint32_t> pixels = ReadTiffPixels(path);
+    const auto dark = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return TIFFGetG(p) < 100; });
+    EXPECT_GT(dark, static_cast<long>(pixels.size() / 100));
+    EXPECT_LT(dark, static_cast<long>(pixels.size() / 2));
+    const bool coloured =
+        std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return TIFFGetR(p) > TIFFGetB(p) + 100; });
+    EXPECT_EQ(coloured, c.pixelType == TWPT_RGB);
+  }
+}
+
+struct DeviceErrorCase {
+  const char* kind;
+  const char* reported;
+  bool componentFailure;
+};
+
+TEST_F(VirtualScannerTest, ADeviceErrorEndsTheRunAndKeepsThePagesBeforeIt) {
+  const DeviceErrorCase cases[] = {
+      {"Jam", "Paper jam", false},
+      {"CoverOpen", "cover is open", false},
+      {"DoubleFeed", "Double feed", false},
+      {"IOError", "device I/O", true},
+      {"DeviceGone", "no longer connected", true},
+  };
+  for (const DeviceErrorCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Configure(std::string("ErrorAtPage=2\nErrorKind=") + c.kind + "\n");
+    desktop.messages.clear();
+    TwainScannerLibrary scanner;
+    ASSERT_EQ(scanner.TWAIN_OpenDefaultSource(), 1);
+    scanner.TWAIN_SetHideUI(1);
+    scanner.TWAIN_SetMultiTransfer(1);
+    ASSERT_EQ(scanner.TWAIN_SetResolution(100), 1);
+    ASSERT_EQ(scanner.TWAIN_SelectFeeder(1), 1);
+    const std::string first = OutputPath(std::string(c.kind) + "1.tif");
+    ASSERT_EQ(scanner.TWAIN_AcquireToFilename(0, first), 0);
+
+    const std::string second = OutputPath(std::string(c.kind) + "2.tif");
+    if (c.componentFailure) {
+      try {
+        scanner.TWAIN_AcquireToFilename(0, second);
+        ADD_FAILURE() << "no component error";
+      } catch (const StationError& e) {
+        EXPECT_EQ(e.number(), kErrComponent);
+        EXPECT_NE(e.description().find(c.reported), std::string::npos) << e.description();
+      }
+      EXPECT_TRUE(desktop.messages.empty());
+    } else {
+      EXPECT_EQ(scanner.TWAIN_AcquireToFilename(0, second), -1);
+      ASSERT_EQ(desktop.messages.size(), 1u);
+      EXPECT_EQ(desktop.messages[0].title, kAppTitle);
+      EXPECT_NE(desktop.messages[0].text.find(c.reported), std::string::npos) << desktop.messages[0].text;
+      EXPECT_NE(desktop.messages[0].text.find("kept"), std::string::npos);
+    }
+    EXPECT_EQ(scanner.TWAIN_IsDone(), 1);
+    EXPECT_EQ(scanner.TWAIN_State(), 4);
+    EXPECT_EQ(ReadTiffFacts(first).width, 850u);  // the page before the error is whole
+    EXPECT_FALSE(std::filesystem::exists(second));
+  }
+}
+
+TEST_F(VirtualScannerTest, TheOwnDialogAppliesItsValuesOnScan) {
+  Configure();
+  OpenForRun();
+  library.TWAIN_SetHideUI(0);
+  desktop.optionsDialog = [](SourceOptionsForm& form) {
+    for (SourceOption& option : form.options) {
+      if (option.name == "mode") option.value = "Color";
+      if (option.name == "resolution") option.value = "150";
+      if (option.name == "paper-size") option.value = "A5";
+      if (option.name == "source") option.value = "Document Feeder";
+    }
+    return true;
+  };
+  const std::vector<std::string> pages = AcquireRun("dialog");
+  ASSERT_EQ(pages.size(), 3u);                // the feeder chosen in the dialog
+  ASSERT_EQ(desktop.optionForms.size(), 1u);  // before the first page only
+
+  SourceOptionsForm shown = desktop.optionForms[0];
+  EXPECT_EQ(shown.sourceName, kVirtual);
+  std::vector<std::string> names;
+  for (const SourceOption& option : shown.options) names.push_back(option.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"source", "duplex", "mode", "resolution", "paper-size"}));
+  EXPECT_EQ(shown.options[1].kind, SourceOption::Kind::Check);
+  EXPECT_EQ(shown.options[2].choices, (std::vector<std::string>{"Black & White", "Gray", "Color"}));
+  EXPECT_EQ(shown.options[3].choices.size(), 11u);
+
+  const TiffFacts facts = ReadTiffFacts(pages[0]);
+  EXPECT_EQ(facts.samplesPerPixel, 3);
+  EXPECT_FLOAT_EQ(facts.xDpi, 150);
+  EXPECT_EQ(facts.width, 874u);
+  EXPECT_EQ(library.TWAIN_GetPixelType(), TWPT_RGB);
+}
+
+TEST_F(VirtualScannerTest, CancelInTheOwnDialogEndsTheRunWithNoPage) {
+  Configure("ControllableUI=0\n");
+  OpenForRun();  // hides the dialog, which this source cannot do
+  desktop.optionsDialog = [](SourceOptionsForm& form) {
+    form.options[0].value = "Document Feeder";
+    return false;
+  };
+  const std::string path = OutputPath("page.tif");
+  EXPECT_EQ(library.TWAIN_AcquireToFilename(0, path), -1);
+  EXPECT_EQ(desktop.optionForms.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(library.TWAIN_IsDone(), 1);
+  EXPECT_EQ(library.TWAIN_State(), 4);
+  EXPECT_EQ(library.TWAIN_IsFeederSelected(), 0);  // nothing applied
+}
+
+}  // namespace
+}  // namespace folvex::test
