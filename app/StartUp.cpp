@@ -3,6 +3,7 @@
 #include <utility>
 #include "app/AppTitle.h"
 #include "app/Ports.h"
+#include "app/Text.h"
 #include "app/frmScanner.h"
 #include "diagnostics/Reported.h"
 #include "settings/Module1.h"
@@ -43,9 +44,7 @@ void frmScanner::Form_Load() {
   FileSystem& fs = *Ports().fs;
   const auto steps = {
       std::pair<int16_t, std::function<void()>>{4, [&] {
-        const ProgramVersion v = Ports().platform->Version();
-        form.SetText("Folvex Scan v" + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
-                     std::to_string(v.revision));
+        form.SetText("Folvex Scan v" + VersionText(Ports().platform->Version()));
       }},
       {5, [&] { Timer1.SetEnabled(false); }},
       {6, [&] { txtOCR.SetText(""); }},

@@ -57,4 +57,9 @@ std::string NumberText(double value) {
   return buffer;
 }
 
+std::string VersionText(const ProgramVersion& version) {
+  return std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
+         std::to_string(version.revision);
+}
+
 }  // namespace folvex

@@ -3,6 +3,8 @@
 // their leading digits, and window comparisons ignore letter case.
 #include <string>
 
+#include "ports/Platform.h"
+
 namespace folvex {
 
 std::string Trim(const std::string& text);
@@ -14,5 +16,7 @@ bool StartsWithIgnoreCase(const std::string& text, const std::string& prefix);
 double Val(const std::string& text);
 // A whole number in its shortest decimal form.
 std::string NumberText(double value);
+// "major.minor.revision", each without leading zeros.
+std::string VersionText(const ProgramVersion& version);
 
 }  // namespace folvex

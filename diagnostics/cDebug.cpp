@@ -37,10 +37,6 @@ std::string TimeStamp(const LocalDateTime& t) {
   return buffer;
 }
 
-std::string VersionText(const ProgramVersion& v) {
-  return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.revision);
-}
-
 }  // namespace
 
 cDebug::cDebug() {

@@ -17,11 +17,6 @@ std::unique_ptr<cDebug>& LogObject() {
   return log;
 }
 
-std::string VersionText() {
-  const ProgramVersion v = Ports().platform->Version();
-  return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.revision);
-}
-
 const char* const kParagraphA =
     "There was an error in the FolvexScan Program. Please close Folvex DM and re-start this computer. While Windows "
     "is shutting down, if a message box appears that refers to unprocessed batches, always respond by pressing the "
@@ -93,7 +88,7 @@ void Report(const std::string& procedure, int32_t number, int16_t line, const st
     step = 3;
     LogEntry(1, "*** ERROR ***  " + detail);
     step = 4;
-    const std::string version = VersionText();
+    const std::string version = VersionText(Ports().platform->Version());
     const std::string text = "Error in " + Ports().platform->ProgramName() + "." + procedure +
                              "\r\nError Number: " + std::to_string(number) +
                              "\r\nError Line: " + std::to_string(line) +

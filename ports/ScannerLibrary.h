@@ -40,7 +40,14 @@ enum TwainPaperSize : int {
 enum TwainFileFormat : int { TWFF_TIFF = 0, TWFF_BMP = 2, TWFF_JFIF = 4 };
 
 // TIFF compression codes for TWAIN_SetTiffCompression.
-enum TiffCompressionCode : int { kTiffCompressionGroup4 = 4, kTiffCompressionJpeg = 7 };
+enum TiffCompressionCode : int {
+  kTiffNone = 1,
+  kTiffGroup4 = 4,
+  kTiffLzw = 5,
+  kTiffJpeg = 7,
+  kTiffDeflate = 8,
+  kTiffPackBits = 32773,
+};
 
 // A capability's allowed values and its current value. An invalid container stands
 // for "no container": it lists nothing.

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "app/Version.h"
+#include "app/linux/XdgFolders.h"
 
 namespace folvex {
 
@@ -31,9 +32,7 @@ std::string ExecutablePath() {
 
 // XDG_DOCUMENTS_DIR from user-dirs.dirs, with $HOME expanded; empty when not set there.
 std::string DocumentsFromUserDirs(const std::string& home) {
-  std::string config = Env("XDG_CONFIG_HOME");
-  if (config.empty()) config = home + "/.config";
-  std::ifstream in(config + "/user-dirs.dirs");
+  std::ifstream in(XdgConfigHome(home) + "/user-dirs.dirs");
   std::string line;
   const std::string key = "XDG_DOCUMENTS_DIR=";
   while (std::getline(in, line)) {

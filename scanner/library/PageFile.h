@@ -2,19 +2,10 @@
 // Writes one page into the acquisition file in the format its extension names.
 #include <string>
 
+#include "ports/ScannerLibrary.h"
 #include "scanner/library/PageImage.h"
 
 namespace folvex {
-
-// TIFF compression codes the library writes.
-enum TiffCompression : int {
-  kTiffNone = 1,
-  kTiffGroup4 = 4,
-  kTiffLzw = 5,
-  kTiffJpeg = 7,
-  kTiffDeflate = 8,
-  kTiffPackBits = 32773,
-};
 
 // The TIFF compression for each pixel type: Group 4 for black and white, Deflate for
 // grey and colour unless TWAIN_SetTiffCompression asked for another.

@@ -1,12 +1,12 @@
 #include "scanner/library/ScannersIni.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
 
 #include "app/Ports.h"
 #include "app/Text.h"
+#include "app/linux/XdgFolders.h"
 #include "settings/PrivateProfile.h"
 
 namespace folvex {
@@ -16,11 +16,7 @@ constexpr size_t kValueLimit = 4096;
 }
 
 std::string ScannersIniPath() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  // The XDG rules ignore a relative folder.
-  const std::string base =
-      config && config[0] == '/' ? std::string(config) : Ports().platform->HomeFolder() + "/.config";
-  return base + "/FolvexScan/Scanners.ini";
+  return XdgConfigHome(Ports().platform->HomeFolder()) + "/FolvexScan/Scanners.ini";
 }
 
 std::string ReadScannersKey(const std::string& section, const std::string& key, const std::string& defaultValue) {
