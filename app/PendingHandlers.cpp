@@ -1,7 +1,7 @@
 // Handlers and start-up stages whose subsystems are not part of this build yet. Each
 // says so in the log and does nothing else.
-#include "app/frmScanner.h"
-#include "diagnostics/modGenericError.h"
+#include "base/window/frmScanner.h"
+#include "diagnostics/ErrorReport.h"
 
 namespace folvex {
 

@@ -1,13 +1,13 @@
 // Start-up and shutdown of the station.
 #include <functional>
 #include <utility>
-#include "app/AppTitle.h"
-#include "app/Ports.h"
-#include "app/Text.h"
-#include "app/frmScanner.h"
+#include "base/AppTitle.h"
+#include "base/Ports.h"
+#include "base/Text.h"
+#include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
-#include "settings/Module1.h"
-#include "settings/modShFolder.h"
+#include "settings/TextFiles.h"
+#include "settings/SpecialFolders.h"
 
 namespace folvex {
 

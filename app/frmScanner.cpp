@@ -1,6 +1,6 @@
-#include "app/frmScanner.h"
+#include "base/window/frmScanner.h"
 
-#include "app/Ports.h"
+#include "base/Ports.h"
 
 namespace folvex {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "diagnostics/StationError.h"
-#include "diagnostics/modGenericError.h"
+#include "diagnostics/ErrorReport.h"
 
 namespace folvex {
 

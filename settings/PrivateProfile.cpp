@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/Text.h"
+#include "base/Text.h"
 
 namespace folvex {
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Version.h"
-#include "app/linux/XdgFolders.h"
+#include "base/Version.h"
+#include "base/XdgFolders.h"
 
 namespace folvex {
 

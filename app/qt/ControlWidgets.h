@@ -3,7 +3,7 @@
 // what the model says, and reporting the user's input back to the model.
 #include <QWidget>
 
-#include "app/Control.h"
+#include "base/window/Control.h"
 
 namespace folvex {
 

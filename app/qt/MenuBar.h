@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "app/Control.h"
+#include "base/window/Control.h"
 
 namespace folvex {
 

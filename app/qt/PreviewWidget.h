@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/PreviewImage.h"
+#include "base/PreviewImage.h"
 
 namespace folvex {
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-#include "app/Control.h"
+#include "base/window/Control.h"
 
 namespace folvex {
 

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/AppTitle.h"
+#include "base/AppTitle.h"
 #include "app/qt/QtConvert.h"
 #include "app/qt/SourceOptionsDialog.h"
 

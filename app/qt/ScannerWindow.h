@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/frmScanner.h"
+#include "base/window/frmScanner.h"
 
 namespace folvex {
 

@@ -2,8 +2,8 @@
 // window and its view, start-up and the event loop. The program takes no options.
 #include <QApplication>
 
-#include "app/Ports.h"
-#include "app/frmScanner.h"
+#include "base/Ports.h"
+#include "base/window/frmScanner.h"
 #include "app/linux/LinuxFileSystem.h"
 #include "app/linux/LinuxPlatform.h"
 #include "app/qt/QtDesktop.h"

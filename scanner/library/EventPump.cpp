@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/Ports.h"
+#include "base/Ports.h"
 #include "scanner/library/ScannerLog.h"
 
 namespace folvex {

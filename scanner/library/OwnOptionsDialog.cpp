@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Ports.h"
+#include "base/Ports.h"
 #include "scanner/library/ScannerLog.h"
 
 namespace folvex {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/Text.h"
+#include "base/Text.h"
 #include "diagnostics/StationError.h"
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/PageWriters.h"

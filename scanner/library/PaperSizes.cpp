@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/Text.h"
+#include "base/Text.h"
 #include "ports/ScannerLibrary.h"
 
 namespace folvex {

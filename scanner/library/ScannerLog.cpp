@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "diagnostics/modGenericError.h"
+#include "diagnostics/ErrorReport.h"
 
 namespace folvex {
 

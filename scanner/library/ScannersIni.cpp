@@ -4,9 +4,9 @@
 #include <sstream>
 #include <system_error>
 
-#include "app/Ports.h"
-#include "app/Text.h"
-#include "app/linux/XdgFolders.h"
+#include "base/Ports.h"
+#include "base/Text.h"
+#include "base/XdgFolders.h"
 #include "settings/PrivateProfile.h"
 
 namespace folvex {

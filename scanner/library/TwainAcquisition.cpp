@@ -2,8 +2,8 @@
 // worker thread while the window's events are processed, and how a run ends.
 #include <new>
 
-#include "app/AppTitle.h"
-#include "app/Ports.h"
+#include "base/AppTitle.h"
+#include "base/Ports.h"
 #include "diagnostics/StationError.h"
 #include "scanner/library/EventPump.h"
 #include "scanner/library/OwnOptionsDialog.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Ports.h"
+#include "base/Ports.h"
 #include "diagnostics/StationError.h"
 #include "scanner/library/ScannerLog.h"
 #include "scanner/library/ScannersIni.h"

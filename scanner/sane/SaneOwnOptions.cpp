@@ -2,7 +2,7 @@
 // dialog can show (a list of texts or numbers, a range, a check box).
 #include <cstdio>
 
-#include "app/Text.h"
+#include "base/Text.h"
 #include "scanner/library/ScannerLog.h"
 #include "scanner/sane/SaneSource.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Text.h"
+#include "base/Text.h"
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/PaperSizes.h"
 #include "scanner/sane/SanePageReader.h"

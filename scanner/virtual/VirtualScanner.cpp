@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Text.h"
+#include "base/Text.h"
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/PaperSizes.h"
 #include "scanner/virtual/TestPageRenderer.h"

@@ -1,6 +1,6 @@
 #include "scanner/virtual/VirtualSettings.h"
 
-#include "app/Text.h"
+#include "base/Text.h"
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/PaperSizes.h"
 #include "scanner/library/ScannersIni.h"

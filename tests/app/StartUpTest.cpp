@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "app/frmScanner.h"
+#include "base/window/frmScanner.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {

@@ -1,7 +1,7 @@
 // The window model: its design states and the rules the handlers rely on.
 #include <gtest/gtest.h>
 
-#include "app/frmScanner.h"
+#include "base/window/frmScanner.h"
 
 namespace folvex {
 namespace {

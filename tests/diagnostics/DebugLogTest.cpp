@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "diagnostics/cDebug.h"
+#include "diagnostics/DebugLog.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "diagnostics/Reported.h"
-#include "diagnostics/modGenericError.h"
+#include "diagnostics/ErrorReport.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {

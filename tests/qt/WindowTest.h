@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <string>
 
-#include "app/frmScanner.h"
+#include "base/window/frmScanner.h"
 #include "app/qt/ScannerWindow.h"
 #include "tests/support/StationTest.h"
 

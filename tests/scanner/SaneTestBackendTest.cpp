@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "app/AppTitle.h"
+#include "base/AppTitle.h"
 #include "diagnostics/StationError.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/scanner/ScannerTestSupport.h"

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "diagnostics/modGenericError.h"
+#include "diagnostics/ErrorReport.h"
 
 namespace folvex::test {
 

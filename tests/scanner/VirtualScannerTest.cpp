@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/AppTitle.h"
+#include "base/AppTitle.h"
 #include "diagnostics/StationError.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/scanner/ScannerTestSupport.h"

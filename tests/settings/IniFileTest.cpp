@@ -2,7 +2,7 @@
 // the other lines.
 #include <gtest/gtest.h>
 
-#include "settings/CIniFile.h"
+#include "settings/IniFile.h"
 #include "settings/PrivateProfile.h"
 #include "tests/support/StationTest.h"
 

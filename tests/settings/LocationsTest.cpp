@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "diagnostics/modGenericError.h"
-#include "settings/CIniFile.h"
-#include "settings/modShFolder.h"
+#include "diagnostics/ErrorReport.h"
+#include "settings/IniFile.h"
+#include "settings/SpecialFolders.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {

@@ -1,7 +1,7 @@
 // Whole text files with their retries, and the wait that keeps the window responsive.
 #include <gtest/gtest.h>
 
-#include "settings/Module1.h"
+#include "settings/TextFiles.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "diagnostics/modGenericError.h"
+#include "diagnostics/ErrorReport.h"
 
 namespace folvex::test {
 

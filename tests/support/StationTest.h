@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Ports.h"
+#include "base/Ports.h"
 #include "app/linux/LinuxFileSystem.h"
 #include "app/linux/LinuxPlatform.h"
 #include "tests/support/ScriptedDesktop.h"

@@ -1,4 +1,4 @@
-#include "app/RawIo.h"
+#include "base/RawIo.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "app/Ports.h"
+#include "base/Ports.h"
 
 namespace folvex {
 

@@ -1,4 +1,4 @@
-#include "app/Control.h"
+#include "base/window/Control.h"
 
 #include <algorithm>
 #include <strings.h>

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/Control.h"
-#include "app/WindowState.h"
+#include "base/window/Control.h"
+#include "base/window/WindowState.h"
 
 namespace folvex {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/PreviewImage.h"
+#include "base/PreviewImage.h"
 
 namespace folvex {
 

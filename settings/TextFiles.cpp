@@ -1,4 +1,4 @@
-#include "settings/Module1.h"
+#include "settings/TextFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <cmath>
 #include <thread>
 
-#include "app/Ports.h"
-#include "app/RawIo.h"
-#include "app/Text.h"
+#include "base/Ports.h"
+#include "base/RawIo.h"
+#include "base/Text.h"
 #include "diagnostics/Reported.h"
 
 namespace folvex {

@@ -1,11 +1,11 @@
-#include "settings/modShFolder.h"
+#include "settings/SpecialFolders.h"
 
-#include "app/AppTitle.h"
-#include "app/Ports.h"
-#include "app/Text.h"
+#include "base/AppTitle.h"
+#include "base/Ports.h"
+#include "base/Text.h"
 #include "diagnostics/Reported.h"
-#include "settings/CIniFile.h"
-#include "settings/Module1.h"
+#include "settings/IniFile.h"
+#include "settings/TextFiles.h"
 
 namespace folvex {
 

@@ -1,4 +1,4 @@
-#include "settings/CIniFile.h"
+#include "settings/IniFile.h"
 
 #include <algorithm>
 

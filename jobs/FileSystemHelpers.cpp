@@ -1,8 +1,8 @@
-#include "jobs/modFileSystemObject.h"
+#include "jobs/FileSystemHelpers.h"
 
-#include "app/AppTitle.h"
-#include "app/Ports.h"
-#include "app/Text.h"
+#include "base/AppTitle.h"
+#include "base/Ports.h"
+#include "base/Text.h"
 #include "diagnostics/Reported.h"
 
 namespace folvex {

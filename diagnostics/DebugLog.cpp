@@ -1,4 +1,4 @@
-#include "diagnostics/cDebug.h"
+#include "diagnostics/DebugLog.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,10 +7,10 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/AppTitle.h"
-#include "app/Ports.h"
-#include "app/RawIo.h"
-#include "app/Text.h"
+#include "base/AppTitle.h"
+#include "base/Ports.h"
+#include "base/RawIo.h"
+#include "base/Text.h"
 #include "diagnostics/StationError.h"
 
 namespace folvex {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "diagnostics/cDebug.h"
+#include "diagnostics/DebugLog.h"
 
 namespace folvex {
 

@@ -1,12 +1,12 @@
-#include "diagnostics/modGenericError.h"
+#include "diagnostics/ErrorReport.h"
 
 #include <memory>
 
-#include "app/Ports.h"
-#include "app/Text.h"
+#include "base/Ports.h"
+#include "base/Text.h"
 #include "diagnostics/StationError.h"
-#include "jobs/modFileSystemObject.h"
-#include "settings/modShFolder.h"
+#include "jobs/FileSystemHelpers.h"
+#include "settings/SpecialFolders.h"
 
 namespace folvex {
 

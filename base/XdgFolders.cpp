@@ -1,4 +1,4 @@
-#include "app/linux/XdgFolders.h"
+#include "base/XdgFolders.h"
 
 #include <cstdlib>
 
