@@ -37,7 +37,32 @@ FOLVEX_PENDING(GetIniFileSettings)
 FOLVEX_PENDING(SaveIniSettings)
 FOLVEX_PENDING(LoadUserList)
 FOLVEX_PENDING(IsScanners)
+FOLVEX_PENDING(CheckTwainSource)
+FOLVEX_PENDING(GetCaps)
+FOLVEX_PENDING(SetPaperSource)
+FOLVEX_PENDING(SetDuplex)
+FOLVEX_PENDING(SetColor)
+FOLVEX_PENDING(SetResolution)
+FOLVEX_PENDING(SetPaperSize)
+FOLVEX_PENDING(GetFileFormat)
+FOLVEX_PENDING(Scan)
+FOLVEX_PENDING(OnEndTransfers)
+FOLVEX_PENDING(CancelJob)
+FOLVEX_PENDING(GetJobName)
+FOLVEX_PENDING(PrepareOcrJob)
+FOLVEX_PENDING(UpdateMessage)
 
 #undef FOLVEX_PENDING
+
+void frmScanner::ButtonClick_Resolution(bool) { NotAvailable("ButtonClick_Resolution"); }
+void frmScanner::SetResLabel(int32_t, bool) { NotAvailable("SetResLabel"); }
+void frmScanner::ProcessPage(const std::string&) { NotAvailable("ProcessPage"); }
+void frmScanner::MoveToErrorFolder(int32_t) { NotAvailable("MoveToErrorFolder"); }
+bool frmScanner::CheckWatchpath() {
+  NotAvailable("CheckWatchpath");
+  return false;
+}
+void frmScanner::LaunchLocalOcr(bool) { NotAvailable("LaunchLocalOcr"); }
+void frmScanner::WriteJobTicket(const std::string&) { NotAvailable("WriteJobTicket"); }
 
 }  // namespace folvex

@@ -3,6 +3,7 @@
 // installed by the program's main (or by a test) before the window loads.
 #include "ports/Desktop.h"
 #include "ports/FileSystem.h"
+#include "ports/Imaging.h"
 #include "ports/Platform.h"
 #include "ports/ScannerLibrary.h"
 
@@ -13,6 +14,7 @@ struct PortSet {
   Desktop* desktop = nullptr;
   FileSystem* fs = nullptr;
   ScannerLibrary* twain = nullptr;
+  Imaging* imaging = nullptr;  // the imaging control LEAD1
 };
 
 PortSet& Ports();

@@ -3,6 +3,7 @@
 // that hold the station's logic. Handlers of each subsystem live in that subsystem's
 // folder; this header declares them all.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/window/Control.h"
@@ -64,6 +65,39 @@ class frmScanner : public WindowState {
   void SaveIniSettings();
   void LoadUserList();
   void IsScanners();
+
+  // Scanner selection and settings (scanner/).
+  void CheckTwainSource();
+  void GetCaps();
+  void SetPaperSource();
+  void SetDuplex();
+  void SetColor();
+  void SetResolution();
+  void SetPaperSize();
+  void GetFileFormat();
+  void ButtonClick_Resolution(bool flag);
+  void SetResLabel(int32_t resolution, bool flag);
+
+  // Scan jobs (jobs/).
+  void Scan();
+  void ProcessPage(const std::string& path);
+  void OnEndTransfers();
+  void CancelJob();
+  void GetJobName();
+  void MoveToErrorFolder(int32_t pagesInPdf);
+
+  // OCR hand-off and status (ocr/).
+  // True when a watch folder is known afterwards; sets sWatchPath and nPagesInQueue.
+  bool CheckWatchpath();
+  // Starts the local OCR program when the mode is Local, its program file is present
+  // and it is not running; atJobStart adds the launch log line of a job start.
+  void LaunchLocalOcr(bool atJobStart);
+  // The OCR side of a new job before its folder is made: clears the work folder when
+  // no local OCR program runs, and launches it.
+  void PrepareOcrJob();
+  // Writes the job ticket Jobfile.dat into the new job folder when text recognition is on.
+  void WriteJobTicket(const std::string& jobFolder);
+  void UpdateMessage();
 
  private:
   // Runs one start-up step: a permission-denied failure is ignored, any other shows the
