@@ -62,6 +62,14 @@ class TwainScannerLibrary : public ScannerLibrary {
   int TWAIN_AcquireToFilename(long hwnd, const std::string& path) override;
   int TWAIN_IsDone() override { return runActive_ ? 0 : 1; }
 
+  // Page files are not built yet: every operation answers failure.
+  void TWAIN_SetPdfTitle(const std::string&) override {}
+  void TWAIN_SetFileAppendFlag(int) override {}
+  int DIB_GetFilePageCount(const std::string&) override { return -1; }
+  intptr_t DIB_LoadPage(const std::string&, int) override { return 0; }
+  int DIB_WriteToFilename(intptr_t, const std::string&) override { return -1; }
+  void DIB_Free(intptr_t) override {}
+
  protected:
   // Opens a listed source (a test may wrap what it opens).
   virtual std::unique_ptr<ScanSource> OpenSource(const SourceEntry& entry, std::string& reason);
