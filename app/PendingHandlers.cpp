@@ -12,7 +12,6 @@ void NotAvailable(const char* name) { LogEntry(15, std::string("<") + name + "> 
 #define FOLVEX_PENDING(name) \
   void frmScanner::name() { NotAvailable(#name); }
 
-FOLVEX_PENDING(cmbScanTo_Click)
 FOLVEX_PENDING(CmdStartJob_Click)
 FOLVEX_PENDING(cmdAddPages_Click)
 FOLVEX_PENDING(cmdCancelScan_Click)
@@ -31,11 +30,9 @@ FOLVEX_PENDING(optFrench_Click)
 FOLVEX_PENDING(Timer1_Timer)
 FOLVEX_PENDING(mnuSelScanner_Click)
 FOLVEX_PENDING(mnuPrintEOJ_Click)
-FOLVEX_PENDING(mnuRemoteScan_Click)
 FOLVEX_PENDING(ChooseOcrMode)
 FOLVEX_PENDING(GetIniFileSettings)
 FOLVEX_PENDING(SaveIniSettings)
-FOLVEX_PENDING(LoadUserList)
 FOLVEX_PENDING(IsScanners)
 FOLVEX_PENDING(CheckTwainSource)
 FOLVEX_PENDING(GetCaps)

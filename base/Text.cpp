@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -20,16 +19,24 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-namespace {
-std::string Lower(const std::string& text) {
+// Whatever locale the program runs in, only A to Z change: the other bytes of a UTF-8
+// text stay as they are, so a text never becomes invalid.
+std::string UCase(const std::string& text) {
+  std::string upper = text;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+std::string LCase(const std::string& text) {
   std::string lower = text;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return lower;
 }
-}  // namespace
 
 bool ContainsIgnoreCase(const std::string& text, const std::string& part) {
-  return Lower(text).find(Lower(part)) != std::string::npos;
+  return LCase(text).find(LCase(part)) != std::string::npos;
 }
 
 bool StartsWithIgnoreCase(const std::string& text, const std::string& prefix) {

@@ -11,6 +11,9 @@ std::string Trim(const std::string& text);
 bool EqualsIgnoreCase(const std::string& a, const std::string& b);
 bool ContainsIgnoreCase(const std::string& text, const std::string& part);
 bool StartsWithIgnoreCase(const std::string& text, const std::string& prefix);
+// The text with its letters A to Z in capitals / in lower case; other bytes unchanged.
+std::string UCase(const std::string& text);
+std::string LCase(const std::string& text);
 // The number at the start of a text (leading blanks, a sign, digits and a decimal
 // point); 0 when the text does not start with one.
 double Val(const std::string& text);

@@ -1,8 +1,11 @@
 #include "settings/SpecialFolders.h"
 
+#include <optional>
+
 #include "base/AppTitle.h"
 #include "base/Ports.h"
 #include "base/Text.h"
+#include "base/XdgFolders.h"
 #include "diagnostics/Reported.h"
 #include "settings/IniFile.h"
 #include "settings/TextFiles.h"
@@ -13,24 +16,77 @@ namespace {
 
 const char* const kSection = "DEFAULTPATHS";
 const char* const kMyDocumentsToken = "*My Documents*";
+// No value read from a line holds a line feed, so this default marks a missing key.
+const char* const kAbsent = "\n";
 
 std::string SetupIniPath() { return Ports().platform->ProgramFolder() + "/Setup.ini"; }
 
-std::string ReadSetupValue(const std::string& key) {
+std::string UserConfigFolder() { return XdgConfigHome(Ports().platform->HomeFolder()) + "/FolvexScan"; }
+
+std::string UserSetupIniPath() { return UserConfigFolder() + "/Setup.ini"; }
+
+std::optional<std::string> ReadKey(const std::string& file, const std::string& key) {
   CIniFile ini;
-  ini.SetPath(SetupIniPath());
+  ini.SetPath(file);
   ini.SetSection(kSection);
   ini.SetKey(key);
-  return ini.Value();
+  ini.SetDefault(kAbsent);
+  std::string value = ini.Value();
+  if (value == kAbsent) return std::nullopt;
+  return value;
+}
+
+bool AnySetupIniExists() { return FileExists(SetupIniPath()) || FileExists(UserSetupIniPath()); }
+
+// The key's value in the user's Setup.ini when it holds the key, else in the program
+// folder's; empty text when neither does.
+std::string ReadSetupValue(const std::string& key) {
+  if (auto value = ReadKey(UserSetupIniPath(), key)) return *value;
+  return ReadKey(SetupIniPath(), key).value_or("");
+}
+
+bool WriteKey(const std::string& file, const std::string& key, const std::string& value) {
+  CIniFile ini;
+  ini.SetPath(file);
+  ini.SetSection(kSection);
+  ini.SetKey(key);
+  ini.SetValue(value);
+  if (ini.LastReturnCode() == 0) return false;
+  LogEntry(15, "<SaveRemoteScanPath>  Written.  sSetupIniPath='" + file + "'");
+  return true;
+}
+
+// Creates the user's configuration folder one level at a time; false when it cannot.
+bool MakeUserConfigFolder() {
+  FileSystem& fs = *Ports().fs;
+  try {
+    for (const std::string& folder : {XdgConfigHome(Ports().platform->HomeFolder()), UserConfigFolder()})
+      if (!fs.FolderExists(folder)) fs.CreateFolder(folder);
+    return true;
+  } catch (const StationError&) {
+    return false;
+  }
+}
+
+// Writes key=value where the next start reads it: beside the program when that file
+// takes it, and into the user's own file when the program folder's refuses it or when
+// the user's file already holds the key (its value would hide the other one).
+void WriteSetupValue(const std::string& key, const std::string& value) {
+  if (!FitsSetupIni(value))
+    throw StationError(kErrPathFileAccess, key + " holds a line break, which Setup.ini cannot keep");
+  const std::string program = SetupIniPath();
+  const std::string user = UserSetupIniPath();
+  bool written = WriteKey(program, key, value);
+  if (!written || ReadKey(user, key)) written = MakeUserConfigFolder() && WriteKey(user, key, value);
+  if (!written)
+    throw StationError(kErrPathFileAccess, key + " could not be written to Setup.ini: neither " + program +
+                                               " nor " + user + " could be written");
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
 }
-
-// The fixed remote folder that is created when it is configured but missing.
-std::string FixedRemoteFolder() { return Ports().platform->HomeFolder() + "/FolvexScan"; }
 
 }  // namespace
 
@@ -51,7 +107,7 @@ std::string GetSettingsPath() {
     step(1);
     const std::string documents = GetFolderPath(kFolderDocuments, 0);
     step(2);
-    if (FileExists(SetupIniPath())) {
+    if (AnySetupIniExists()) {
       result = ReadSetupValue("SettingsFolder");
       ReplaceAll(result, kMyDocumentsToken, documents);
     } else {
@@ -84,13 +140,13 @@ std::string GetRemoteScanPath() {
     step(1);
     GetFolderPath(kFolderDocuments, 0);
     step(2);
-    const std::string setupIni = SetupIniPath();
-    LogEntry(15, "<GetRemoteScanPath>  sSetupIniPath='" + setupIni + "'");
+    for (const std::string& setupIni : {SetupIniPath(), UserSetupIniPath()}) {
+      LogEntry(15, "<GetRemoteScanPath>  sSetupIniPath='" + setupIni + "'");
+      if (!FileExists(setupIni))
+        LogEntry(15, "<GetRemoteScanPath>  File does not exist.  sSetupIniPath='" + setupIni + "'");
+    }
     step(3);
-    if (FileExists(setupIni))
-      result = ReadSetupValue("RemoteScanPath");
-    else
-      LogEntry(15, "<GetRemoteScanPath>  File does not exist.  sSetupIniPath='" + setupIni + "'");
+    result = ReadSetupValue("RemoteScanPath");
     FileSystem& fs = *Ports().fs;
     step(4);
     if (result.empty()) {
@@ -113,17 +169,17 @@ std::string GetRemoteScanPath() {
   return result;
 }
 
-void SaveRemoteScanPath(const std::string& sRemoteScanPath) {
-  RunReported("SaveRemoteScanPath", [&](Step& step) {
+bool SaveRemoteScanPath(const std::string& sRemoteScanPath) {
+  return RunReported("SaveRemoteScanPath", [&](Step& step) {
     step(1);
     GetFolderPath(kFolderDocuments, 0);
     step(2);
-    CIniFile ini;
-    ini.SetPath(SetupIniPath());
-    ini.SetSection(kSection);
-    ini.SetKey("RemoteScanPath");
-    ini.SetValue(sRemoteScanPath);
+    WriteSetupValue("RemoteScanPath", sRemoteScanPath);
   });
 }
+
+bool FitsSetupIni(const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; }
+
+std::string FixedRemoteFolder() { return Ports().platform->HomeFolder() + "/FolvexScan"; }
 
 }  // namespace folvex

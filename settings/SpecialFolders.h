@@ -1,6 +1,8 @@
 #pragma once
 // The station's places: special folders, the settings folder, the working folder and
-// the remote scan root kept in the program folder's Setup.ini.
+// the remote scan root kept in Setup.ini. Setup.ini is two files: the program folder's
+// (an administrator's) and the user's own in $XDG_CONFIG_HOME/FolvexScan, whose values
+// win; together they count as one file.
 #include <cstdint>
 #include <string>
 
@@ -17,7 +19,13 @@ std::string GetSettingsPath();
 std::string GetTempSettingsPath();
 // The configured remote scan root, checked and logged; empty when none.
 std::string GetRemoteScanPath();
-// Writes the remote scan root into Setup.ini.
-void SaveRemoteScanPath(const std::string& sRemoteScanPath);
+// Writes the remote scan root into the program folder's Setup.ini when that can be
+// written, otherwise into the user's own, so that the next start reads it. False, after
+// reporting, when the value holds a line break or no Setup.ini took it.
+bool SaveRemoteScanPath(const std::string& sRemoteScanPath);
+// False when the text holds a line break, which would add lines to Setup.ini.
+bool FitsSetupIni(const std::string& value);
+// The fixed folder that remote users of a terminal session choose: $HOME/FolvexScan.
+std::string FixedRemoteFolder();
 
 }  // namespace folvex

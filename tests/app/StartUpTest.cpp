@@ -77,12 +77,19 @@ class StartUpTest : public StationTest {
 
   fs::path Working() { return home / ".local/share/FolvexTemp"; }
   std::string Log() { return ReadFile(Working() / "FolvexScan/Log Files/FolvexScan_Wednesday.log"); }
-  void WriteServerPath(const std::string& path) { WriteFile(Working() / "serverpath.txt", path); }
+  // Names the server root in serverpath.txt and gives it the users' root.
+  void WriteServerPath(const std::string& path) {
+    WriteFile(Working() / "serverpath.txt", path);
+    fs::create_directories(path + "/FilesToArchive");
+  }
 
+  const std::string dm = (root / "srv/dm").string();  // the server root
   InstalledScanners scanners;
   std::unique_ptr<ScopedPorts> scoped;
 };
 
+// Without serverpath.txt there is no server root: start-up gets as far as the user
+// list, which ends the program.
 TEST_F(StartUpTest, AFreshHomeGetsItsWorkingFoldersLogAndFirstControlStates) {
   frmScanner window;
   window.Form_Load();
@@ -97,15 +104,14 @@ TEST_F(StartUpTest, AFreshHomeGetsItsWorkingFoldersLogAndFirstControlStates) {
        {std::string("<Form_Load>  Start."), std::string("<Form_Load>  sServerPath=''"),
         "<Form_Load>  sArchivePath \\ sTargetPath ='/FilesToArchive/" + user + "'",
         "<Form_Load>  sTempPath='" + working + "/ScanTemp'", "<Form_Load>  sErrorPath='" + working + "/ScanErrors'",
-        std::string("<Form_Load>  sRemoteScanPath=''"), std::string("</Form_Load>  End.")}) {
+        std::string("<Form_Load>  sRemoteScanPath=''"),
+        std::string("<LoadUserList>  Folder does not exist.  Path='/FilesToArchive'")}) {
     ASSERT_NE(at, std::string::npos);
     at = log.find(line, at);
     EXPECT_NE(at, std::string::npos) << line;
   }
 
   EXPECT_EQ(window.form.Text(), "Folvex Scan v1.0.0");
-  EXPECT_TRUE(window.form.Visible());
-  EXPECT_EQ(window.form.GetPlace().width, kNarrowWidth);
   for (Control* button : {&window.CmdStartJob, &window.cmdAddPages, &window.cmdCancelScan, &window.cmdCloseJob})
     EXPECT_FALSE(button->Enabled()) << button->Name();
   EXPECT_FALSE(window.chkAutoRotate.Enabled());
@@ -117,20 +123,23 @@ TEST_F(StartUpTest, AFreshHomeGetsItsWorkingFoldersLogAndFirstControlStates) {
   EXPECT_TRUE(window.lblSettings.Visible());
   EXPECT_FALSE(window.Probar.Visible());
   EXPECT_FALSE(window.Timer1.Enabled());
-  EXPECT_FALSE(desktop.ended);
-  EXPECT_TRUE(desktop.messages.empty());
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].title, "Path not Found");
+  EXPECT_TRUE(desktop.ended);
+  EXPECT_FALSE(window.form.Visible());
+  EXPECT_TRUE(scanners.calls.empty());  // ended at once, without the shutdown
 }
 
 TEST_F(StartUpTest, ServerPathIsTakenUnchangedAndAnOldWorkspaceIsReplaced) {
-  WriteServerPath("/srv/dm\r\n");
+  WriteServerPath(dm + "\r\n");
   WriteFile(Working() / "ScanTemp/job4/image.tif", "old page");
   WriteFile(Working() / "MessageSC.txt", "old message");
   WriteFile(Working() / "ScanErrors/kept.pdf", "kept");
   frmScanner window;
   window.Form_Load();
 
-  EXPECT_EQ(window.sServerPath, "/srv/dm\r\n");
-  EXPECT_EQ(window.sArchivePath.rfind("/srv/dm\r\n/FilesToArchive/", 0), 0u);
+  EXPECT_EQ(window.sServerPath, dm + "\r\n");
+  EXPECT_EQ(window.sArchivePath.rfind(dm + "\r\n/FilesToArchive/", 0), 0u);
   EXPECT_EQ(window.sTargetPath, window.sArchivePath);
   EXPECT_TRUE(fs::is_empty(Working() / "ScanTemp"));
   EXPECT_FALSE(fs::exists(Working() / "MessageSC.txt"));
@@ -138,7 +147,7 @@ TEST_F(StartUpTest, ServerPathIsTakenUnchangedAndAnOldWorkspaceIsReplaced) {
 }
 
 TEST_F(StartUpTest, AFileNamedScanTempIsReplacedByTheFolder) {
-  WriteServerPath("/srv/dm");
+  WriteServerPath(dm);
   WriteFile(Working() / "ScanTemp", "not a folder");
   frmScanner window;
   window.Form_Load();
@@ -147,27 +156,27 @@ TEST_F(StartUpTest, AFileNamedScanTempIsReplacedByTheFolder) {
 }
 
 TEST_F(StartUpTest, RemoteScanRootDecidesTheServerRootAndTheMenuCheck) {
-  WriteServerPath("/srv/dm");
+  WriteServerPath(dm);
   const fs::path remote = root / "remote";
-  fs::create_directories(remote);
+  fs::create_directories(remote / "alice");
   WriteFile(programFolder / "Setup.ini", "[DEFAULTPATHS]\r\nRemoteScanPath=" + remote.string() + "\r\n");
   {
     frmScanner window;
     window.Form_Load();
     EXPECT_EQ(window.sServerPath, remote.string());
-    EXPECT_EQ(window.sArchivePath.rfind("/srv/dm/FilesToArchive/", 0), 0u);
+    EXPECT_EQ(window.sArchivePath.rfind(dm + "/FilesToArchive/", 0), 0u);
     EXPECT_EQ(window.mnuRemoteScan.Value(), 1);
     EXPECT_EQ(window.sSendToUser, "");
   }
-  fs::remove(remote);
+  fs::remove_all(remote);
   frmScanner window;
   window.Form_Load();
-  ASSERT_EQ(desktop.messages.size(), 2u);
+  ASSERT_EQ(desktop.messages.size(), 3u);  // the third: the user list has no root
   EXPECT_EQ(desktop.messages[0].title, "Remote Scan Path Not Found");
   EXPECT_EQ(desktop.messages[1].title, "Folder Not Found");
   EXPECT_EQ(desktop.messages[1].text,
             "The currently selected Remote Scan Path cannot be accessed. Please re-select.");
-  EXPECT_EQ(window.sServerPath, "/srv/dm");
+  EXPECT_EQ(window.sServerPath, dm);
   EXPECT_EQ(window.sRemoteScanPath, remote.string());
   EXPECT_EQ(window.mnuRemoteScan.Value(), 0);
   EXPECT_FALSE(desktop.ended);
@@ -186,7 +195,7 @@ TEST_F(StartUpTest, ASecondCopyEndsBeforeTouchingAnything) {
 }
 
 TEST_F(StartUpTest, WithoutAScannerSystemTheProgramEndsWithoutShutdown) {
-  WriteServerPath("/srv/dm");
+  WriteServerPath(dm);
   ports.twain = nullptr;
   ScopedPorts noScanners(ports);
   frmScanner window;
@@ -201,7 +210,7 @@ TEST_F(StartUpTest, WithoutAScannerSystemTheProgramEndsWithoutShutdown) {
 }
 
 TEST_F(StartUpTest, AFailedStepShowsTheStartUpBoxAndShutsDown) {
-  WriteServerPath("/srv/dm");
+  WriteServerPath(dm);
   // A read-only page left in the old workspace: deleting it is refused (permission
   // denied, ignored), so creating the workspace afresh then finds it still there.
   const std::string page = WriteFile(Working() / "ScanTemp/job1/image.tif", "page");
@@ -226,9 +235,14 @@ TEST_F(StartUpTest, AFailedStepShowsTheStartUpBoxAndShutsDown) {
 }
 
 TEST_F(StartUpTest, ExitRunsTheShutdownOnce) {
-  WriteServerPath("/srv/dm");
+  WriteServerPath(dm);
   frmScanner window;
   window.Form_Load();
+  EXPECT_TRUE(window.form.Visible());
+  EXPECT_EQ(window.form.GetPlace().width, kNarrowWidth);
+  EXPECT_EQ(window.sSendToUser, "LOCAL INBOX");  // the user list's first entry
+  EXPECT_NE(Log().find("</Form_Load>  End."), std::string::npos);
+  EXPECT_TRUE(desktop.messages.empty());
   WriteFile(Working() / "Run.000", "");
   desktop.pointer = MousePointer::Hourglass;
 

@@ -13,6 +13,9 @@ failed=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failed=$((failed + 1)); fi; }
 
 data=$HOME/.local/share/FolvexTemp
+server=$work/server  # the server root, with its users' root
+mkdir -p "$data" "$server/FilesToArchive"
+printf '%s' "$server" >"$data/serverpath.txt"
 log="$data/FolvexScan/Log Files/FolvexScan_$(LC_ALL=C date +%A).log"
 "$program" >"$work/first.out" 2>&1 &
 first=$!
@@ -23,7 +26,8 @@ done
 check "start-up finished" 'grep -q "</Form_Load>  End." "$log"'
 check "ScanTemp and ScanErrors exist" '[ -d "$data/ScanTemp" ] && [ -d "$data/ScanErrors" ]'
 check "header written once" '[ "$(grep -c "Initialized Logging" "$log")" = 1 ]'
-for line in "<Form_Load>  Start." "<Form_Load>  sServerPath=''" "<Form_Load>  sArchivePath \\ sTargetPath ='" \
+for line in "<Form_Load>  Start." "<Form_Load>  sServerPath='$server'" \
+  "<Form_Load>  sArchivePath \\ sTargetPath ='$server/FilesToArchive/" \
   "<Form_Load>  sTempPath='$data/ScanTemp'" "<Form_Load>  sErrorPath='$data/ScanErrors'" \
   "<Form_Load>  sRemoteScanPath=''"; do
   check "log has: $line" 'grep -qF "$line" "$log"'

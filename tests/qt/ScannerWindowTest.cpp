@@ -26,6 +26,7 @@ bool IsWidget(const Control& c) { return !IsMenu(c) && c.Kind() != ControlKind::
 
 TEST_F(ScannerWindowTest, AfterStartUpOnlyTheControlsTheModelEnablesAreEnabled) {
   WriteFile(home / ".local/share/FolvexTemp/serverpath.txt", (root / "server").string());
+  std::filesystem::create_directories(root / "server/FilesToArchive");
   model.Form_Load();
 
   EXPECT_TRUE(view.isVisible());

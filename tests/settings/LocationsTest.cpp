@@ -20,6 +20,8 @@ class LocationsTest : public StationTest {
     DebugLogInitialize();
   }
   void WriteSetup(const std::string& lines) { WriteFile(programFolder / "Setup.ini", "[DEFAULTPATHS]\r\n" + lines); }
+  fs::path UserSetup() const { return home / ".config/FolvexScan/Setup.ini"; }
+  void WriteUserSetup(const std::string& lines) { WriteFile(UserSetup(), "[DEFAULTPATHS]\r\n" + lines); }
   std::string Log() {
     return ReadFile(home / ".local/share/FolvexTemp/FolvexScan/Log Files/FolvexScan_Monday.log");
   }
@@ -91,6 +93,59 @@ TEST_F(LocationsTest, SaveRemoteScanPathWritesSetupIniKeepingAnEmptyValue) {
   SaveRemoteScanPath("");
   EXPECT_EQ(ReadFile(programFolder / "Setup.ini"),
             "[DEFAULTPATHS]\r\nSettingsFolder=*My Documents*\r\nRemoteScanPath=\r\n");
+}
+
+TEST_F(LocationsTest, TheUsersSetupIniWinsKeyByKeyEvenWithAnEmptyValue) {
+  const fs::path remote = root / "remote";
+  fs::create_directories(remote);
+  WriteSetup("SettingsFolder=" + (root / "admin").string() + "\r\nRemoteScanPath=" + remote.string() + "\r\n");
+  EXPECT_EQ(GetRemoteScanPath(), remote.string());
+
+  WriteUserSetup("RemoteScanPath=\r\n");
+  EXPECT_EQ(GetRemoteScanPath(), "");
+  EXPECT_EQ(GetSettingsPath(), (root / "admin").string());  // a key the user's file lacks
+  WriteUserSetup("RemoteScanPath=\r\nSettingsFolder=" + (root / "mine").string() + "\r\n");
+  EXPECT_EQ(GetSettingsPath(), (root / "mine").string());
+
+  // The user's file alone is Setup.ini: a key it lacks is empty, not the documents folder.
+  fs::remove(programFolder / "Setup.ini");
+  WriteUserSetup("RemoteScanPath=" + remote.string() + "\r\n");
+  EXPECT_EQ(GetRemoteScanPath(), remote.string());
+  EXPECT_EQ(GetSettingsPath(), "");
+
+  const std::string log = Log();
+  const size_t program = log.rfind("<GetRemoteScanPath>  sSetupIniPath='" + (programFolder / "Setup.ini").string());
+  ASSERT_NE(program, std::string::npos);
+  const size_t missing = log.find("<GetRemoteScanPath>  File does not exist.", program);
+  const size_t user = log.find("<GetRemoteScanPath>  sSetupIniPath='" + UserSetup().string() + "'", program);
+  EXPECT_LT(missing, user);
+  EXPECT_EQ(log.find("File does not exist.  sSetupIniPath='" + UserSetup().string(), user), std::string::npos);
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(LocationsTest, SaveRemoteScanPathKeepsTheUsersCopyInStep) {
+  const fs::path remote = root / "new";
+  fs::create_directories(remote);
+  WriteSetup("RemoteScanPath=/old\r\n");
+  WriteUserSetup("RemoteScanPath=/old\r\n");
+  EXPECT_TRUE(SaveRemoteScanPath(remote.string()));
+  EXPECT_EQ(ReadFile(programFolder / "Setup.ini"), "[DEFAULTPATHS]\r\nRemoteScanPath=" + remote.string() + "\r\n");
+  EXPECT_EQ(ReadFile(UserSetup()), "[DEFAULTPATHS]\r\nRemoteScanPath=" + remote.string() + "\r\n");
+  EXPECT_EQ(GetRemoteScanPath(), remote.string());
+}
+
+TEST_F(LocationsTest, AValueWithALineBreakIsRefusedAndNoFileChanges) {
+  WriteFile(programFolder / "Setup.ini", "[DEFAULTPATHS]\r\nRemoteScanPath=/srv\r\n");
+  for (const char* lineBreak : {"\r\n", "\n", "\r"}) {
+    desktop.messages.clear();
+    EXPECT_FALSE(SaveRemoteScanPath("/srv/a" + std::string(lineBreak) + "SettingsFolder=/tmp")) << lineBreak;
+    EXPECT_EQ(ReadFile(programFolder / "Setup.ini"), "[DEFAULTPATHS]\r\nRemoteScanPath=/srv\r\n");
+    EXPECT_FALSE(fs::exists(UserSetup()));
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_NE(desktop.messages[0].text.find("Error in FolvexScan.SaveRemoteScanPath"), std::string::npos);
+    EXPECT_NE(desktop.messages[0].text.find("RemoteScanPath holds a line break, which Setup.ini cannot keep"),
+              std::string::npos);
+  }
 }
 
 TEST_F(LocationsTest, TrimNullCutsAtTheFirstNul) {

@@ -33,6 +33,7 @@ std::optional<std::string> ScriptedDesktop::InputBox(const std::string& prompt, 
 
 std::string ScriptedDesktop::BrowseForFolder(const std::string& title) {
   prompts.push_back(title);
+  if (onBrowseForFolder) onBrowseForFolder();
   if (folderAnswers.empty()) return "";
   std::string answer = folderAnswers.front();
   folderAnswers.pop_front();

@@ -23,6 +23,8 @@ class ScriptedDesktop : public Desktop {
   // Answers for the coming text prompts; nothing = cancelled.
   std::deque<std::optional<std::string>> inputAnswers;
   std::deque<std::string> folderAnswers;
+  // Runs as the folder picker opens, before it answers (it may throw to fail the picker).
+  std::function<void()> onBrowseForFolder;
   std::deque<std::optional<std::string>> sourceAnswers;
   // Runs on the options dialog; returns Scan (true) or Cancel (false).
   std::function<bool(SourceOptionsForm&)> optionsDialog = [](SourceOptionsForm&) { return true; };

@@ -1,0 +1,23 @@
+#include "destinations/FolderPicker.h"
+
+#include "base/AppTitle.h"
+#include "base/Ports.h"
+#include "diagnostics/StationError.h"
+#include "settings/SpecialFolders.h"
+
+namespace folvex {
+
+std::string FolderBrowse() {
+  std::string path;
+  try {
+    path = TrimNull(Ports().desktop->BrowseForFolder("Select a Folder to Scan to"));
+  } catch (...) {
+    const ErrorReport error = DescribeCurrentException();
+    Ports().desktop->MsgBox("Function FolderBrowse failed with error " + error.description +
+                                ". Please notify your System Administrator or Folvex Vendor of this error.",
+                            vbOKOnly, kAppTitle);
+  }
+  return path;
+}
+
+}  // namespace folvex

@@ -1,0 +1,121 @@
+// The "Scan to User" list: one entry per user folder under the users' root, and the
+// delivery folder of the entry picked.
+#include <optional>
+#include <vector>
+
+#include "base/AppTitle.h"
+#include "base/Ports.h"
+#include "base/Text.h"
+#include "base/window/frmScanner.h"
+#include "diagnostics/Reported.h"
+#include "settings/SpecialFolders.h"
+
+namespace folvex {
+
+namespace {
+
+// The users' root lies under the server root in local mode.
+std::string LocalUsersRoot(const std::string& serverPath) { return serverPath + "/FilesToArchive"; }
+
+std::string NoUserFoldersMessage() {
+  const std::string fixed = "\"" + FixedRemoteFolder() + "\"";
+  return "There are no \"User\" subfolders in the selected \"Remote Scan\" folder. For Citrix and Terminal Server "
+         "you must select the " + fixed + " folder. For scanning over a VPN you must select \"UserFolders\" from the "
+         "VPN mapped drive.\r\n\r\n"
+         "If you selected the " + fixed + " folder and there are no User subfolders then it probably indicates that "
+         "you may not have yet logged onto a Citrix or Terminal Server session. Once you have done this then start "
+         "Folvex Suite 3 on the remote session. The \"Folvex Router\" program should launch and automatically create "
+         "the User folders under the " + fixed + " folder. Once that occurs then you should be able to re-start this "
+         "Folvex Scan program and select a user to scan to with the \"Forward to User\" button.\r\n\r\n"
+         "If the above instructions do not resolve the situation then contact your Network Administrator.\r\n\r\n"
+         "The program will now close.";
+}
+
+// The first characters of a UTF-8 text; a character is never cut in two.
+std::string FirstCharacters(const std::string& text, size_t count) {
+  size_t characters = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const bool starts = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+    if (starts && characters++ == count) return text.substr(0, at);
+  }
+  return text;
+}
+
+// The sub-folder of root whose name is the entry's, found without regard to letter case
+// (the list shows names in capitals; the file system tells case apart). Of folders that
+// differ only in case the first in listing order is taken, and the log says so.
+std::optional<std::string> UserFolder(const std::string& root, const std::string& entry) {
+  FileSystem& fs = *Ports().fs;
+  if (!fs.FolderExists(root)) return std::nullopt;
+  std::vector<std::string> matches;
+  for (const std::string& name : fs.ListFolders(root))
+    if (EqualsIgnoreCase(name, entry)) matches.push_back(name);
+  if (matches.empty()) return std::nullopt;
+  if (matches.size() > 1)
+    LogEntry(15, "<cmbScanTo_Click>  " + std::to_string(matches.size()) +
+                     " folders differ only in letter case; the first is taken.  Path='" + root + "/" + matches[0] +
+                     "'");
+  return matches[0];
+}
+
+}  // namespace
+
+void frmScanner::LoadUserList() {
+  RunReported("LoadUserList", [&](Step& step) {
+    FileSystem& fs = *Ports().fs;
+    std::vector<std::string> users;
+    step(1);
+    if (!sRemoteScanPath.empty()) {
+      if (!fs.FolderExists(sRemoteScanPath)) throw StationError(kErrPathNotFound, "Path not found");
+      users = fs.ListFolders(sRemoteScanPath);
+      if (users.empty()) {
+        Ports().desktop->MsgBox(NoUserFoldersMessage(), vbOKOnly, kAppTitle);
+        EndAtOnce();
+        return;
+      }
+    } else {
+      step(2);
+      const std::string path = LocalUsersRoot(sServerPath);
+      if (!fs.FolderExists(path)) {
+        LogEntry(15, "<LoadUserList>  Folder does not exist.  Path='" + path + "'");
+        Ports().desktop->MsgBox(
+            "The path to the User Inboxes could not be found. If this is a Remote Scanner installation then select "
+            "the \"Set Remote Scan\" option first. The program will now close",
+            vbOKOnly, "Path not Found");
+        EndAtOnce();
+        return;
+      }
+      cmbScanTo.AddItem("Local Inbox");
+      cmbScanTo.SetText("Local Inbox");
+      sSendToUser = "LOCAL INBOX";
+      users = fs.ListFolders(path);
+    }
+    step(3);
+    for (const std::string& user : users) cmbScanTo.AddItem(UCase(user));
+  });
+}
+
+void frmScanner::cmbScanTo_Click() {
+  RunReported("cmbScanTo_Click", [&](Step& step) {
+    step(1);
+    const std::string entry = cmbScanTo.Text();
+    std::string user = LCase(FirstCharacters(entry, 100));
+    if (!user.empty()) user[0] = UCase(user.substr(0, 1))[0];
+    sSendToUser = user;
+    step(2);
+    if (UCase(sSendToUser) == "LOCAL INBOX") {
+      sSendToUser = "Local Inbox";
+      sTargetPath = sArchivePath;
+    } else {
+      step(3);
+      const std::string root = sRemoteScanPath.empty() ? LocalUsersRoot(sServerPath) : sServerPath;
+      // The listed user's own folder, whatever the case of its name and however long it
+      // is; the name built from sSendToUser only when no such folder is there.
+      sTargetPath = root + "/" + UserFolder(root, entry).value_or(sSendToUser);
+    }
+    step(5);
+    CheckWatchpath();
+  });
+}
+
+}  // namespace folvex
