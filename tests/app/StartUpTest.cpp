@@ -248,6 +248,9 @@ TEST_F(StartUpTest, AnEmptyWorkingFolderEndsStartUpWithTheStartUpBox) {
       << box.text;
   EXPECT_EQ(window.sTempSettingsPath, "");
   EXPECT_EQ(window.sTempPath, "");
+  // The log keeps its folder beside the program, and writes there.
+  EXPECT_NE(ReadFile(programFolder / "FolvexScan Log Files/FolvexScan_Wednesday.log").find("<Form_Load>  Start."),
+            std::string::npos);
   EXPECT_TRUE(window.Unloaded());
   EXPECT_TRUE(desktop.ended);
   EXPECT_EQ(scanners.calls, (std::vector<std::string>{"CloseSource", "UnloadSourceManager", "Shutdown"}));

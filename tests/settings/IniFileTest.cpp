@@ -168,6 +168,7 @@ TEST_F(IniFileFailureTest, AnExistingFileThatCannotBeReadIsNotReplaced) {
     ini.SetValue("1");
   }
   EXPECT_EQ(ini.LastReturnCode(), 0);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read, std::filesystem::perm_options::add);
   EXPECT_EQ(ReadFile(file), original);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Settings.ini"});
 }
