@@ -175,7 +175,8 @@ TEST_F(IniFileFailureTest, AnExistingFileThatCannotBeReadIsNotReplaced) {
 
 TEST_F(IniFileFailureTest, AReadOnlyFileIsNotReplacedAndAWrittenFileKeepsItsMode) {
   namespace fs = std::filesystem;
-  const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms shared =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
   fs::permissions(file, shared);
   CIniFile ini = Ini(file, "SCAN", "Key1");
   ini.SetValue("changed");
