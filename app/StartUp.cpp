@@ -49,7 +49,12 @@ void frmScanner::Form_Load() {
       {5, [&] { Timer1.SetEnabled(false); }},
       {6, [&] { txtOCR.SetText(""); }},
       {7, [&] { GetSettingsPath(); }},
-      {8, [&] { sTempSettingsPath = GetTempSettingsPath(); }},
+      {8, [&] {
+         sTempSettingsPath = GetTempSettingsPath();
+         // Every path below is built on the working folder; built on empty text they
+         // would name folders at the file-system root.
+         if (Trim(sTempSettingsPath).empty()) throw StationError(kErrPathNotFound, "Path not found");
+       }},
       {9, [&] { sServerPath = File2String(sTempSettingsPath + "/serverpath.txt"); }},
       {10, [&] { sArchivePath = sServerPath + "/FilesToArchive/" + CurrentUser(); }},
       {11, [&] { sTargetPath = sArchivePath; }},
@@ -80,12 +85,22 @@ void frmScanner::Form_Load() {
       {17, [&] {
          if (fs.FileExists(sTempPath)) fs.DeleteFile(sTempPath);
        }},
-      // Deleting and re-creating are separate statements: a refused deletion (permission
-      // denied, ignored) still goes on to the creation.
+      // Deleting and re-creating are separate statements. A deletion refused by a
+      // read-only leftover is logged, and start-up goes on with what is left: the
+      // folder is there, so there is nothing to create.
       {18, [&] {
-         if (fs.FolderExists(sTempPath)) fs.DeleteFolder(sTempPath);
+         if (!fs.FolderExists(sTempPath)) return;
+         try {
+           fs.DeleteFolder(sTempPath);
+         } catch (const StationError& e) {
+           if (e.number() != kErrPermissionDenied) throw;
+           LogEntry(1, "<Form_Load>  The old workspace could not be removed (" + e.description() +
+                           "); going on with what is left of it.  sTempPath='" + sTempPath + "'");
+         }
        }},
-      {18, [&] { fs.CreateFolder(sTempPath); }},
+      {18, [&] {
+         if (!fs.FolderExists(sTempPath)) fs.CreateFolder(sTempPath);
+       }},
       {19, [&] {
          const std::string message = sTempSettingsPath + "/MessageSC.txt";
          if (fs.FileExists(message)) fs.DeleteFile(message);

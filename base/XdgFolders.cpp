@@ -4,10 +4,14 @@
 
 namespace folvex {
 
+std::string XdgVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value && value[0] == '/' ? std::string(value) : std::string();
+}
+
 std::string XdgConfigHome(const std::string& home) {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  // The XDG rules ignore a relative folder.
-  return config && config[0] == '/' ? std::string(config) : home + "/.config";
+  const std::string config = XdgVariable("XDG_CONFIG_HOME");
+  return config.empty() ? home + "/.config" : config;
 }
 
 }  // namespace folvex

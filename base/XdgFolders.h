@@ -5,6 +5,9 @@
 
 namespace folvex {
 
+// The variable's value when it is an absolute path; empty text otherwise, since the
+// XDG rules ignore a relative folder.
+std::string XdgVariable(const char* name);
 // $XDG_CONFIG_HOME, else home + "/.config".
 std::string XdgConfigHome(const std::string& home);
 

@@ -100,7 +100,7 @@ void cDebug::Entry(int16_t nMessageType, const std::string& sLog) {
     statement = 2;
     const std::string file = path_ + "/" + fileName_;
     fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) throw ErrorFromErrno(errno);
+    if (fd < 0) throw ErrorFromErrno(errno, file);
     statement = 3;
     std::string line = TimeStamp(Ports().platform->Now()) + "   " + applicationName_ + " " + applicationVersion_;
     line = AddToLog(line, userName_);
@@ -128,12 +128,19 @@ void cDebug::DeleteOldLogFile() {
   try {
     const sys_days today = DateOf(Ports().platform->Now());
     const std::string prefix = path_ + "/" + Ports().platform->ProgramName() + "_";
+    // A station that runs for days comes round to the weekday of the file it writes
+    // to; that file is never deleted under it.
+    const std::string current = path_ + "/" + fileName_;
+    const auto deleteDay = [&](sys_days date) {
+      const std::string file = prefix + WeekdayName(date) + ".log";
+      if (file != current) DeleteFile(file);
+    };
     statement = 2;
     if (WeekdayNumber(today) == 6) {
-      DeleteFile(prefix + WeekdayName(today + days(3)) + ".log");
+      deleteDay(today + days(3));
       statement = 3;
     }
-    DeleteFile(prefix + WeekdayName(today + days(1)) + ".log");
+    deleteDay(today + days(1));
   } catch (...) {
     ReportFailure("DeleteOldLogFile", statement);
   }

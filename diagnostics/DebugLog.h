@@ -1,8 +1,8 @@
 #pragma once
 // The debug log: one line per Entry, appended to a day file named after the program
-// and the weekday. Before each written line the coming day's file is deleted, so seven
-// day files rotate by themselves. The log never passes a failure on: it shows it in
-// its own message box and returns.
+// and the weekday. Before each written line the coming day's file is deleted (never
+// the file the log writes to), so seven day files rotate by themselves. The log never
+// passes a failure on: it shows it in its own message box and returns.
 #include <cstdint>
 #include <string>
 

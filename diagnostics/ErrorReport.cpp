@@ -50,21 +50,25 @@ void DebugLogInitialize() {
     std::string logFolder;
     step = 3;
     const std::string workingFolder = GetTempSettingsPath();
-    step = 4;
     Platform& platform = *Ports().platform;
-    const std::string program = platform.ProgramName();
-    fsoCreateFolder(workingFolder, program);
-    step = 5;
-    const std::string programFolder = workingFolder + "/" + program;
-    step = 6;
-    fsoCreateFolder(programFolder, "Log Files");
-    step = 7;
-    logFolder = programFolder + "/Log Files";
+    // Without a working folder the log keeps the folder it was created with, beside
+    // the program: folders built on empty text would lie at the file-system root.
+    if (!Trim(workingFolder).empty()) {
+      step = 4;
+      const std::string program = platform.ProgramName();
+      fsoCreateFolder(workingFolder, program);
+      step = 5;
+      const std::string programFolder = workingFolder + "/" + program;
+      step = 6;
+      fsoCreateFolder(programFolder, "Log Files");
+      step = 7;
+      logFolder = programFolder + "/Log Files";
+    }
     step = 8;
     platform.Randomize(platform.SecondsSinceMidnight());
     const std::string instance = NumberText(static_cast<double>(static_cast<int64_t>(platform.Rnd() * 9999999)));
     step = 9;
-    DebugLog()->SetPath(logFolder);
+    if (!logFolder.empty()) DebugLog()->SetPath(logFolder);
     DebugLog()->SetApplicationInstanceID(instance);
     DebugLog()->InitLog();
   } catch (...) {

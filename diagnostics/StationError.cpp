@@ -29,6 +29,15 @@ StationError ErrorFromErrno(int err) {
   }
 }
 
+StationError ErrorFromErrno(int err, const std::string& path) {
+  if (err == ENOENT) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) return ErrorFromErrno(ENOTDIR);
+  }
+  return ErrorFromErrno(err);
+}
+
 StationError ComponentError(const std::string& text) { return StationError(kErrComponent, text); }
 
 ErrorReport DescribeCurrentException() {

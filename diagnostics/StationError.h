@@ -32,6 +32,9 @@ class StationError : public std::runtime_error {
 
 // The station's error for an errno value (permission denied is 70, and so on).
 StationError ErrorFromErrno(int err);
+// The same for a failure at path, where a missing entry tells a missing file (53)
+// from a missing folder on the way to it (76).
+StationError ErrorFromErrno(int err, const std::string& path);
 // A component (scanner, imaging, PDF library) failure with the component's own text.
 StationError ComponentError(const std::string& text);
 

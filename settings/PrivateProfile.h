@@ -1,7 +1,9 @@
 #pragma once
 // INI files read and written line by line: "[section]" lines, "key=value" lines,
-// names matched without regard to case, CR LF line ends, and every line that a write
-// does not concern left byte for byte as it was.
+// names matched without regard to case, blanks (spaces and tabs) around names and
+// values ignored, CR LF line ends. A UTF-8 byte-order mark at the start is skipped and
+// kept. A write leaves every line it does not concern byte for byte as it was, and
+// replaces the file in one step, so that a failed write leaves the old file whole.
 #include <string>
 
 namespace folvex {
@@ -13,7 +15,8 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 
 // Writes key=value into section, creating the file (its folder must exist), appending a
 // missing section at the end and a missing key at the end of its section, or replacing
-// the value in place. False when the file could not be written.
+// the value in place. False when the file could not be written, and false without
+// writing anything when the file exists but cannot be read or is read-only.
 bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
                                const std::string& file);
 

@@ -1,5 +1,6 @@
 #include "settings/SpecialFolders.h"
 
+#include <filesystem>
 #include <optional>
 
 #include "base/AppTitle.h"
@@ -88,6 +89,16 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
     text.replace(at, from.size(), to);
 }
 
+// True when both name the same folder as paths: doubled or trailing separators and "."
+// parts do not count (a HOME ending in "/" is the same home); letter case does.
+bool SamePath(const std::string& a, const std::string& b) {
+  const auto normal = [](const std::string& text) {
+    std::filesystem::path path = std::filesystem::path(text).lexically_normal();
+    return path.has_relative_path() && !path.has_filename() ? path.parent_path() : path;
+  };
+  return normal(a) == normal(b);
+}
+
 }  // namespace
 
 std::string GetFolderPath(int32_t folderId, int32_t /*flags*/) {
@@ -153,7 +164,7 @@ std::string GetRemoteScanPath() {
       LogEntry(15, "<GetRemoteScanPath>  RemoteScanPath is blank.");
     } else if (step(5), fs.FolderExists(result)) {
       LogEntry(15, "<GetRemoteScanPath>  RemoteScanPath exist.");
-    } else if (step(6), result == FixedRemoteFolder()) {
+    } else if (step(6), SamePath(result, FixedRemoteFolder())) {
       fs.CreateFolder(result);
     } else {
       step(7);

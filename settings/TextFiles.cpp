@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -52,8 +51,9 @@ std::string File2String(const std::string& path) {
     }
     result = std::move(content);
     step(5);
-    while (close(fd) != 0 && errno != EBADF)
-      if (!retry.Again()) return;
+    // Closed once: Linux releases the descriptor even when close fails, so a second
+    // close could only hit a file that a handler opened meanwhile. What was read stays.
+    close(fd);
   });
   return result;
 }
@@ -63,7 +63,13 @@ bool String2File(const std::string& text, const std::string& path) {
   RunReported("String2File", [&](Step& step) {
     Retry retry;
     step(3);
-    if (FileExists(path) && unlink(path.c_str()) != 0) return;
+    if (FileExists(path)) {
+      try {
+        Ports().fs->DeleteFile(path);  // a read-only file is not forced
+      } catch (const StationError&) {
+        return;
+      }
+    }
     step(4);
     int fd;
     while ((fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) < 0)
@@ -74,8 +80,8 @@ bool String2File(const std::string& text, const std::string& path) {
       return;
     }
     step(6);
-    while (close(fd) != 0 && errno != EBADF)
-      if (!retry.Again()) return;
+    // Closed once, and a failed close is a failed write: the data may not be on disk.
+    if (close(fd) != 0) return;
     written = true;
   });
   return written;

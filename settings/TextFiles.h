@@ -1,14 +1,16 @@
 #pragma once
-// Whole text files and the short wait that keeps the window responsive. Opening and
-// closing a file is retried (at most 50 times, 0.1 s apart, pending events processed
-// meanwhile) to ride out short locks held by the OCR program or the document server.
+// Whole text files and the short wait that keeps the window responsive. Opening a
+// file is retried (at most 50 times, 0.1 s apart, pending events processed meanwhile)
+// to ride out short locks held by the OCR program or the document server. Closing is
+// never retried: Linux releases the descriptor even when close fails.
 #include <string>
 
 namespace folvex {
 
 // The whole content of the file, unchanged; empty text when it cannot be read.
 std::string File2String(const std::string& path);
-// Writes text as the complete new content of the file; false when that failed.
+// Writes text as the complete new content of the file; false when that failed,
+// closing the file included, and when an existing file is read-only.
 bool String2File(const std::string& text, const std::string& path);
 // True when the length of the file at path can be read.
 bool FileExists(const std::string& path);

@@ -18,7 +18,11 @@ namespace {
 
 [[noreturn]] void ThrowErrno(int err) { throw ErrorFromErrno(err); }
 
-[[noreturn]] void Throw(const std::error_code& ec) { ThrowErrno(ec.value()); }
+// A failure at path: a missing entry is a missing file (53) or, when the folder on
+// the way to it is missing, a missing path (76).
+[[noreturn]] void ThrowErrno(int err, const fs::path& path) { throw ErrorFromErrno(err, path.string()); }
+
+[[noreturn]] void Throw(const std::error_code& ec, const fs::path& path) { ThrowErrno(ec.value(), path); }
 
 bool IsReadOnly(const fs::path& path) {
   struct stat st {};
@@ -28,7 +32,7 @@ bool IsReadOnly(const fs::path& path) {
 
 void RemoveFileNotForced(const fs::path& path) {
   if (IsReadOnly(path)) ThrowErrno(EACCES);
-  if (unlink(path.c_str()) != 0) ThrowErrno(errno);
+  if (unlink(path.c_str()) != 0) ThrowErrno(errno, path);
 }
 
 void RemoveTreeNotForced(const fs::path& folder) {
@@ -40,9 +44,9 @@ void RemoveTreeNotForced(const fs::path& folder) {
     else
       RemoveFileNotForced(entry);
   }
-  if (ec) Throw(ec);
+  if (ec) Throw(ec, folder);
   if (IsReadOnly(folder)) ThrowErrno(EACCES);
-  if (rmdir(folder.c_str()) != 0) ThrowErrno(errno);
+  if (rmdir(folder.c_str()) != 0) ThrowErrno(errno, folder);
 }
 
 std::vector<std::string> List(const std::string& folder, bool folders) {
@@ -53,7 +57,7 @@ std::vector<std::string> List(const std::string& folder, bool folders) {
     std::error_code typeEc;
     if (it->is_directory(typeEc) == folders) names.push_back(it->path().filename().string());
   }
-  if (ec) Throw(ec);
+  if (ec) Throw(ec, folder);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -72,7 +76,7 @@ bool LinuxFileSystem::FolderExists(const std::string& path) {
 
 int64_t LinuxFileSystem::FileLength(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) ThrowErrno(errno);
+  if (stat(path.c_str(), &st) != 0) ThrowErrno(errno, path);
   if (S_ISDIR(st.st_mode)) ThrowErrno(ENOENT);
   return st.st_size;
 }
@@ -94,7 +98,7 @@ void LinuxFileSystem::DeleteFile(const std::string& pattern) {
   const fs::path target(pattern);
   const std::string name = target.filename().string();
   if (name.find_first_of("*?") == std::string::npos) {
-    if (!FileExists(pattern)) ThrowErrno(ENOENT);
+    if (!FileExists(pattern)) ThrowErrno(ENOENT, target);
     RemoveFileNotForced(target);
     return;
   }
@@ -109,11 +113,11 @@ void LinuxFileSystem::DeleteFile(const std::string& pattern) {
 }
 
 void LinuxFileSystem::CopyFile(const std::string& from, const std::string& to, bool overwrite) {
-  if (!FileExists(from)) ThrowErrno(ENOENT);
+  if (!FileExists(from)) ThrowErrno(ENOENT, from);
   if (!overwrite && fs::exists(to)) ThrowErrno(EEXIST);
   std::error_code ec;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (ec) Throw(ec);
+  if (ec) Throw(ec, to);
 }
 
 void LinuxFileSystem::CopyFolder(const std::string& from, const std::string& to, bool overwrite) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,9 +41,23 @@ std::string DocumentsFromUserDirs(const std::string& home) {
     std::string value = line.substr(key.size());
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
-    return value;
+    return value.rfind('/', 0) == 0 ? value : "";  // a relative folder is ignored
   }
   return "";
+}
+
+// Where the lock lies without a runtime folder: a folder of the user's own, under the
+// XDG state folder, rather than a fixed name in /tmp that another user could take
+// first. Empty when there is no home to put it in.
+std::string OwnLockFolder(const std::string& home) {
+  std::string state = XdgVariable("XDG_STATE_HOME");
+  if (state.empty() && !home.empty()) state = home + "/.local/state";
+  if (state.empty()) return "";
+  std::error_code ec;
+  fs::create_directories(state, ec);
+  const std::string folder = state + "/FolvexScan";
+  mkdir(folder.c_str(), 0700);  // an existing folder is used as it is
+  return folder;
 }
 
 }  // namespace
@@ -79,13 +94,13 @@ std::string LinuxPlatform::SpecialFolderPath(int32_t folderId) {
   const std::string home = HomeFolder();
   switch (folderId) {
     case kFolderDocuments: {
-      std::string documents = Env("XDG_DOCUMENTS_DIR");
+      std::string documents = XdgVariable("XDG_DOCUMENTS_DIR");
       if (documents.empty() && !home.empty()) documents = DocumentsFromUserDirs(home);
       if (documents.empty() && !home.empty()) documents = home + "/Documents";
       return documents;
     }
     case kFolderApplicationData: {
-      std::string data = Env("XDG_DATA_HOME");
+      std::string data = XdgVariable("XDG_DATA_HOME");
       if (data.empty() && !home.empty()) data = home + "/.local/share";
       if (data.empty()) return "";
       // The base folder belongs to the desktop, which creates it on first use.
@@ -146,9 +161,9 @@ bool LinuxPlatform::AcquireSingleInstance() {
   if (lockFd_ >= 0) return true;
   std::string path = options_.lockPath;
   if (path.empty()) {
-    std::string folder = Env("XDG_RUNTIME_DIR");
-    if (folder.empty()) folder = "/tmp";
-    path = folder + "/" + ProgramName() + "-" + std::to_string(geteuid()) + ".lock";
+    const std::string runtime = XdgVariable("XDG_RUNTIME_DIR");
+    path = runtime.empty() ? OwnLockFolder(HomeFolder()) + "/" + ProgramName() + ".lock"
+                           : runtime + "/" + ProgramName() + "-" + std::to_string(geteuid()) + ".lock";
   }
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return true;  // no lock can be had: do not keep the station from running

@@ -13,7 +13,8 @@ namespace folvex {
 struct LinuxPlatformOptions {
   std::string programFolder;  // empty: the folder of the running executable
   std::string programName;    // empty: the executable's file name without extension
-  std::string lockPath;       // empty: $XDG_RUNTIME_DIR (else /tmp)/<name>-<uid>.lock
+  std::string lockPath;       // empty: $XDG_RUNTIME_DIR/<name>-<uid>.lock, else
+                              // $XDG_STATE_HOME (~/.local/state)/FolvexScan/<name>.lock
 };
 
 class LinuxPlatform : public Platform {

@@ -1,7 +1,10 @@
 // The Linux platform and file-system adapters: folders, the lock and error numbers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "diagnostics/StationError.h"
 #include "tests/support/StationTest.h"
@@ -44,6 +47,15 @@ TEST_F(LinuxAdaptersTest, FileSystemFailuresCarryTheStationsNumbers) {
       {"delete a missing folder", [&] { fileSystem.DeleteFolder((root / "gone").string()); }, kErrPathNotFound},
       {"copy over an existing file", [&] { fileSystem.CopyFile(readOnly, readOnly, false); }, kErrFileExists},
       {"length of a missing file", [&] { fileSystem.FileLength((root / "none").string()); }, kErrFileNotFound},
+      {"length of a file in a missing folder", [&] { fileSystem.FileLength((root / "gone/none").string()); },
+       kErrPathNotFound},
+      {"delete a file in a missing folder", [&] { fileSystem.DeleteFile((root / "gone/none.txt").string()); },
+       kErrPathNotFound},
+      {"copy a file from a missing folder",
+       [&] { fileSystem.CopyFile((root / "gone/a.tif").string(), (root / "work/a.tif").string(), true); },
+       kErrPathNotFound},
+      {"copy a file into a missing folder",
+       [&] { fileSystem.CopyFile(readOnly, (root / "gone/a.tif").string(), true); }, kErrPathNotFound},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorNumberOf(c.action), c.number) << c.what;
   EXPECT_TRUE(fs::exists(readOnly));
@@ -76,6 +88,55 @@ TEST_F(LinuxAdaptersTest, SpecialFoldersFollowTheXdgSettings) {
   EXPECT_EQ(platform->SpecialFolderPath(kFolderApplicationData), (root / "data").string());
   unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(platform->SpecialFolderPath(12345), "");
+}
+
+TEST_F(LinuxAdaptersTest, RelativeXdgFoldersAreIgnored) {
+  WriteFile(root / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/elsewhere\"\n");
+  WriteFile(home / ".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"Papers\"\n");
+  const fs::path cwd = fs::current_path();
+  fs::current_path(root);  // where a relative folder would land
+  setenv("XDG_DATA_HOME", "data", 1);
+  setenv("XDG_CONFIG_HOME", "config", 1);
+  setenv("XDG_DOCUMENTS_DIR", "docs", 1);
+  const std::string data = platform->SpecialFolderPath(kFolderApplicationData);
+  const std::string documents = platform->SpecialFolderPath(kFolderDocuments);
+  for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(name);
+  fs::current_path(cwd);
+
+  EXPECT_EQ(data, (home / ".local/share").string());
+  EXPECT_FALSE(fs::exists(root / "data"));
+  // The user-dirs.dirs under ~/.config is read; its relative folder is ignored too.
+  EXPECT_EQ(documents, (home / "Documents").string());
+}
+
+TEST_F(LinuxAdaptersTest, WithoutARuntimeFolderTheLockLiesInAFolderOfTheUsersOwn) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = runtime ? runtime : "";
+  struct Case {
+    const char* what;
+    const char* runtimeDir;  // null: unset
+  };
+  const Case cases[] = {{"unset", nullptr}, {"relative", "run/user"}};
+  for (const Case& c : cases) {
+    if (c.runtimeDir)
+      setenv("XDG_RUNTIME_DIR", c.runtimeDir, 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+    const LinuxPlatformOptions options{programFolder.string(), "FolvexLockTest", ""};
+    auto first = std::make_unique<LinuxPlatform>(options);
+    LinuxPlatform second(options);
+    EXPECT_TRUE(first->AcquireSingleInstance()) << c.what;
+    EXPECT_FALSE(second.AcquireSingleInstance()) << c.what;
+    const fs::path folder = home / ".local/state/FolvexScan";
+    EXPECT_TRUE(fs::exists(folder / "FolvexLockTest.lock")) << c.what;
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << c.what;
+    first.reset();
+    EXPECT_TRUE(second.AcquireSingleInstance()) << c.what;
+  }
+  if (runtime)
+    setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(LinuxAdaptersTest, TheSingleInstanceLockIsHeldForTheLifeOfItsHolder) {

@@ -209,29 +209,60 @@ TEST_F(StartUpTest, WithoutAScannerSystemTheProgramEndsWithoutShutdown) {
   EXPECT_EQ(Log().find("</Form_Load>  End."), std::string::npos);
 }
 
-TEST_F(StartUpTest, AFailedStepShowsTheStartUpBoxAndShutsDown) {
+TEST_F(StartUpTest, ALeftoverThatCannotBeRemovedIsKeptAndStartUpGoesOn) {
   WriteServerPath(dm);
-  // A read-only page left in the old workspace: deleting it is refused (permission
-  // denied, ignored), so creating the workspace afresh then finds it still there.
+  // A read-only page and a read-only job folder left in the old workspace: their
+  // deletion is refused (permission denied) at every start.
   const std::string page = WriteFile(Working() / "ScanTemp/job1/image.tif", "page");
   fs::permissions(page, fs::perms::owner_read);
-  WriteFile(Working() / "Run.000", "");
+  WriteFile(Working() / "ScanTemp/job3/image-1.tif", "page");
+  fs::permissions(Working() / "ScanTemp/job3", fs::perms::owner_read | fs::perms::owner_exec);
+
+  for (int start = 1; start <= 2; ++start) {
+    frmScanner window;
+    window.Form_Load();
+    EXPECT_FALSE(window.Unloaded()) << "start " << start;
+    EXPECT_TRUE(desktop.messages.empty()) << "start " << start;
+  }
+  EXPECT_TRUE(fs::exists(page));
+  EXPECT_TRUE(fs::is_directory(Working() / "ScanTemp/job3"));
+  EXPECT_TRUE(fs::is_directory(Working() / "ScanErrors"));  // the steps after it ran
+  const std::string log = Log();
+  const std::string notice = "<Form_Load>  The old workspace could not be removed (Permission denied); going on "
+                             "with what is left of it.  sTempPath='" + (Working() / "ScanTemp").string() + "'";
+  const size_t first = log.find(notice);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find(notice, first + 1), std::string::npos);
+  EXPECT_NE(log.find("</Form_Load>  End.", first), std::string::npos);
+  EXPECT_FALSE(desktop.ended);
+}
+
+TEST_F(StartUpTest, AnEmptyWorkingFolderEndsStartUpWithTheStartUpBox) {
+  // No application-data folder can be had, and Setup.ini names no settings folder:
+  // the working folder is empty text, and no path may be built from it.
+  WriteFile(root / "blocker", "");
+  setenv("XDG_DATA_HOME", (root / "blocker/data").c_str(), 1);
+  WriteFile(programFolder / "Setup.ini", "[DEFAULTPATHS]\r\nRemoteScanPath=\r\n");
   frmScanner window;
   window.Form_Load();
+  unsetenv("XDG_DATA_HOME");
 
-  ASSERT_EQ(desktop.messages.size(), 1u);
-  EXPECT_EQ(desktop.messages[0].title, "FolvexScan Error");
-  const std::string& text = desktop.messages[0].text;
-  EXPECT_EQ(text.rfind("There was an error initializing the FolvexScan Program.", 0), 0u);
-  EXPECT_NE(text.find("\r\n\r\nThe error occurred in subroutine: Form_Load\r\nThe error reported is: "
-                      "18 - 58 - File already exists on Line 18"),
+  ASSERT_FALSE(desktop.messages.empty());
+  const ShownMessage& box = desktop.messages.back();
+  EXPECT_EQ(box.title, "FolvexScan Error");
+  EXPECT_EQ(box.text.rfind("There was an error initializing the FolvexScan Program.", 0), 0u);
+  EXPECT_NE(box.text.find("\r\n\r\nThe error occurred in subroutine: Form_Load\r\nThe error reported is: "
+                          "8 - 76 - Path not found on Line 8"),
             std::string::npos)
-      << text;
+      << box.text;
+  EXPECT_EQ(window.sTempSettingsPath, "");
+  EXPECT_EQ(window.sTempPath, "");
+  // The log keeps its folder beside the program, and writes there.
+  EXPECT_NE(ReadFile(programFolder / "FolvexScan Log Files/FolvexScan_Wednesday.log").find("<Form_Load>  Start."),
+            std::string::npos);
   EXPECT_TRUE(window.Unloaded());
   EXPECT_TRUE(desktop.ended);
-  EXPECT_FALSE(fs::exists(Working() / "Run.000"));  // the shutdown ran
   EXPECT_EQ(scanners.calls, (std::vector<std::string>{"CloseSource", "UnloadSourceManager", "Shutdown"}));
-  EXPECT_TRUE(fs::exists(page));
 }
 
 TEST_F(StartUpTest, ExitRunsTheShutdownOnce) {

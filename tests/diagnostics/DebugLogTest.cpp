@@ -124,6 +124,31 @@ TEST_F(DebugLogTest, RunningPastMidnightKeepsTheStartDayFile) {
   EXPECT_FALSE(fs::exists(wednesday));
 }
 
+TEST_F(DebugLogTest, RotationNeverDeletesTheFileTheLogWritesTo) {
+  struct Case {
+    int startDay, laterDay;  // of December 2026
+    const char* fileName;
+  };
+  const Case cases[] = {
+      {14, 20, "FolvexScan_Monday.log"},    // Monday into the next Sunday
+      {14, 18, "FolvexScan_Monday.log"},    // Monday into Friday, which deletes Monday's file
+      {19, 25, "FolvexScan_Saturday.log"},  // Saturday into Friday, which deletes Saturday's file
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(logFolder);
+    fs::create_directories(logFolder);
+    platform->SetClock({2026, 12, c.startDay, 9, 0, 0, 0}, false);
+    cDebug log = MakeLog();
+    log.Entry(15, "first day");
+    platform->SetClock({2026, 12, c.laterDay, 9, 0, 0, 0}, false);
+    log.Entry(15, "a week on");
+    const std::string text = ReadFile(logFolder / c.fileName);
+    EXPECT_NE(text.find("first day"), std::string::npos) << c.fileName << " on December " << c.laterDay;
+    EXPECT_NE(text.find("a week on"), std::string::npos) << c.fileName << " on December " << c.laterDay;
+  }
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
 TEST_F(DebugLogTest, PropertyAcceptanceRules) {
   cDebug log = MakeLog();
   log.SetFileName("");
@@ -158,6 +183,12 @@ TEST_F(DebugLogTest, FailuresShowTheirOwnBoxAndNeverStopTheCaller) {
   EXPECT_EQ(desktop.messages.back().text, "cDebug.DeleteFile.1: Permission denied");
   EXPECT_EQ(desktop.pointer, MousePointer::Default);
   EXPECT_NE(Day("Monday").find("still written"), std::string::npos);
+
+  // The log folder has gone: the line is lost at the opening step.
+  fs::permissions(tuesday, fs::perms::owner_all);
+  fs::remove_all(logFolder);
+  writer.Entry(15, "lost");
+  EXPECT_EQ(desktop.messages.back().text, "cDebug.Entry.2: Path not found");
 }
 
 }  // namespace

@@ -1,9 +1,17 @@
-// INI files: reading with defaults and cuts, writing in place without disturbing
-// the other lines.
+// INI files: reading with defaults and cuts, writing without disturbing the other
+// lines, and a failed write that leaves the old file whole.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "settings/IniFile.h"
 #include "settings/PrivateProfile.h"
+#include "tests/support/PermissionBits.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {
@@ -22,9 +30,26 @@ class IniFileTest : public StationTest {
 };
 
 TEST_F(IniFileTest, ReadsMatchIgnoringCaseAndTrimAfterTheFirstEquals) {
-  WriteFile(file, "[Scan]\r\nResolution =  300 dpi = fine  \r\n[other]\r\nkey=x\r\n");
-  EXPECT_EQ(Ini(file, "SCAN", "resolution").Value(), "300 dpi = fine");
-  EXPECT_EQ(Ini(file, "Other", "KEY").Value(), "x");
+  struct Case {
+    const char* what;
+    std::string content, section, key, expected;
+  };
+  const Case cases[] = {
+      {"blanks around the value, a second equals sign kept",
+       "[Scan]\r\nResolution =  300 dpi = fine  \r\n[other]\r\nkey=x\r\n", "SCAN", "resolution", "300 dpi = fine"},
+      {"names ignore letter case", "[Scan]\r\nResolution=1\r\n[other]\r\nkey=x\r\n", "Other", "KEY", "x"},
+      {"tabs are blanks around keys and values", "[SCAN]\r\n\tColor \t=\t 2\t \r\n", "SCAN", "Color", "2"},
+      {"tabs are blanks around section names", "\t[ SCAN\t]\r\nColor=2\r\n", "scan", "color", "2"},
+      {"a lone CR ending the file is no part of the value", "[SCAN]\r\nColor=2\r", "SCAN", "Color", "2"},
+      {"a UTF-8 byte-order mark before the first section",
+       "\xEF\xBB\xBF[DEFAULTPATHS]\r\nSettingsFolder=/srv/s\r\n", "DEFAULTPATHS", "SettingsFolder", "/srv/s"},
+      {"a byte-order mark only counts at the start",
+       "[A]\r\n\xEF\xBB\xBF[B]\r\nk=1\r\n", "B", "k", ""},
+  };
+  for (const Case& c : cases) {
+    WriteFile(file, c.content);
+    EXPECT_EQ(Ini(file, c.section, c.key).Value(), c.expected) << c.what;
+  }
 }
 
 TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefault) {
@@ -76,6 +101,93 @@ TEST_F(IniFileTest, WritingTouchesOnlyTheLineItConcerns) {
   EXPECT_EQ(ReadFile(file),
             "; station settings\n[SCAN]\r\nOCRLanguage=0\r\nPaperSize=3\r\nDuplex=1\r\n\r\n[Other]\nX = 1\r\nY=2\r\n"
             "[New]\r\nZ=\r\n");
+}
+
+TEST_F(IniFileTest, AWriteKeepsTheByteOrderMarkAndTheLoneCarriageReturn) {
+  WriteFile(file, "\xEF\xBB\xBF[SCAN]\r\nColor=2\r");
+  Ini(file, "SCAN", "Color").SetValue("1");
+  EXPECT_EQ(ReadFile(file), "\xEF\xBB\xBF[SCAN]\r\nColor=1\r");
+  Ini(file, "SCAN", "Duplex").SetValue("0");  // a line after it ends the CR line properly
+  EXPECT_EQ(ReadFile(file), "\xEF\xBB\xBF[SCAN]\r\nColor=1\r\nDuplex=0\r\n");
+}
+
+TEST_F(IniFileTest, AWriteThroughALinkReplacesTheFileItNames) {
+  // An administrator's Setup.ini kept elsewhere and linked beside the program.
+  const std::string kept = WriteFile(root / "etc/Setup.ini", "[DEFAULTPATHS]\r\nRemoteScanPath=\r\n");
+  const std::filesystem::path link = programFolder / "Setup.ini";
+  std::filesystem::create_symlink(kept, link);
+  Ini(link.string(), "DEFAULTPATHS", "RemoteScanPath").SetValue("/srv/scan");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFile(kept), "[DEFAULTPATHS]\r\nRemoteScanPath=/srv/scan\r\n");
+}
+
+// The files that a failed write must leave as they were, and nothing beside them.
+class IniFileFailureTest : public IniFileTest {
+ protected:
+  IniFileFailureTest() {
+    std::string lines = "[SCAN]\r\n";
+    for (int i = 0; lines.size() < 1500; ++i) lines += "Key" + std::to_string(i) + "=" + std::string(40, 'v') + "\r\n";
+    original = lines;
+    file = WriteFile(root / "working/Settings.ini", original);
+  }
+  std::vector<std::string> FolderEntries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "working"))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string original;
+};
+
+TEST_F(IniFileFailureTest, AFileSizeLimitLeavesTheOldFileWhole) {
+  const auto before = FolderEntries();
+  // As on a nearly full disk: no file may grow past 512 bytes.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto savedSignal = signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = saved;
+  limit.rlim_cur = 512;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  CIniFile ini = Ini(file, "SCAN", "Key0");
+  ini.SetValue("changed");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, savedSignal);
+
+  EXPECT_EQ(ini.LastReturnCode(), 0);
+  EXPECT_EQ(ReadFile(file), original);
+  EXPECT_EQ(FolderEntries(), before);  // no temporary file left behind
+}
+
+TEST_F(IniFileFailureTest, AnExistingFileThatCannotBeReadIsNotReplaced) {
+  std::filesystem::permissions(file, std::filesystem::perms::owner_write);
+  CIniFile ini = Ini(file, "SCAN", "Duplex");
+  {
+    PermissionBitsApply bits;
+    ASSERT_FALSE(std::ifstream(file)) << "the file is still readable";
+    ini.SetValue("1");
+  }
+  EXPECT_EQ(ini.LastReturnCode(), 0);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read, std::filesystem::perm_options::add);
+  EXPECT_EQ(ReadFile(file), original);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Settings.ini"});
+}
+
+TEST_F(IniFileFailureTest, AReadOnlyFileIsNotReplacedAndAWrittenFileKeepsItsMode) {
+  namespace fs = std::filesystem;
+  const fs::perms shared =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(file, shared);
+  CIniFile ini = Ini(file, "SCAN", "Key1");
+  ini.SetValue("changed");
+  EXPECT_NE(ini.LastReturnCode(), 0);
+  EXPECT_EQ(fs::status(file).permissions(), shared);
+
+  const std::string written = ReadFile(file);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+  ini.SetValue("again");
+  EXPECT_EQ(ini.LastReturnCode(), 0);
+  EXPECT_EQ(ReadFile(file), written);
 }
 
 }  // namespace

@@ -88,6 +88,27 @@ TEST_F(LocationsTest, TheFixedRemoteFolderIsCreatedSilentlyOtherMissingRootsAreR
   EXPECT_NE(Log().find("<GetRemoteScanPath>  RemoteScanPath exist."), std::string::npos);
 }
 
+TEST_F(LocationsTest, TheFixedRemoteFolderIsComparedAsAPath) {
+  // Spelled differently, the same folder: a home that ends in "/", and a doubled or
+  // trailing separator in Setup.ini.
+  struct Case {
+    std::string homeVariable, configured;
+  };
+  const Case cases[] = {
+      {home.string() + "/", (home / "FolvexScan").string()},
+      {home.string(), home.string() + "//FolvexScan/"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(home / "FolvexScan");
+    setenv("HOME", c.homeVariable.c_str(), 1);
+    WriteSetup("RemoteScanPath=" + c.configured + "\r\n");
+    EXPECT_EQ(GetRemoteScanPath(), c.configured);
+    EXPECT_TRUE(fs::is_directory(home / "FolvexScan")) << c.configured;
+  }
+  setenv("HOME", home.c_str(), 1);
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
 TEST_F(LocationsTest, SaveRemoteScanPathWritesSetupIniKeepingAnEmptyValue) {
   WriteSetup("SettingsFolder=*My Documents*\r\nRemoteScanPath=/srv/scan\r\n");
   SaveRemoteScanPath("");

@@ -1,6 +1,8 @@
 // Whole text files with their retries, and the wait that keeps the window responsive.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "settings/TextFiles.h"
 #include "tests/support/StationTest.h"
 
@@ -33,6 +35,14 @@ TEST_F(TextFilesTest, String2FileReplacesTheWholeFile) {
   EXPECT_TRUE(String2File("", path));
   EXPECT_EQ(ReadFile(path), "");
   EXPECT_TRUE(FileExists(path));
+}
+
+TEST_F(TextFilesTest, String2FileLeavesAReadOnlyFileAsItIs) {
+  const std::string path = WriteFile(root / "MessageSC.txt", "kept");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  EXPECT_FALSE(String2File("new", path));
+  EXPECT_EQ(ReadFile(path), "kept");
+  EXPECT_TRUE(desktop.messages.empty());
 }
 
 TEST_F(TextFilesTest, String2FileAndFileExistsOnPathsThatCannotBeUsed) {

@@ -19,7 +19,8 @@ StationTest::StationTest() {
   fs::create_directories(programFolder);
   if (const char* h = std::getenv("HOME")) savedHome_ = h;
   setenv("HOME", home.c_str(), 1);
-  for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(name);
+  for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"})
+    unsetenv(name);
   platform = std::make_unique<LinuxPlatform>(LinuxPlatformOptions{
       programFolder.string(), "FolvexScan", (root / "instance.lock").string()});
   ports = PortSet{platform.get(), &desktop, &fileSystem, nullptr};

@@ -1,10 +1,12 @@
 #pragma once
 // Files and folders that nobody can write while the object lives, the root user
-// included: their write permissions are taken away and, when the test runs as root, the
-// calling thread gives up the capability that lets root write regardless of them.
+// included: their write permissions are taken away and the permission bits are made to
+// count for the calling thread (see PermissionBits.h).
 #include <filesystem>
 #include <utility>
 #include <vector>
+
+#include "tests/support/PermissionBits.h"
 
 namespace folvex::test {
 
@@ -17,7 +19,7 @@ class Unwritable {
 
  private:
   std::vector<std::pair<std::filesystem::path, std::filesystem::perms>> saved_;
-  bool overrideDropped_ = false;
+  PermissionBitsApply bitsApply_;
 };
 
 }  // namespace folvex::test
