@@ -138,8 +138,12 @@ void frmScanner::Form_Load() {
          Ports().desktop->DoEvents();
        }},
       {35, [&] {
+         // Starting the scanner system may take a while; the scanner check keeps the busy
+         // pointer on.
+         Ports().desktop->SetMousePointer(MousePointer::Hourglass);
          ScannerLibrary* twain = Ports().twain;
          if (twain == nullptr || twain->TWAIN_IsAvailable() != 1) {
+           Ports().desktop->SetMousePointer(MousePointer::Default);
            Ports().desktop->MsgBox(
                "There are no scanners currently installed on this computer. The program will now exit.", vbOKOnly,
                kAppTitle);
