@@ -27,8 +27,10 @@ TEST_F(SaneStationTest, StartUpOnTheTestDevice) {
             (std::vector<std::string>{"Scan in Black & White", "Scan in GrayScale", "Scan in Color"}));
   EXPECT_EQ(w.cmbColor.Text(), "Scan in Black & White");
   EXPECT_EQ(w.cmbResolution.List().size(), 11u);
+  // The saved default of 200 stays set while black and white shows 300 (the scan sends
+  // the shown value).
   EXPECT_EQ(w.cmbResolution.Text(), "300 dpi Resolution");
-  EXPECT_EQ(library.TWAIN_GetCurrentResolution(), 300);
+  EXPECT_EQ(library.TWAIN_GetCurrentResolution(), 200);
   EXPECT_FALSE(w.cmbPaper.List().empty());
   // The device comes up with a scan area of no standard size: it is set to US Letter.
   EXPECT_EQ(w.cmbPaper.Text(), "Paper Size: US Letter");

@@ -55,7 +55,7 @@ struct SavedResolutionCase {
   const char* shown;
   const char* iniResolution;
   bool marker;
-  bool warned;
+  bool kofax;  // black and white stays at the saved resolution
 };
 
 void PrintTo(const SavedResolutionCase& c, std::ostream* out) { *out << c.name; }
@@ -72,9 +72,9 @@ TEST_P(SavedResolutionTest, BlackAndWhiteShowsTheModesDefault) {
   EXPECT_EQ(w.cmbResolution.Text(), c.shown);
   EXPECT_EQ(w.iniResolution, c.iniResolution);
   EXPECT_EQ(w.lblRes300.Visible(), c.marker);
-  EXPECT_EQ(Messages(), c.warned ? std::vector<std::string>{Warning(400)} : std::vector<std::string>{});
-  EXPECT_EQ(LogText().find("<SetResolution>  Using 'Kofax'") != std::string::npos,
-            std::string(c.sourceName).find("ofax") != std::string::npos);
+  // Only the maker's sources stay above 300 dpi, and are warned about it.
+  EXPECT_EQ(Messages(), c.kofax ? std::vector<std::string>{Warning(400)} : std::vector<std::string>{});
+  EXPECT_EQ(LogText().find("<SetResolution>  Using 'Kofax'") != std::string::npos, c.kofax);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +103,7 @@ TEST_F(ScannerSettingsTest, ColourOutsideAJobSwitchesToItsDefaultResolution) {
 }
 
 TEST_F(ScannerSettingsTest, ColourDuringAJobLeavesTheResolutionAlone) {
-  frmScanner& w = StartOn("Refuse24Bit=1\n");
+  frmScanner& w = StartOn("Refuse24Bit=1\n", "Resolution=300\r\n");
   w.cmdCancelScan.SetEnabled(true);  // a job is open
   Choose(w.cmbColor, "Scan in Color");
 
@@ -121,6 +121,7 @@ TEST_F(ScannerSettingsTest, SavedColourModesComeBackFromTheSource) {
     EXPECT_EQ(w.cmbColor.Text(), shown) << saved;
     EXPECT_EQ(w.lblMode.Visible(), marker) << saved;
     EXPECT_EQ(w.iniColor, std::to_string(library.TWAIN_GetPixelType())) << saved;
+    w.Unload();  // the next start opens the source afresh
   }
 }
 
@@ -148,7 +149,7 @@ TEST_F(ScannerSettingsTest, BelowTwoHundredDpiTurnsTextRecognitionOffAndTwoHundr
 }
 
 TEST_F(ScannerSettingsTest, ARefusedResolutionIsToldAndStillSaved) {
-  frmScanner& w = StartOn("RefuseResolutions=450\n");
+  frmScanner& w = StartOn("RefuseResolutions=450\n", "Resolution=300\r\n");
   Choose(w.cmbResolution, "450 dpi Resolution");
 
   EXPECT_EQ(Messages(), (std::vector<std::string>{kResolutionRefused, Warning(450)}));
@@ -264,6 +265,7 @@ TEST_F(ScannerSettingsTest, PaperSourceFollowsTheSavedChoiceAndTheSource) {
     EXPECT_EQ(w.cmbFeeder.Text(), c.shown) << c.keys << c.saved;
     EXPECT_EQ(w.cmbFeeder.Enabled(), c.enabled) << c.keys << c.saved;
     EXPECT_EQ(library.TWAIN_IsFeederSelected(), c.feederSelected) << c.keys << c.saved;
+    w.Unload();
   }
 }
 

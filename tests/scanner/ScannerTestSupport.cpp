@@ -131,6 +131,8 @@ void SaneConfigEnvironment::TearDown() { std::filesystem::remove_all(folder_); }
 StationScannerTest::StationScannerTest() {
   ports.twain = &library;
   withLibrary_ = std::make_unique<ScopedPorts>(ports);
+  // Without it start-up waits for the file through all its retries.
+  WriteFile(Working() / "serverpath.txt", (root / "server").string());
 }
 
 std::filesystem::path StationScannerTest::Working() const { return home / ".local/share/FolvexTemp"; }
