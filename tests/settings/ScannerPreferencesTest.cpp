@@ -146,14 +146,23 @@ TEST_F(ScannerPreferencesTest, AHandEditedFileKeepsEveryLineItDoesNotOwn) {
   EXPECT_EQ(window.sOCRLanguage, "French");
   window.SaveIniSettings();
 
-  const std::string after = ReadFile(Settings());
-  for (const char* kept : {"; written by hand\r\n[Other]\r\nColor=9\r\n\r\n", "; keep this comment\r\nExtra = yes\r\n",
-                           "[Tail]\r\nx=1"})
-    EXPECT_NE(after.find(kept), std::string::npos) << kept << "\n---\n" << after;
-  EXPECT_EQ(after.find("[SCAN]"), std::string::npos);  // the section was found, not added
-  for (const char* written : {"=1\r\n", "AutoTrim=0\r\n", "PaperSource=0\r\n", "Color=0\r\n", "PaperSize=3\r\n"})
-    EXPECT_NE(after.find(written), std::string::npos) << written;
-  EXPECT_NE(after.find("=150\n"), std::string::npos);  // the list shows no resolution
+  // The owned keys are replaced where they stand or added at the end of the section;
+  // the resolution is left as it was (the list shows none).
+  EXPECT_EQ(ReadFile(Settings()),
+            "; written by hand\r\n"
+            "[Other]\r\n"
+            "Color=9\r\n"
+            "\r\n"
+            "[scan]\r\n"
+            "ocrlanguage=1\r\n"
+            "; keep this comment\r\n"
+            "Extra = yes\r\n"
+            "RESOLUTION=150\n"
+            "AutoTrim=0\r\nTrimToSize=0\r\nAutoRotate=0\r\nPreviewer=0\r\nRequestName=0\r\nPaperSource=0\r\n"
+            "Duplex=0\r\nPaperSize=3\r\nColor=0\r\n"
+            "\r\n"
+            "[Tail]\r\n"
+            "x=1");
 }
 
 TEST_F(ScannerPreferencesTest, BeforeTheFileIsNamedTheWritesReachNoFile) {
