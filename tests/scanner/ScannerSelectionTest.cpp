@@ -180,5 +180,55 @@ TEST_F(ScannerSelectionTest, TextRecognitionOnWritesTheRunMarkerAndTakesTheLangu
   EXPECT_EQ(ReadFile(Working() / "Run.000"), "");
 }
 
+TEST_F(ScannerSelectionTest, ListingAndOpeningKeepTheWindowRepaintingUnderTheBusyPointer) {
+  WriteScannersIni(kVirtualDefault);
+  struct Pass {
+    MousePointer pointer;
+    bool selectable;
+  };
+  std::vector<Pass> passes;
+  desktop.onDoEvents = [&] {
+    if (window) passes.push_back({desktop.pointer, window->mnuSelScanner.Enabled()});
+  };
+  window = std::make_unique<frmScanner>();
+  window->Form_Load();
+
+  // The window shown; then starting the scanner system, the status repaint, listing
+  // and opening.
+  ASSERT_GE(passes.size(), 5u);
+  passes.erase(passes.begin());
+  for (const Pass& pass : passes) {
+    EXPECT_EQ(pass.pointer, MousePointer::Hourglass);
+    EXPECT_FALSE(pass.selectable);  // no second scanner choice in the middle of one
+  }
+  EXPECT_EQ(desktop.pointer, MousePointer::Default);
+  EXPECT_TRUE(window->mnuSelScanner.Enabled());
+
+  // A settings choice after the source was closed (as after a scan) reopens it busy.
+  library.TWAIN_CloseSource();
+  passes.clear();
+  window->cmbDuplex.UserChoose(0);
+  ASSERT_FALSE(passes.empty());
+  EXPECT_EQ(passes.front().pointer, MousePointer::Hourglass);
+  EXPECT_EQ(desktop.pointer, MousePointer::Default);
+  EXPECT_EQ(library.TWAIN_IsDuplexEnabled(), 1);
+}
+
+TEST_F(ScannerSelectionTest, WhileSourcesAreListedNoOtherDeviceWorkStarts) {
+  WriteScannersIni(kVirtualDefault);
+  ASSERT_EQ(library.TWAIN_IsAvailable(), 1);
+  std::vector<int> nested;
+  desktop.onDoEvents = [&] {
+    if (!nested.empty()) return;
+    nested = {library.TWAIN_GetSourceList(), library.TWAIN_OpenDefaultSource(), library.TWAIN_CloseSource(),
+              library.TWAIN_UnloadSourceManager()};
+  };
+  EXPECT_EQ(library.TWAIN_GetSourceList(), 1);
+  EXPECT_EQ(nested, (std::vector<int>{0, 0, 0, 0}));
+  desktop.onDoEvents = nullptr;
+  EXPECT_EQ(library.TWAIN_NextSourceNameVB(), kVirtual);
+  EXPECT_EQ(library.TWAIN_OpenDefaultSource(), 1);
+}
+
 }  // namespace
 }  // namespace folvex::test
