@@ -153,8 +153,15 @@ void frmScanner::Form_Load() {
          Ports().desktop->DoEvents();
        }},
       {35, [&] {
+         // Starting the scanner system may take a while, the window repainting meanwhile:
+         // busy pointer (the scanner check keeps it on) and no scanner choice yet.
+         Ports().desktop->SetMousePointer(MousePointer::Hourglass);
+         mnuSelScanner.SetEnabled(false);
          ScannerLibrary* twain = Ports().twain;
-         if (twain == nullptr || twain->TWAIN_IsAvailable() != 1) {
+         const bool available = twain != nullptr && twain->TWAIN_IsAvailable() == 1;
+         mnuSelScanner.SetEnabled(true);
+         if (!available) {
+           Ports().desktop->SetMousePointer(MousePointer::Default);
            Ports().desktop->MsgBox(
                "There are no scanners currently installed on this computer. The program will now exit.", vbOKOnly,
                kAppTitle);

@@ -29,4 +29,14 @@ bool RunReported(const char* procedure, Body&& body) {
   }
 }
 
+// Runs body and drops any failure: for the steps that go on whatever the step before
+// them did.
+template <class Body>
+void IgnoringFailure(Body&& body) {
+  try {
+    body();
+  } catch (...) {
+  }
+}
+
 }  // namespace folvex

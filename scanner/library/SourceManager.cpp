@@ -9,7 +9,8 @@ namespace folvex {
 std::unique_ptr<SourceManager> SourceManager::Open() {
   const ScannersConfig config = ReadScannersConfig();
   std::shared_ptr<SaneSession> sane = config.saneDevices ? SaneSession::Acquire() : nullptr;
-  if (config.saneDevices && !sane && !config.virtualScanner) return nullptr;
+  // No kind of source at all: SANE left out or failing, and the virtual scanner off.
+  if (!sane && !config.virtualScanner) return nullptr;
   return std::unique_ptr<SourceManager>(new SourceManager(std::move(sane)));
 }
 

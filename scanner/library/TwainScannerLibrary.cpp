@@ -4,6 +4,7 @@
 
 #include "base/Ports.h"
 #include "diagnostics/StationError.h"
+#include "scanner/library/EventPump.h"
 #include "scanner/library/ScannerLog.h"
 #include "scanner/library/ScannersIni.h"
 
@@ -26,9 +27,24 @@ TwainScannerLibrary::~TwainScannerLibrary() {
   manager_.reset();
 }
 
+bool TwainScannerLibrary::DeviceWork(const std::function<void()>& work) {
+  if (Busy()) return false;
+  deviceWork_ = true;
+  try {
+    RunProcessingEvents(work);
+  } catch (...) {
+    deviceWork_ = false;
+    throw;
+  }
+  deviceWork_ = false;
+  return true;
+}
+
 bool TwainScannerLibrary::EnsureManager() {
   if (!manager_) {
-    manager_ = SourceManager::Open();
+    std::unique_ptr<SourceManager> opened;
+    if (!DeviceWork([&] { opened = SourceManager::Open(); })) return false;
+    manager_ = std::move(opened);
     if (!manager_) {
       ScannerFailure("No scanner system: SANE did not start and the virtual scanner is not listed.");
       return false;
@@ -39,8 +55,9 @@ bool TwainScannerLibrary::EnsureManager() {
 }
 
 void TwainScannerLibrary::ListSources() {
-  if (acquiring_) return;
-  sources_ = manager_->ListSources();
+  std::vector<SourceEntry> listed;
+  if (!DeviceWork([&] { listed = manager_->ListSources(); })) return;
+  sources_ = std::move(listed);
   sourcesListed_ = true;
 }
 
@@ -55,7 +72,7 @@ ScanSource* TwainScannerLibrary::Negotiable() { return state_ == kSourceOpen ? s
 int TwainScannerLibrary::TWAIN_IsAvailable() { return EnsureManager() ? 1 : 0; }
 
 int TwainScannerLibrary::TWAIN_GetSourceList() {
-  if (acquiring_ || !EnsureManager()) return 0;
+  if (Busy() || !EnsureManager()) return 0;
   ListSources();
   nextSource_ = 0;
   return 1;
@@ -77,7 +94,7 @@ std::string TwainScannerLibrary::TWAIN_DefaultSourceNameVB() {
 }
 
 int TwainScannerLibrary::TWAIN_SelectImageSource(long) {
-  if (acquiring_ || !EnsureManager()) return 0;
+  if (Busy() || !EnsureManager()) return 0;
   ListSources();
   std::vector<std::string> names;
   for (const SourceEntry& entry : sources_) names.push_back(entry.name);
@@ -102,8 +119,11 @@ int TwainScannerLibrary::TWAIN_OpenDefaultSource() {
     ScannerTrace("No default source to open.");
     return 0;
   }
+  const SourceEntry entry = *FindSource(name);
   std::string reason;
-  source_ = OpenSource(*FindSource(name), reason);
+  std::unique_ptr<ScanSource> opened;
+  if (!DeviceWork([&] { opened = OpenSource(entry, reason); })) return 0;
+  source_ = std::move(opened);
   if (!source_) {
     ScannerFailure("'" + name + "' could not be opened: " + reason);
     return 0;
@@ -127,6 +147,10 @@ int TwainScannerLibrary::TWAIN_SetIndicators(int) { return 1; }
 int TwainScannerLibrary::TWAIN_CloseSource() {
   if (acquiring_) {
     ScannerTrace("Close refused: a page is being scanned.");
+    return 0;
+  }
+  if (deviceWork_) {
+    ScannerTrace("Close refused: sources are being listed or opened.");
     return 0;
   }
   if (source_) {

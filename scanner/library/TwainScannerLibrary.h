@@ -4,6 +4,7 @@
 // manager open, 4 source open, 5 run starting, 6 page ready or being scanned, 7 page
 // being written).
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,12 @@ class TwainScannerLibrary : public ScannerLibrary {
     kPageWriting = 7,
   };
 
+  // Work with the devices that may take seconds (starting SANE, listing, opening): it
+  // runs while the window keeps processing its events. False, without running it,
+  // when a page is being scanned or other device work is under way.
+  bool DeviceWork(const std::function<void()>& work);
+  bool Busy() const { return acquiring_ || deviceWork_; }
+
   bool EnsureManager();
   // Lists the sources afresh (none while a page is scanned: the list is kept then).
   void ListSources();
@@ -106,6 +113,7 @@ class TwainScannerLibrary : public ScannerLibrary {
 
   std::atomic<int> state_{kNothingLoaded};
   bool acquiring_ = false;  // a page is being scanned on the worker thread
+  bool deviceWork_ = false;  // sources are being listed or opened on the worker thread
   bool runActive_ = false;
   int pagesInRun_ = 0;
 

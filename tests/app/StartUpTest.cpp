@@ -11,7 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A scanner system that is installed and records the shutdown calls.
+// A scanner system with one source, chosen and opening, whose own dialog cannot be
+// hidden (so no setting is applied); it records the shutdown calls.
 class InstalledScanners : public ScannerLibrary {
  public:
   std::vector<std::string> calls;
@@ -19,12 +20,12 @@ class InstalledScanners : public ScannerLibrary {
   int TWAIN_CloseSource() override { return Record("CloseSource"); }
   int TWAIN_UnloadSourceManager() override { return Record("UnloadSourceManager"); }
   void TWAIN_Shutdown() override { Record("Shutdown"); }
-  int TWAIN_GetSourceList() override { return 0; }
-  std::string TWAIN_NextSourceNameVB() override { return ""; }
-  std::string TWAIN_DefaultSourceNameVB() override { return ""; }
+  int TWAIN_GetSourceList() override { return 1; }
+  std::string TWAIN_NextSourceNameVB() override { return "Test Source"; }
+  std::string TWAIN_DefaultSourceNameVB() override { return "Test Source"; }
   int TWAIN_SelectImageSource(long) override { return 0; }
-  int TWAIN_OpenDefaultSource() override { return 0; }
-  int TWAIN_State() override { return 3; }
+  int TWAIN_OpenDefaultSource() override { return 1; }
+  int TWAIN_State() override { return 4; }
   std::string TWAIN_SourceNameVB() override { return ""; }
   int TWAIN_HasControllableUI() override { return 0; }
   int TWAIN_SetIndicators(int) override { return 0; }
@@ -272,6 +273,10 @@ TEST_F(StartUpTest, ExitRunsTheShutdownOnce) {
   EXPECT_TRUE(window.form.Visible());
   EXPECT_EQ(window.form.GetPlace().width, kNarrowWidth);
   EXPECT_EQ(window.sSendToUser, "LOCAL INBOX");  // the user list's first entry
+  // The scanner check ended the start-up: the station is ready to scan.
+  EXPECT_EQ(window.lblStatus.Text(), "Current Scanner: Test Source");
+  EXPECT_TRUE(window.CmdStartJob.Enabled());
+  EXPECT_TRUE(window.Timer1.Enabled());
   EXPECT_NE(Log().find("</Form_Load>  End."), std::string::npos);
   EXPECT_TRUE(desktop.messages.empty());
   WriteFile(Working() / "Run.000", "");

@@ -31,8 +31,9 @@ TEST_F(ScannerWindowTest, AfterStartUpOnlyTheControlsTheModelEnablesAreEnabled) 
 
   EXPECT_TRUE(view.isVisible());
   EXPECT_EQ(view.windowTitle(), "Folvex Scan v1.0.0");
+  // Without an OCR module the OCR box and the language are disabled too.
   const std::set<std::string> disabled = {"CmdStartJob", "cmdAddPages", "cmdCancelScan", "cmdCloseJob",
-                                          "chkAutoRotate"};
+                                          "chkAutoRotate", "chkOCR", "optEnglish", "optFrench"};
   for (Control* control : model.Controls()) {
     if (IsWidget(*control)) {
       EXPECT_EQ(ViewOf(*control).isEnabled(), !disabled.contains(control->Name())) << control->Name();

@@ -22,23 +22,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTestDevice = "Noname frontend-tester (test:0)";
 
-// SANE reads its configuration folder once a process, so one folder serves every test.
-class SaneConfigEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    char pattern[] = "/tmp/folvex-sane-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    std::ofstream(folder_ / "dll.conf") << "test\n";
-    // A scan surface of 300 mm square holds the usual office sizes.
-    std::ofstream(folder_ / "test.conf") << "number_of_devices 2\nresolution 50.0\ngeometry_max 300.0\n";
-    setenv("SANE_CONFIG_DIR", folder_.c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
- private:
-  fs::path folder_;
-};
-const auto* const kSaneConfig = ::testing::AddGlobalTestEnvironment(new SaneConfigEnvironment);
+// A scan surface of 300 mm square holds the usual office sizes.
+const auto* const kSaneConfig = ::testing::AddGlobalTestEnvironment(new SaneConfigEnvironment(
+    {{"dll.conf", "test\n"}, {"test.conf", "number_of_devices 2\nresolution 50.0\ngeometry_max 300.0\n"}}));
 
 class SaneTestBackendTest : public ScannerTest {
  protected:

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 #include "diagnostics/ErrorReport.h"
 
@@ -115,6 +117,38 @@ void ScannerTest::StartLog() { DebugLogInitialize(); }
 std::string ScannerTest::LogText() const {
   const cDebug* log = DebugLog();
   return log ? ReadFile(log->Path() + "/" + log->FileName()) : "";
+}
+
+void SaneConfigEnvironment::SetUp() {
+  char pattern[] = "/tmp/folvex-sane-XXXXXX";
+  folder_ = mkdtemp(pattern);
+  for (const auto& [name, text] : files_) std::ofstream(folder_ / name) << text;
+  setenv("SANE_CONFIG_DIR", folder_.c_str(), 1);
+}
+
+void SaneConfigEnvironment::TearDown() { std::filesystem::remove_all(folder_); }
+
+StationScannerTest::StationScannerTest() {
+  ports.twain = &library;
+  withLibrary_ = std::make_unique<ScopedPorts>(ports);
+  // Without it start-up waits for the file through all its retries.
+  WriteFile(Working() / "serverpath.txt", (root / "server").string());
+}
+
+std::filesystem::path StationScannerTest::Working() const { return home / ".local/share/FolvexTemp"; }
+
+void StationScannerTest::WriteSettings(const std::string& text) { WriteFile(Working() / "Settings.ini", text); }
+
+frmScanner& StationScannerTest::StartUp() {
+  window = std::make_unique<frmScanner>();
+  window->Form_Load();
+  return *window;
+}
+
+std::vector<std::string> StationScannerTest::Messages() const {
+  std::vector<std::string> texts;
+  for (const ShownMessage& message : desktop.messages) texts.push_back(message.text);
+  return texts;
 }
 
 }  // namespace folvex::test

@@ -2,11 +2,18 @@
 // Helpers for the scanner library's tests: Scanners.ini in the test's home, facts and
 // pixels of written TIFF files, the debug log, and stderr caught while a call runs.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "base/window/frmScanner.h"
 #include "ports/ScannerLibrary.h"
+#include "scanner/library/TwainScannerLibrary.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {
@@ -41,6 +48,19 @@ std::vector<std::string> AcquireRun(ScannerLibrary& library, const std::string& 
 // What the call wrote to file descriptor 2.
 std::string StderrOf(const std::function<void()>& call);
 
+// SANE reads its configuration folder once a process, so one folder, named by
+// SANE_CONFIG_DIR, serves every test of an executable: its files and their texts.
+class SaneConfigEnvironment : public ::testing::Environment {
+ public:
+  explicit SaneConfigEnvironment(std::map<std::string, std::string> files) : files_(std::move(files)) {}
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  std::map<std::string, std::string> files_;
+  std::filesystem::path folder_;
+};
+
 class ScannerTest : public StationTest {
  protected:
   // Replaces Scanners.ini with this text.
@@ -50,6 +70,27 @@ class ScannerTest : public StationTest {
   // Starts the debug log; LogText() reads it back.
   void StartLog();
   std::string LogText() const;
+};
+
+// The station on the real scanner library, set up per case through Scanners.ini.
+class StationScannerTest : public ScannerTest {
+ protected:
+  StationScannerTest();
+
+  // The working folder, ~/.local/share/FolvexTemp.
+  std::filesystem::path Working() const;
+  // Replaces Settings.ini in the working folder with this text.
+  void WriteSettings(const std::string& text);
+  // Runs start-up on a fresh window, as the program does.
+  frmScanner& StartUp();
+  // The texts of the message boxes shown so far.
+  std::vector<std::string> Messages() const;
+
+  TwainScannerLibrary library;
+  std::unique_ptr<frmScanner> window;
+
+ private:
+  std::unique_ptr<ScopedPorts> withLibrary_;
 };
 
 }  // namespace folvex::test

@@ -1,0 +1,82 @@
+// The OCR mode chosen once at start-up and the OCR display that follows the OCR check
+// box.
+#include <string>
+
+#include "base/Ports.h"
+#include "base/Text.h"
+#include "base/window/frmScanner.h"
+#include "diagnostics/Reported.h"
+#include "settings/TextFiles.h"
+
+namespace folvex {
+
+namespace {
+// The local OCR module is installed when this library is in the program folder.
+constexpr const char* kOcrModule = "RTK.dll";
+}  // namespace
+
+// Runs inside start-up, whose own handling takes any failure.
+void frmScanner::ChooseOcrMode() {
+  if (sRemoteScanPath > std::string(" ")) {
+    sOCRMode = "Remote";
+    chkOCR.SetValue(1);
+    chkOCR_Click();
+  } else if (FileExists(Ports().platform->ProgramFolder() + "/" + kOcrModule)) {
+    sOCRMode = "Local";
+    chkOCR.SetValue(1);
+    chkOCR_Click();
+  } else if (CheckWatchpath()) {
+    // Remote, but off until the box is ticked.
+    sOCRMode = "Remote";
+    chkOCR_Click();
+  } else {
+    sOCRMode = "Off";
+    chkOCR.SetValue(1);
+  }
+  LogEntry(1, "<Form_Load>  sOCRMode='" + sOCRMode + "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
+}
+
+void frmScanner::chkOCR_Click() {
+  RunReported("chkOCR_Click", [&](Step& step) {
+    step(1);
+    LogEntry(1, "<chkOCR_Click>  sOCRMode='" + sOCRMode + "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
+
+    step(2);
+    if (EqualsIgnoreCase(sOCRMode, "Off")) {
+      txtOCR.SetText(std::string("The OCR Module is not installed on this computer. Scanned ") +
+                     "pages will not be searchable. The Auto-Rotate and Scan Page Separator " +
+                     "functions will not work.");
+      txtOCR.SetLocked(true);
+      txtOCR.SetVisible(true);
+      for (Control* control : {&chkOCR, &chkAutoRotate, &optFrench, &optEnglish}) control->SetEnabled(false);
+      lblOCR.SetText("Text Recognition is Off");
+      lblOCR.SetBold(true);
+      return;
+    }
+
+    step(3);
+    if (chkOCR.Value() == 0) {
+      txtOCR.SetVisible(false);
+      chkAutoRotate.SetValue(0);
+      chkAutoRotate.SetEnabled(false);
+      optEnglish.SetEnabled(false);
+      optFrench.SetEnabled(false);
+      lblOCR.SetText("Text Recognition is OFF");
+      lblOCR.SetBold(true);
+      return;
+    }
+
+    step(4);
+    chkOCR.SetEnabled(true);
+    chkAutoRotate.SetValue(1);
+    txtOCR.SetVisible(true);
+    txtOCR.SetEnabled(true);
+    optEnglish.SetEnabled(true);
+    optFrench.SetEnabled(true);
+    lblOCR.SetText(EqualsIgnoreCase(sOCRMode, "Local") ? "Text Recognition is ON/Local"
+                                                        : "Text Recognition is ON/Remote");
+    lblOCR.SetBold(false);
+  });
+}
+
+}  // namespace folvex

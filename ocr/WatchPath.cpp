@@ -1,0 +1,76 @@
+// The remote OCR watch folder: the server lists its watch folders with the pages
+// waiting in each, and the station takes the one with the shortest queue.
+#include <strings.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Ports.h"
+#include "base/Text.h"
+#include "base/window/frmScanner.h"
+#include "diagnostics/Reported.h"
+#include "settings/TextFiles.h"
+
+namespace folvex {
+
+namespace {
+
+// Pieces of text between separators, the last piece included.
+std::vector<std::string> Split(const std::string& text, const std::string& separator) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + separator.size())
+    pieces.push_back(text.substr(start, at - start));
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+// The text as a whole number (rounded), when all of it is one that fits 32 bits.
+std::optional<int32_t> WholeNumber(const std::string& text) {
+  const std::string trimmed = Trim(text);
+  if (trimmed.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(trimmed.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(value)) return std::nullopt;
+  const double rounded = std::nearbyint(value);
+  if (rounded < INT32_MIN || rounded > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(rounded);
+}
+
+}  // namespace
+
+bool frmScanner::CheckWatchpath() {
+  // A missing or unreadable list counts as empty; nothing here is reported, and a line
+  // that fails is passed over.
+  const std::string list = sServerPath + "/Manager/WatchPath.txt";
+  const std::string text = FileExists(list) ? File2String(list) : "";
+  sWatchPath.clear();
+  std::string best = "999999";
+  std::vector<std::string> lines = Split(text, "\r\n");
+  lines.pop_back();  // text after the last line end is not read
+  for (const std::string& line : lines) {
+    if (line.empty()) continue;
+    IgnoringFailure([&] {
+      const std::vector<std::string> fields = Split(line, ";");
+      if (!Ports().fs->FolderExists(fields[0])) return;
+      if (fields.size() < 2) {
+        sWatchPath = fields[0];
+      } else if (strcasecmp(fields[1].c_str(), best.c_str()) <= 0) {
+        // Counts compare as text: of equal counts the later line wins.
+        sWatchPath = fields[0];
+        best = fields[1];
+      }
+    });
+  }
+  if (!sRemoteScanPath.empty()) sWatchPath = sRemoteScanPath;
+  if (const auto pages = WholeNumber(best)) nPagesInQueue = *pages;
+  return !sWatchPath.empty();
+}
+
+}  // namespace folvex

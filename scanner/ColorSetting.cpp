@@ -1,0 +1,113 @@
+// The colour mode list: filled from the pixel types the open source offers, preset from
+// the saved preference, and sent to the source on the user's choice.
+#include "base/Text.h"
+#include "base/window/frmScanner.h"
+#include "diagnostics/Reported.h"
+#include "scanner/SavedFields.h"
+#include "scanner/TwainPort.h"
+
+namespace folvex {
+
+namespace {
+
+constexpr const char* kBlackAndWhite = "Scan in Black & White";
+constexpr const char* kGrayScale = "Scan in GrayScale";
+constexpr const char* kColor = "Scan in Color";
+
+// Colour at 24 bits, or at 8 when the source refuses 24.
+void SetColorDepth(ScannerLibrary& twain) {
+  if (twain.TWAIN_SetBitDepth(24) == 0) twain.TWAIN_SetBitDepth(8);
+}
+
+}  // namespace
+
+void frmScanner::SetColor() {
+  RunReported("SetColor", [&](Step& step) {
+    step(1);
+    CheckTwainSource();
+    ScannerLibrary& twain = Twain();
+    const CapContainer types = twain.TWAIN_Get(ICAP_PIXELTYPE);
+    cmbColor.Clear();
+
+    step(2);
+    if (CONTAINER_ContainsValue(types, TWPT_BW)) {
+      cmbColor.AddItem(kBlackAndWhite);
+      if (SavedAs(iniColor, "0")) {
+        twain.TWAIN_SetPixelType(TWPT_BW);
+        twain.TWAIN_SetBitDepth(1);
+        lblMode.SetVisible(false);
+      }
+    }
+    step(3);
+    if (CONTAINER_ContainsValue(types, TWPT_GRAY)) {
+      cmbColor.AddItem(kGrayScale);
+      if (SavedAs(iniColor, "1")) {
+        twain.TWAIN_SetPixelType(TWPT_GRAY);
+        twain.TWAIN_SetBitDepth(8);
+        lblMode.SetVisible(true);
+      }
+    }
+    step(4);
+    if (CONTAINER_ContainsValue(types, TWPT_RGB)) {
+      cmbColor.AddItem(kColor);
+      if (SavedAs(iniColor, "2")) {
+        twain.TWAIN_SetPixelType(TWPT_RGB);
+        SetColorDepth(twain);
+        lblMode.SetVisible(true);
+      }
+    }
+
+    // The list ends showing what the source really uses.
+    step(5);
+    switch (twain.TWAIN_GetPixelType()) {
+      case TWPT_BW:
+        lblMode.SetVisible(false);
+        cmbColor.SetText(kBlackAndWhite);
+        iniColor = "0";
+        break;
+      case TWPT_RGB:
+        lblMode.SetVisible(true);
+        cmbColor.SetText(kColor);
+        iniColor = "2";
+        break;
+      case TWPT_GRAY:
+        lblMode.SetVisible(true);
+        cmbColor.SetText(kGrayScale);
+        iniColor = "1";
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+void frmScanner::cmbColor_Click() {
+  RunReported("cmbColor_Click", [&](Step& step) {
+    step(1);
+    CheckTwainSource();
+    ScannerLibrary& twain = Twain();
+    step(2);
+    const std::string shown = cmbColor.Text();
+    if (EqualsIgnoreCase(shown, kBlackAndWhite)) {
+      twain.TWAIN_SetPixelType(TWPT_BW);
+      twain.TWAIN_SetBitDepth(1);
+      lblMode.SetVisible(false);
+      iniColor = "0";
+    } else if (EqualsIgnoreCase(shown, kColor)) {
+      twain.TWAIN_SetPixelType(TWPT_RGB);
+      SetColorDepth(twain);
+      lblMode.SetVisible(true);
+      iniColor = "2";
+    } else if (EqualsIgnoreCase(shown, kGrayScale)) {
+      twain.TWAIN_SetPixelType(TWPT_GRAY);
+      twain.TWAIN_SetBitDepth(8);
+      lblMode.SetVisible(true);
+      iniColor = "1";
+    }
+    // Outside a job the resolution follows the new mode's default.
+    step(3);
+    if (!cmdCancelScan.Enabled()) SetResolution();
+  });
+}
+
+}  // namespace folvex

@@ -1,0 +1,210 @@
+// The paper source and paper size lists: filled from what the open source offers,
+// preset from the saved preferences, and sent to the scanner on the user's choice.
+#include <array>
+#include <string>
+
+#include "base/Ports.h"
+#include "base/Text.h"
+#include "base/window/frmScanner.h"
+#include "diagnostics/Reported.h"
+#include "scanner/SavedFields.h"
+#include "scanner/TwainPort.h"
+
+namespace folvex {
+
+namespace {
+
+constexpr const char* kSheetFeeder = "Scan from SheetFeeder";
+constexpr const char* kUnavailable = "Paper Size: Unavailable";
+
+struct PaperEntry {
+  int twss;
+  const char* entry;
+};
+
+constexpr std::array<PaperEntry, 14> kPaperEntries{{
+    {TWSS_A4, "Paper Size: A4"},
+    {TWSS_JISB5, "Paper Size: B5"},
+    {TWSS_USLETTER, "Paper Size: US Letter"},
+    {TWSS_USLEGAL, "Paper Size: US Legal"},
+    {TWSS_A5, "Paper Size: A5"},
+    {TWSS_ISOB4, "Paper Size: B4"},
+    {TWSS_ISOB6, "Paper Size: B6"},
+    {TWSS_USLEDGER, "Paper Size: US Ledger"},
+    {TWSS_USEXECUTIVE, "Paper Size: US Executive"},
+    {TWSS_A3, "Paper Size: A3"},
+    {TWSS_ISOB3, "Paper Size: B3"},
+    {TWSS_A6, "Paper Size: A6"},
+    {TWSS_C4, "Paper Size: C4"},
+    {TWSS_C5, "Paper Size: C5"},
+}};
+
+// The list entry of a TWSS value; null when the value has none.
+const char* EntryOf(int twss) {
+  for (const PaperEntry& paper : kPaperEntries)
+    if (paper.twss == twss) return paper.entry;
+  return nullptr;
+}
+
+// The TWSS value of a shown text; 0 for any other text.
+int TwssOf(const std::string& text) {
+  for (const PaperEntry& paper : kPaperEntries)
+    if (EqualsIgnoreCase(text, paper.entry)) return paper.twss;
+  return TWSS_NONE;
+}
+
+// What the list shows for the current size: the entry, "Unavailable" for none or an
+// unknown size, nothing for the sizes the list leaves out.
+std::string ShownSize(int twss) {
+  if (const char* entry = EntryOf(twss)) return entry;
+  if (twss == TWSS_NONE || twss > TWSS_C5) return kUnavailable;
+  return "";
+}
+
+// The marker shows a size that is neither A4 nor US Letter.
+bool NonDefaultSize(int twss) { return twss == TWSS_JISB5 || (twss >= TWSS_USLEGAL && twss <= TWSS_C5); }
+
+int CurrentSize(const CapContainer& sizes) { return static_cast<int>(CONTAINER_CurrentValue(sizes)); }
+
+}  // namespace
+
+void frmScanner::SetPaperSource() {
+  RunReported("SetPaperSource", [&](Step& step) {
+    step(1);
+    cmbFeeder.SetEnabled(true);
+    cmbFeeder.Clear();
+    CheckTwainSource();
+    ScannerLibrary& twain = Twain();
+
+    step(2);
+    if (twain.TWAIN_HasFeeder() == 1) {
+      cmbFeeder.AddItem(kSheetFeeder);
+      if (twain.TWAIN_IsFeederSelected() == 1) {
+        cmbFeeder.SetText(kSheetFeeder);
+        iniFeeder = "1";
+      } else if (SavedAs(iniFeeder, "1")) {
+        twain.TWAIN_SelectFeeder(1);
+        cmbFeeder.SetText(kSheetFeeder);
+      } else {
+        twain.TWAIN_SelectFeeder(0);
+      }
+    }
+
+    step(3);
+    if (twain.TWAIN_ProbablyHasFlatbed() == 1) {
+      cmbFeeder.AddItem("Scan from Flatbed");
+      if (twain.TWAIN_IsFeederSelected() == 0) {
+        twain.TWAIN_SelectFeeder(0);
+        cmbFeeder.SetText("Scan from FlatBed");
+        iniFeeder = "0";
+      }
+    }
+
+    step(4);
+    if (twain.TWAIN_HasFeeder() == 0 && twain.TWAIN_ProbablyHasFlatbed() == 0) {
+      cmbFeeder.SetText("Scan from Default Source");
+      cmbFeeder.SetEnabled(false);
+      iniFeeder = "0";
+    }
+  });
+}
+
+void frmScanner::cmbFeeder_Click() {
+  RunReported("cmbFeeder_Click", [&](Step& step) {
+    step(1);
+    CheckTwainSource();
+    const std::string shown = cmbFeeder.Text();
+    step(2);
+    if (EqualsIgnoreCase(shown, kSheetFeeder)) {
+      Twain().TWAIN_SelectFeeder(1);
+    } else if (EqualsIgnoreCase(shown, "Scan from Flatbed")) {
+      Twain().TWAIN_SelectFeeder(0);
+    } else {
+      return;
+    }
+    // Feeder and flatbed may offer different sizes.
+    step(3);
+    SetPaperSize();
+  });
+}
+
+void frmScanner::SetPaperSize() {
+  RunReported("SetPaperSize", [&](Step& step) {
+    step(1);
+    CheckTwainSource();
+    ScannerLibrary& twain = Twain();
+    cmbPaper.SetEnabled(true);
+    cmbPaper.Clear();
+
+    step(2);
+    if (twain.TWAIN_IsCapAvailable(ICAP_SUPPORTEDSIZES) == 0) {
+      cmbPaper.SetText(kUnavailable);
+      cmbPaper.SetEnabled(false);
+      lblLetter.SetVisible(false);
+      iniPaperSize.clear();
+      return;
+    }
+
+    step(3);
+    CapContainer sizes = twain.TWAIN_Get(ICAP_SUPPORTEDSIZES);
+    int current = CurrentSize(sizes);
+    const auto fallBackToLetter = [&] {
+      twain.TWAIN_SetPaperSize(TWSS_USLETTER);
+      sizes = twain.TWAIN_Get(ICAP_SUPPORTEDSIZES);
+      current = CurrentSize(sizes);
+    };
+
+    step(4);
+    if (current != TWSS_NONE) {
+      const double saved = Val(iniPaperSize);
+      if (saved > 0 && CONTAINER_ContainsValue(sizes, saved)) {
+        if (twain.TWAIN_SetPaperSize(static_cast<int>(saved)) == 1) current = static_cast<int>(saved);
+      } else {
+        fallBackToLetter();
+      }
+    }
+    step(5);
+    if (current == TWSS_NONE) fallBackToLetter();
+
+    step(6);
+    cmbPaper.SetText(ShownSize(current));
+    iniPaperSize = std::to_string(current);
+
+    step(7);
+    for (int n = 1; n <= 29; ++n)
+      if (CONTAINER_ContainsValue(sizes, n) && EntryOf(n)) cmbPaper.AddItem(EntryOf(n));
+
+    step(8);
+    lblLetter.SetVisible(NonDefaultSize(current));
+    step(9);
+    chkAutoTrim.SetEnabled(current == TWSS_USLEGAL);
+  });
+}
+
+void frmScanner::cmbPaper_Click() {
+  RunReported("cmbPaper_Click", [&](Step& step) {
+    step(1);
+    const std::string shown = cmbPaper.Text();
+    const int twss = TwssOf(shown);
+
+    step(2);
+    CheckTwainSource();
+    step(3);
+    if (Twain().TWAIN_SetPaperSize(twss) != 1) {
+      Ports().desktop->MsgBox(
+          "The selected scanner did not accept the request for change in paper size. Try using \"Scan with "
+          "Options\" instead.",
+          vbCritical, "Scanner Error");
+      // The next fill falls back to US Letter.
+      iniPaperSize = "0";
+      return;
+    }
+
+    step(4);
+    iniPaperSize = std::to_string(twss);
+    lblLetter.SetVisible(!EqualsIgnoreCase(shown, EntryOf(TWSS_A4)) && !EqualsIgnoreCase(shown, EntryOf(TWSS_USLETTER)));
+    chkAutoTrim.SetEnabled(EqualsIgnoreCase(shown, EntryOf(TWSS_USLEGAL)));
+  });
+}
+
+}  // namespace folvex

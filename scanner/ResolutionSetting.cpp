@@ -1,0 +1,174 @@
+// The resolution list: filled from the open source and switched to the colour mode's
+// default; the marker beside it, the OCR availability at 200 dpi and the warning above
+// 300 dpi.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "base/AppTitle.h"
+#include "base/Ports.h"
+#include "base/Text.h"
+#include "base/window/frmScanner.h"
+#include "diagnostics/Reported.h"
+#include "scanner/SavedFields.h"
+#include "scanner/TwainPort.h"
+
+namespace folvex {
+
+namespace {
+
+// A resolution as decimal text: whole numbers without decimals.
+std::string DpiText(double dpi) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", dpi);
+  return buffer;
+}
+
+std::string Shown(double dpi) { return DpiText(dpi) + " dpi Resolution"; }
+
+// Sources by that maker scan black and white at the saved resolution, 200 dpi being
+// their default.
+bool IsKofax(ScannerLibrary& twain) { return ContainsIgnoreCase(twain.TWAIN_SourceNameVB(), "KOFAX"); }
+
+}  // namespace
+
+void frmScanner::SetResolution() {
+  RunReported("SetResolution", [&](Step& step) {
+    step(1);
+    CheckTwainSource();
+    ScannerLibrary& twain = Twain();
+    cmbResolution.Clear();
+
+    step(2);
+    CapContainer offered;
+    if (twain.TWAIN_IsCapAvailable(ICAP_XRESOLUTION) != 0) {
+      offered = twain.TWAIN_Get(ICAP_XRESOLUTION);
+      for (int n = 100; n <= 600; n += 50) {
+        if (!CONTAINER_ContainsValue(offered, n)) continue;
+        cmbResolution.AddItem(Shown(n));
+        if (n == Val(iniResolution)) twain.TWAIN_SetCurrentResolution(n);
+      }
+    }
+
+    step(3);
+    const double current = twain.TWAIN_GetCurrentResolution();
+    double r0 = Val(iniResolution);
+    if (current != r0) {
+      r0 = current;
+      iniResolution = DpiText(current);
+    }
+    double r = r0;
+
+    step(4);
+    const double color = Val(iniColor);
+    if (color > 0) {
+      r = 200;
+      if (r0 != 200 && CONTAINER_ContainsValue(offered, 200)) {
+        twain.TWAIN_SetCurrentResolution(200);
+        iniResolution = "200";
+      }
+    }
+    step(5);
+    if (color == 0) {
+      if (IsKofax(twain)) {
+        LogEntry(15, "<SetResolution>  Using 'Kofax'");
+      } else {
+        r = 300;
+      }
+      if (r0 > r && CONTAINER_ContainsValue(offered, r)) {
+        twain.TWAIN_SetCurrentResolution(r);
+        iniResolution = DpiText(r);
+      }
+    }
+
+    step(6);
+    cmbResolution.SetText(Shown(r));
+    SetResLabel(static_cast<int32_t>(std::lround(r)), true);
+  });
+}
+
+void frmScanner::cmbResolution_Click() {
+  RunReported("cmbResolution_Click", [&](Step& step) {
+    step(1);
+    ButtonClick_Resolution(true);
+  });
+}
+
+void frmScanner::ButtonClick_Resolution(bool flag) {
+  RunReported("ButtonClick_Resolution", [&](Step& step) {
+    step(1);
+    const double r = Val(cmbResolution.Text());
+    iniResolution = DpiText(r);
+
+    step(2);
+    CheckTwainSource();
+    const int accepted = Twain().TWAIN_SetResolution(r);
+
+    step(3);
+    if (accepted == 1) {
+      if (r >= 200) {
+        chkOCR.SetEnabled(true);
+        lblRes.SetVisible(false);
+      } else {
+        chkOCR.SetValue(0);
+        chkOCR.SetEnabled(false);
+        lblRes.SetVisible(true);
+      }
+    } else {
+      step(4);
+      Ports().desktop->MsgBox(
+          "The selected scanner did not accept the request for change in resolution. Try using \"Scan with "
+          "Options\" instead.",
+          vbCritical, "Scanner Error");
+    }
+
+    step(5);
+    SetResLabel(static_cast<int32_t>(std::lround(r)), flag);
+  });
+}
+
+void frmScanner::SetResLabel(int32_t resolution, bool flag) {
+  RunReported("SetResLabel", [&](Step& step) {
+    step(1);
+    if (resolution <= 0) {
+      lblRes300.SetVisible(false);
+      return;
+    }
+
+    step(2);
+    bool nonDefault = false;
+    if (IsKofax(Twain())) {
+      nonDefault = resolution != 200;
+    } else if (SavedAs(iniColor, "0")) {
+      nonDefault = resolution != 300;
+    } else if (SavedAs(iniColor, "1") || SavedAs(iniColor, "2")) {
+      nonDefault = resolution != 200;
+    }
+    lblRes300.SetVisible(nonDefault);
+
+    // Text recognition needs at least 200 dpi.
+    step(3);
+    if (!EqualsIgnoreCase(sOCRMode, "Off")) {
+      if (resolution < 200) {
+        chkOCR.SetValue(0);
+        lblRes.SetVisible(true);
+        txtOCR.SetLocked(true);
+        chkOCR.SetEnabled(false);
+        txtOCR.SetEnabled(false);
+      } else {
+        chkOCR.SetEnabled(true);
+        if (flag) chkOCR.SetValue(1);
+      }
+    }
+
+    step(4);
+    if (resolution > 300)
+      Ports().desktop->MsgBox("Warning - The scanner has been set for " + std::to_string(resolution) +
+                                  " dpi. Scanning at more that 300 dpi is not recommended because it will result in a "
+                                  "larger file size, the scanner will run more slowly and there will be little "
+                                  "improvement in clarity.",
+                              vbOKOnly, kAppTitle);
+  });
+}
+
+}  // namespace folvex

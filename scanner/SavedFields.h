@@ -1,0 +1,12 @@
+#pragma once
+// The saved scanner preferences (iniFeeder, iniDuplex, iniColor, ...) are short
+// fixed-width texts: blanks that fill the field do not count.
+#include <string>
+
+#include "base/Text.h"
+
+namespace folvex {
+
+inline bool SavedAs(const std::string& field, const char* value) { return Trim(field) == value; }
+
+}  // namespace folvex

@@ -1,0 +1,195 @@
+// Finding, choosing and opening the scanner: the check run at start-up and after a new
+// choice, the settings applied to a freshly opened source, the guard that opens the
+// default source, and the "Select a Scanner" command.
+#include "base/AppTitle.h"
+#include "base/Ports.h"
+#include "base/Text.h"
+#include "base/window/frmScanner.h"
+#include "diagnostics/Reported.h"
+#include "scanner/TwainPort.h"
+#include "settings/TextFiles.h"
+
+namespace folvex {
+
+namespace {
+
+constexpr int kSourceOpen = 4;  // TWAIN state of an open source
+
+// IsScanners runs nested when its chooser runs IsScanners again; while any runs, it
+// owns the busy pointer.
+int scannerChecksRunning = 0;
+
+struct ScannerCheckRunning {
+  ScannerCheckRunning() { ++scannerChecksRunning; }
+  ~ScannerCheckRunning() { --scannerChecksRunning; }
+  ScannerCheckRunning(const ScannerCheckRunning&) = delete;
+  ScannerCheckRunning& operator=(const ScannerCheckRunning&) = delete;
+};
+
+// Keeps a control disabled for a while and gives it back its state afterwards.
+class DisabledWhile {
+ public:
+  explicit DisabledWhile(Control& control) : control_(control), wasEnabled_(control.Enabled()) {
+    control_.SetEnabled(false);
+  }
+  ~DisabledWhile() { control_.SetEnabled(wasEnabled_); }
+  DisabledWhile(const DisabledWhile&) = delete;
+  DisabledWhile& operator=(const DisabledWhile&) = delete;
+
+ private:
+  Control& control_;
+  bool wasEnabled_;
+};
+
+}  // namespace
+
+void frmScanner::IsScanners() {
+  ScannerCheckRunning running;
+  // Listing and opening devices lets the window repaint; a second scanner choice must
+  // not start in the middle of this one.
+  DisabledWhile noSecondChoice(mnuSelScanner);
+  RunReported("IsScanners", [&](Step& step) {
+    Desktop& desktop = *Ports().desktop;
+    step(1);
+    Timer1.SetEnabled(false);
+    desktop.SetMousePointer(MousePointer::Hourglass);
+    CmdStartJob.SetEnabled(false);
+    lblStatus.SetText("Checking Scanner settings...please wait");
+    desktop.DoEvents();
+
+    step(2);
+    ScannerLibrary& twain = Twain();
+    twain.TWAIN_GetSourceList();
+    const std::string firstSource = twain.TWAIN_NextSourceNameVB();
+
+    step(3);
+    if (firstSource.empty()) {
+      desktop.MsgBox(
+          "There are no scanners installed on this computer. You cannot use this program without installing a "
+          "scanner. The program will now exit.",
+          vbOKOnly, kAppTitle);
+      desktop.SetMousePointer(MousePointer::Default);
+      Unload();
+      return;
+    }
+
+    step(4);
+    if (Trim(twain.TWAIN_DefaultSourceNameVB()).empty()) {
+      desktop.MsgBox(
+          "Currently no valid scanner has been selected. Please select a scanner from the list that will be "
+          "displayed after pressing OK",
+          vbOKOnly, kAppTitle);
+      mnuSelScanner_Click();
+      if (Unloaded()) return;
+    } else {
+      step(5);
+      if (twain.TWAIN_State() < 2) twain.TWAIN_OpenDefaultSource();
+      GetCaps();
+      if (ContainsIgnoreCase(lblOCR.Text(), "Text Recognition is ON")) {
+        sOCRLanguage = optEnglish.Value() == 1 ? "English" : "French";
+        String2File("", sTempSettingsPath + "/Run.000");
+      }
+      LaunchLocalOcr(false);
+    }
+
+    step(6);
+    lblStatus.SetText("Current Scanner: " + twain.TWAIN_DefaultSourceNameVB());
+    CmdStartJob.SetEnabled(true);
+    desktop.SetMousePointer(MousePointer::Default);
+    Timer1.SetEnabled(true);
+  });
+}
+
+void frmScanner::GetCaps() {
+  RunReported("GetCaps", [&](Step& step) {
+    step(1);
+    if (bFirstCaps)
+      for (Control* marker : {&lblDupON, &lblRes300, &lblMode, &lblLetter}) marker->SetVisible(false);
+
+    // Up to the end each step runs whatever the one before it did.
+    IgnoringFailure([&] { CmdStartJob.SetEnabled(false); });
+    IgnoringFailure([&] { CheckTwainSource(); });
+    bool noHiddenDialog = false;
+    IgnoringFailure([&] {
+      if (!bFirstCaps) return;
+      bHasControllableUI = Twain().TWAIN_HasControllableUI() == 1;
+      noHiddenDialog = !bHasControllableUI;
+    });
+    // A source whose dialog cannot be hidden gets no settings: the scan shows its dialog.
+    if (noHiddenDialog) return;
+    IgnoringFailure([&] { Twain().TWAIN_SetIndicators(0); });
+    IgnoringFailure([&] { SetDuplex(); });
+    IgnoringFailure([&] { SetPaperSource(); });
+    IgnoringFailure([&] { SetPaperSize(); });
+    IgnoringFailure([&] { GetFileFormat(); });
+    IgnoringFailure([&] { SetColor(); });
+    IgnoringFailure([&] { SetResolution(); });
+
+    step(5);
+    bFirstCaps = false;
+    CmdStartJob.SetEnabled(true);
+  });
+}
+
+void frmScanner::CheckTwainSource() {
+  RunReported("CheckTwainSource", [&](Step& step) {
+    step(1);
+    ScannerLibrary& twain = Twain();
+    // Opening a device can take seconds; the scanner check shows the busy pointer itself.
+    const bool showBusy = scannerChecksRunning == 0 && twain.TWAIN_State() < kSourceOpen;
+    if (showBusy) Ports().desktop->SetMousePointer(MousePointer::Hourglass);
+    const int opened = twain.TWAIN_OpenDefaultSource();
+    if (showBusy) Ports().desktop->SetMousePointer(MousePointer::Default);
+
+    step(2);
+    if (opened == 1 && twain.TWAIN_State() >= kSourceOpen) return;
+    step(3);
+    if (opened == 1) {
+      Ports().desktop->MsgBox(
+          "The scanner could not be initialized. Please close and then re-start this program. If that does not work "
+          "then a re-boot may be required.",
+          vbCritical, "Error Opening Scanner Driver");
+      return;
+    }
+    step(4);
+    Ports().desktop->MsgBox(
+        "The scanner could not be initialized. Please close and then re-start this program. If that does not work "
+        "then try selecting another scanner (if installed) from the \"File\" menu. Otherwise, consult with your "
+        "system administrator.",
+        vbCritical, "Error Opening Scanner Driver");
+  });
+}
+
+void frmScanner::mnuSelScanner_Click() {
+  const bool started = RunReported("mnuSelScanner_Click", [&](Step& step) {
+    step(1);
+    LogEntry(15, "<mnuSelScanner_Click>  Start.");
+    Ports().desktop->SetMousePointer(MousePointer::Hourglass);
+  });
+  if (!started) return;
+
+  // Each step runs whatever the one before it did.
+  IgnoringFailure([&] {
+    CmdStartJob.SetEnabled(false);
+    mnuSelScanner.SetEnabled(false);
+    mnuPrintEOJ.SetEnabled(false);
+  });
+  IgnoringFailure([&] { bFirstCaps = true; });
+  IgnoringFailure([&] { Twain().TWAIN_CloseSource(); });
+  IgnoringFailure([&] { Twain().TWAIN_SelectImageSource(0); });
+  IgnoringFailure([&] { IsScanners(); });
+  if (Unloaded()) return;
+  IgnoringFailure([&] {
+    CmdStartJob.SetEnabled(true);
+    mnuSelScanner.SetEnabled(true);
+    mnuPrintEOJ.SetEnabled(true);
+  });
+  IgnoringFailure([&] { Ports().desktop->SetMousePointer(MousePointer::Default); });
+
+  RunReported("mnuSelScanner_Click", [&](Step& step) {
+    step(3);
+    LogEntry(15, "</mnuSelScanner_Click>  End.");
+  });
+}
+
+}  // namespace folvex

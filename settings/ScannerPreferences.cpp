@@ -1,0 +1,116 @@
+// The scanner preferences kept between runs in Settings.ini, section SCAN: read once at
+// start-up into the window, written back at every shutdown.
+#include <cstring>
+#include <string>
+
+#include "base/Text.h"
+#include "base/window/frmScanner.h"
+#include "diagnostics/Reported.h"
+#include "settings/PrivateProfile.h"
+
+namespace folvex {
+
+namespace {
+
+constexpr const char* kSection = "SCAN";
+
+// Each value is read into a field of fixed width, which holds one character less.
+constexpr size_t kFlagWidth = 2;
+constexpr size_t kResolutionWidth = 6;
+constexpr size_t kPaperSizeWidth = 20;
+
+std::string ReadKey(const std::string& file, const char* key, size_t width) {
+  return GetPrivateProfileString(kSection, key, "", width, file);
+}
+
+std::string CheckText(const Control& box) { return box.Value() == 1 ? "1" : "0"; }
+
+// A field's text up to its first NUL character.
+std::string UpToNul(const std::string& field) { return field.substr(0, std::strlen(field.c_str())); }
+
+}  // namespace
+
+void frmScanner::GetIniFileSettings() {
+  RunReported("GetIniFileSettings", [&](Step& step) {
+    const auto log = [](const std::string& text) { LogEntry(15, "<GetIniFileSettings>  " + text); };
+    const auto number = [](const std::string& text) { return NumberText(Val(text)); };
+
+    step(1);
+    sIniFilePath = sTempSettingsPath + "/Settings.ini";
+    log("sIniFilePath='" + sIniFilePath + "'");
+
+    step(2);
+    const std::string language = ReadKey(sIniFilePath, "OCRLanguage", kFlagWidth);
+    const bool french = Val(language) == 1;
+    (french ? optFrench : optEnglish).SetValue(1);
+    log("iniOCRLanguage=" + number(language) + "   " + (french ? "French" : "English"));
+
+    const struct {
+      int16_t step;
+      const char* key;
+      Control& box;
+    } boxes[] = {{3, "TrimToSize", chkTrimToSize}, {4, "Previewer", chkPreviewer}, {5, "RequestName", chkRequestName}};
+    for (const auto& [boxStep, key, box] : boxes) {
+      step(boxStep);
+      const std::string value = ReadKey(sIniFilePath, key, kFlagWidth);
+      box.SetValue(Val(value) == 1 ? 1 : 0);
+      log(std::string("ini") + key + "=" + number(value));
+    }
+
+    step(6);
+    iniPaperSize = ReadKey(sIniFilePath, "PaperSize", kPaperSizeWidth);
+    if (Val(iniPaperSize) == 0) iniPaperSize = "3";
+    log("iniPaperSize=" + number(iniPaperSize));
+
+    step(7);
+    iniDuplex = ReadKey(sIniFilePath, "Duplex", kFlagWidth);
+    if (Val(iniDuplex) == 0) iniDuplex = "0";
+    log("iniDuplex=" + number(iniDuplex));
+
+    step(8);
+    iniColor = ReadKey(sIniFilePath, "Color", kFlagWidth);
+    if (Val(iniColor) == 0) iniColor = "0";
+    log("iniColor=" + number(iniColor));
+
+    step(9);
+    iniResolution = ReadKey(sIniFilePath, "Resolution", kResolutionWidth);
+    if (!(Val(iniResolution) > 0)) iniResolution = "200";
+    log("iniResolution=" + number(iniResolution));
+
+    step(10);
+    iniFeeder = ReadKey(sIniFilePath, "PaperSource", kFlagWidth);
+    log("iniFeeder=" + number(iniFeeder));
+  });
+}
+
+void frmScanner::SaveIniSettings() {
+  // Start-up ended before the file was named: the preferences go nowhere.
+  if (sIniFilePath.empty()) return;
+  RunReported("SaveIniSettings", [&](Step& step) {
+    const auto write = [&](const char* key, const std::string& value) {
+      WritePrivateProfileString(kSection, key, value, sIniFilePath);
+    };
+    step(1);
+    write("OCRLanguage", optEnglish.Value() == 1 ? "0" : "1");
+    step(2);
+    write("AutoTrim", CheckText(chkAutoTrim));
+    write("TrimToSize", CheckText(chkTrimToSize));
+    write("AutoRotate", CheckText(chkAutoRotate));
+    write("Previewer", CheckText(chkPreviewer));
+    write("RequestName", CheckText(chkRequestName));
+    step(3);
+    write("PaperSource", EqualsIgnoreCase(cmbFeeder.Text(), "Scan from SheetFeeder") ? "1" : "0");
+    step(4);
+    write("Duplex", EqualsIgnoreCase(cmbDuplex.Text(), "Duplex ON") ? "1" : "0");
+    // A list that shows no positive resolution leaves the saved one as it is.
+    step(5);
+    const std::string resolution = NumberText(Val(cmbResolution.Text()));
+    if (Val(resolution) > 0) write("Resolution", resolution);
+    step(6);
+    write("PaperSize", UpToNul(iniPaperSize));
+    step(7);
+    write("Color", UpToNul(iniColor));
+  });
+}
+
+}  // namespace folvex
