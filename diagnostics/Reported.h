@@ -29,4 +29,13 @@ bool RunReported(const char* procedure, Body&& body) {
   }
 }
 
+// Runs body and ignores any failure: the clean-ups that the station does not report.
+template <class Body>
+void IgnoringFailure(Body&& body) {
+  try {
+    body();
+  } catch (...) {
+  }
+}
+
 }  // namespace folvex

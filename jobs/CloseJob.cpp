@@ -18,13 +18,6 @@ namespace folvex {
 
 namespace {
 
-void IgnoringFailure(const auto& body) {
-  try {
-    body();
-  } catch (...) {
-  }
-}
-
 bool EndsWithIgnoreCase(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && EqualsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
 }
@@ -50,9 +43,16 @@ void DeleteOldScannerPdfs(const std::string& folder) {
   });
 }
 
+// How far a close got: whether the pages have left the station (or the error folder has
+// them), and the PDF it built.
+struct CloseProgress {
+  bool handedOn = false;
+  std::string builtPdf;
+};
+
 // Off route: builds the PDF from image.tif, delivers it and checks its page count.
 // False when the program is ending (the job name could not be found).
-bool CloseWithoutOcr(frmScanner& w, Step& step, bool& handedOn) {
+bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   ScannerLibrary& twain = *Ports().twain;
   const std::string jobFolder = CurrentJobFolder(w);
 
@@ -79,6 +79,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, bool& handedOn) {
   }
   twain.TWAIN_SetPdfTitle(title);
   const std::string pdf = w.sTempPath + "/" + w.sJobName;
+  progress.builtPdf = pdf;
   // A leftover of the same name would get this job's pages appended to it.
   IgnoringFailure([&] {
     if (Ports().fs->FileExists(pdf)) Ports().fs->DeleteFile(pdf);
@@ -114,7 +115,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, bool& handedOn) {
     }
     return getUniqueFileName(w.sTargetPath, base, "pdf", false);
   });
-  handedOn = true;
+  progress.handedOn = true;
   if (delivered != w.sJobName)
     LogEntry(15, "<CmdCloseJob_Click>  '" + w.sJobName + "' is taken in the target folder: delivered as '" +
                      delivered + "'.");
@@ -133,21 +134,21 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, bool& handedOn) {
 }
 
 // Local route: the end marker tells the local OCR program the job is complete.
-void CloseForLocalOcr(frmScanner& w, Step& step, bool& handedOn) {
+void CloseForLocalOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   const std::string marker = CurrentJobFolder(w) + "/" + kEndOfJobMarker;
   step(31);
   LogEntry(15, "<CmdCloseJob_Click>  Local OCR.    sOCRMode='" + w.sOCRMode + "'   String2File.  nScanPageCount=" +
                    std::to_string(w.nScanPageCount) + ", " + marker);
   step(32);
   String2File(std::to_string(w.nScanPageCount), marker);
-  handedOn = true;
+  progress.handedOn = true;
   step(33);
   w.cmbScanTo.SetEnabled(true);
 }
 
 // Remote route: the job's page image goes into the user's queue folder, then the
 // queue marker beside it.
-void CloseForRemoteOcr(frmScanner& w, Step& step, bool& handedOn) {
+void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   const std::string jobFolder = CurrentJobFolder(w);
   step(41);
   const std::string user = EqualsIgnoreCase(w.sSendToUser, "LOCAL INBOX") ? CurrentUser() : w.sSendToUser;
@@ -171,7 +172,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, bool& handedOn) {
     first = false;
     return next;
   });
-  handedOn = true;
+  progress.handedOn = true;
   if (queued != name)
     LogEntry(15, "<CmdCloseJob_Click>  '" + name + "' was taken meanwhile: queued as '" + queued + "'.");
   step(47);
@@ -194,7 +195,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, bool& handedOn) {
 
 void frmScanner::cmdCloseJob_Click() {
   Step step;
-  bool handedOn = false;  // the pages have left the station (or the error folder has them)
+  CloseProgress progress;
   try {
     step(1);
     LogEntry(15, "<CmdCloseJob_Click>  Start.");
@@ -210,11 +211,11 @@ void frmScanner::cmdCloseJob_Click() {
     form.SetHeight(kWindowHeight);
     step(4);
     if (chkOCR.Value() == 0 || EqualsIgnoreCase(sOCRMode, "Off")) {
-      if (!CloseWithoutOcr(*this, step, handedOn)) return;
+      if (!CloseWithoutOcr(*this, step, progress)) return;
     } else if (EqualsIgnoreCase(sOCRMode, "Local")) {
-      CloseForLocalOcr(*this, step, handedOn);
+      CloseForLocalOcr(*this, step, progress);
     } else if (EqualsIgnoreCase(sOCRMode, "Remote")) {
-      CloseForRemoteOcr(*this, step, handedOn);
+      CloseForRemoteOcr(*this, step, progress);
     }
 
     step(51);
@@ -229,7 +230,7 @@ void frmScanner::cmdCloseJob_Click() {
   } catch (...) {
     const ErrorReport error = DescribeCurrentException();
     const std::string detail = std::to_string(error.number) + " - " + error.description;
-    const std::string kept = handedOn ? "" : KeepJobOfFailedClose(*this);
+    const std::string kept = progress.handedOn ? "" : KeepJobOfFailedClose(*this, progress.builtPdf);
     IgnoringFailure([&] { ShowFatalErrorBox(FatalParagraph::B, "cmdCloseJob", detail + kept); });
     LogEntry(1, "*** ERROR *** " + Ports().platform->ProgramName() + ".frmScanner.CmdCloseJob_Click." +
                     std::to_string(step.line) + ": " + detail);

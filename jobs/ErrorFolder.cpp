@@ -2,19 +2,11 @@
 
 #include "base/Ports.h"
 #include "base/window/frmScanner.h"
-#include "diagnostics/ErrorReport.h"
-#include "diagnostics/StationError.h"
+#include "diagnostics/Reported.h"
 
 namespace folvex {
 
 namespace {
-
-void IgnoringFailure(const auto& body) {
-  try {
-    body();
-  } catch (...) {
-  }
-}
 
 // Makes errorPath/job<M> for the first M from firstNumber that is free.
 std::string ClaimErrorFolder(const std::string& errorPath, int32_t firstNumber) {
@@ -59,9 +51,8 @@ std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string
   return kept;
 }
 
-std::string KeepJobOfFailedClose(const frmScanner& window) {
+std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& builtPdf) {
   const std::string jobFolder = CurrentJobFolder(window);
-  const std::string builtPdf = window.sJobName.empty() ? "" : window.sTempPath + "/" + window.sJobName;
   FileSystem& fs = *Ports().fs;
   if (!fs.FolderExists(jobFolder) && !(!builtPdf.empty() && fs.FileExists(builtPdf))) return "";
   try {

@@ -19,8 +19,9 @@ std::string CurrentJobFolder(const frmScanner& window);
 std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string& builtPdf,
                                  const std::string& errorPath, int32_t firstNumber);
 
-// Keeps the current job and its built PDF when a close cannot finish, and logs where.
-// Returns what the fatal box adds about the pages (empty when there was nothing).
-std::string KeepJobOfFailedClose(const frmScanner& window);
+// Keeps the current job and the PDF built from it (empty: none) when a close cannot
+// finish, and logs where. Returns what the fatal box adds about the pages (empty text
+// when there was nothing to keep).
+std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& builtPdf);
 
 }  // namespace folvex

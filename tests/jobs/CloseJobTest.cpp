@@ -22,12 +22,7 @@ const char* const kMismatchWarning =
     "recommended that this job be re-scanned. If the problem persists please consult with your System "
     "Administrator. Note that the scanned files as well as the PDF file in question will saved to an Error folder.";
 
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> Names(const fs::path& folder) { return FolderNames(folder.string()); }
 
 class CloseJobTest : public StationTest {
  protected:
@@ -76,7 +71,7 @@ class CloseJobTest : public StationTest {
     window.form.SetWidth(kWideWidth);
   }
   fs::path JobFolder() const { return temp / ("job" + std::to_string(window.nJobNumber)); }
-  std::string Log() const { return ReadFile(fs::path(DebugLog()->Path()) / DebugLog()->FileName()); }
+  std::string Log() const { return DebugLogText(); }
   // The PDF delivered into the inbox, checked as a whole document.
   void ExpectPdf(const std::string& name, int pages, const std::string& title) {
     const fs::path pdf = inbox / name;

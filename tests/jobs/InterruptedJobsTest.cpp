@@ -25,13 +25,8 @@ class InterruptedJobsTest : public StationTest {
     scoped = std::make_unique<ScopedPorts>(ports);
   }
   fs::path Working() const { return home / ".local/share/FolvexTemp"; }
-  std::string Log() const { return ReadFile(fs::path(DebugLog()->Path()) / DebugLog()->FileName()); }
-  std::vector<std::string> Names(const fs::path& folder) const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::string Log() const { return DebugLogText(); }
+  std::vector<std::string> Names(const fs::path& folder) const { return FolderNames(folder.string()); }
 
   TwainScannerLibrary scanners;
   std::unique_ptr<ScopedPorts> scoped;

@@ -6,9 +6,13 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
+
+#include "diagnostics/ErrorReport.h"
 
 extern char** environ;
 
@@ -46,6 +50,21 @@ void WritePage(TIFF* tif, int bars, int pageNumber, int pageCount) {
 }
 
 }  // namespace
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string DebugLogText() {
+  std::ifstream in(std::filesystem::path(DebugLog()->Path()) / DebugLog()->FileName(), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 void UseVirtualScannerOnly(const std::string& home) {
   const std::filesystem::path folder = std::filesystem::path(home) / ".config/FolvexScan";

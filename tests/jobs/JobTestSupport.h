@@ -6,6 +6,11 @@
 
 namespace folvex::test {
 
+// Names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
+// What the program's debug log holds so far.
+std::string DebugLogText();
+
 // Lists only the virtual scanner (no SANE device search) for the test's home.
 void UseVirtualScannerOnly(const std::string& home);
 
