@@ -189,6 +189,34 @@ TEST_F(CloseJobTest, APageCountMismatchDeliversWarnsAndKeepsTheJobInTheNextFreeE
   EXPECT_NE(Log().find("</CmdCloseJob_Click>  End."), std::string::npos);
 }
 
+// An error folder that cannot take the job (here a file stands in its place) must not
+// cost the pages: they stay in the job folder, for the next start to keep.
+TEST_F(CloseJobTest, AJobTheErrorFolderCannotTakeStaysInItsJobFolder) {
+  fs::remove_all(errors);
+  WriteFile(errors, "not a folder");
+  OpenJob(2, 3);
+  const std::string pages = ReadFile(JobFolder() / "image.tif");
+  window.cmdCloseJob_Click();
+  ExpectPdf("Scanner-1.pdf", 2, "From Scanner");
+  EXPECT_EQ(desktop.messages.at(0).text, kMismatchWarning);
+  EXPECT_EQ(ReadFile(temp / "job1/image.tif"), pages);
+  EXPECT_NE(Log().find("<MoveToErrorFolder>  The job could not be kept in '" + errors.string() +
+                       "': 58 - File already exists. It stays in '" + (temp / "job1").string() + "'."),
+            std::string::npos);
+
+  desktop.messages.clear();
+  OpenJob(1, 1, "Lost?");
+  fs::remove_all(inbox);
+  window.cmdCloseJob_Click();
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_NE(desktop.messages[0].text.find("The pages of this job could not be copied to " + errors.string() +
+                                          " (File already exists). They stay in " + (temp / "job2").string() +
+                                          " and are moved there when the program starts again."),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(temp / "job2/image.tif"));
+  EXPECT_TRUE(desktop.ended);
+}
+
 TEST_F(CloseJobTest, LocalOcrRouteWritesTheEndMarkerAndLeavesTheJobFolder) {
   window.sOCRMode = "Local";
   window.chkOCR.SetEnabled(true);
