@@ -15,20 +15,17 @@ void NotAvailable(const char* name) { LogEntry(15, std::string("<") + name + "> 
 FOLVEX_PENDING(CmdStartJob_Click)
 FOLVEX_PENDING(cmdAddPages_Click)
 FOLVEX_PENDING(cmdCancelScan_Click)
-FOLVEX_PENDING(cmdCloseJob_Click)
 FOLVEX_PENDING(Timer1_Timer)
 FOLVEX_PENDING(mnuPrintEOJ_Click)
 FOLVEX_PENDING(Scan)
 FOLVEX_PENDING(OnEndTransfers)
 FOLVEX_PENDING(CancelJob)
-FOLVEX_PENDING(GetJobName)
 FOLVEX_PENDING(PrepareOcrJob)
 FOLVEX_PENDING(UpdateMessage)
 
 #undef FOLVEX_PENDING
 
 void frmScanner::ProcessPage(const std::string&) { NotAvailable("ProcessPage"); }
-void frmScanner::MoveToErrorFolder(int32_t) { NotAvailable("MoveToErrorFolder"); }
 void frmScanner::LaunchLocalOcr(bool) { NotAvailable("LaunchLocalOcr"); }
 void frmScanner::WriteJobTicket(const std::string&) { NotAvailable("WriteJobTicket"); }
 

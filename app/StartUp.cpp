@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
+#include "jobs/InterruptedJobs.h"
 #include "settings/TextFiles.h"
 #include "settings/SpecialFolders.h"
 
@@ -85,6 +86,8 @@ void frmScanner::Form_Load() {
       {17, [&] {
          if (fs.FileExists(sTempPath)) fs.DeleteFile(sTempPath);
        }},
+      // The pages of a job the last run never closed are kept before the workspace goes.
+      {18, [&] { RecoverInterruptedJobs(sTempPath, sErrorPath); }},
       // Deleting and re-creating are separate statements. A deletion refused by a
       // read-only leftover is logged, and start-up goes on with what is left: the
       // folder is there, so there is nothing to create.

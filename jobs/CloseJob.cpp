@@ -1,0 +1,270 @@
+// "Close Scan Job": the job's pages leave the station by one of three routes (a PDF
+// into the user's inbox, the end marker for the local OCR program, or the page image
+// into the remote OCR queue), then the window is made ready for the next job. A close
+// that cannot finish keeps the job in the error folder and ends the program.
+#include "base/AppTitle.h"
+#include "base/Ports.h"
+#include "base/Text.h"
+#include "base/window/frmScanner.h"
+#include "diagnostics/Reported.h"
+#include "jobs/Delivery.h"
+#include "jobs/ErrorFolder.h"
+#include "jobs/FileSystemHelpers.h"
+#include "jobs/JobNames.h"
+#include "jobs/JobMarkers.h"
+#include "settings/TextFiles.h"
+
+namespace folvex {
+
+namespace {
+
+bool EndsWithIgnoreCase(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && EqualsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// The text without any ".pdf", in whatever letter case.
+std::string WithoutPdf(std::string text) {
+  for (size_t at = 0; at + 4 <= text.size();) {
+    if (EqualsIgnoreCase(text.substr(at, 4), ".pdf"))
+      text.erase(at, 4);
+    else
+      ++at;
+  }
+  return text;
+}
+
+// Deletes the files "Scanner*.pdf" (any letter case) of a folder; failures are ignored.
+void DeleteOldScannerPdfs(const std::string& folder) {
+  FileSystem& fs = *Ports().fs;
+  IgnoringFailure([&] {
+    for (const std::string& file : fs.ListFiles(folder))
+      if (StartsWithIgnoreCase(file, "Scanner") && EndsWithIgnoreCase(file, ".pdf"))
+        IgnoringFailure([&] { fs.DeleteFile(folder + "/" + file); });
+  });
+}
+
+// How far a close got: whether the pages have left the station (or the error folder has
+// them), and the PDF it built.
+struct CloseProgress {
+  bool handedOn = false;
+  std::string builtPdf;
+};
+
+// Off route: builds the PDF from image.tif, delivers it and checks its page count.
+// False when the program is ending (the job name could not be found).
+bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
+  ScannerLibrary& twain = *Ports().twain;
+  const std::string jobFolder = CurrentJobFolder(w);
+
+  step(11);
+  DeleteOldScannerPdfs(w.sTempPath);
+
+  step(12);
+  std::string title;
+  bool numberedName = true;  // a "Scanner-<n>" name: a taken name gives way to the next number
+  if (w.chkRequestName.Value() == 0) {
+    w.GetJobName();
+    if (w.Unloaded()) return false;
+    title = "From Scanner";
+  } else if (Trim(w.sJobName).empty()) {
+    w.GetJobName();
+    if (w.Unloaded()) return false;
+    w.sJobName = WithoutPdf(w.sJobName);
+    title = w.sJobName;
+    w.sJobName += ".pdf";
+  } else {
+    title = w.sJobName;
+    w.sJobName = SafeFileName(w.sJobName) + ".pdf";
+    numberedName = false;
+  }
+  twain.TWAIN_SetPdfTitle(title);
+  const std::string pdf = w.sTempPath + "/" + w.sJobName;
+  progress.builtPdf = pdf;
+  // A leftover of the same name would get this job's pages appended to it.
+  IgnoringFailure([&] {
+    if (Ports().fs->FileExists(pdf)) Ports().fs->DeleteFile(pdf);
+  });
+
+  step(13);
+  const std::string image = jobFolder + "/image.tif";
+  const int pages = twain.DIB_GetFilePageCount(image);
+  step(14);
+  twain.TWAIN_SetFileAppendFlag(1);
+  step(15);
+  for (int i = 0; i < pages; ++i) {
+    const intptr_t dib = twain.DIB_LoadPage(image, i);
+    twain.DIB_WriteToFilename(dib, pdf);
+    twain.DIB_Free(dib);
+  }
+  step(16);
+  twain.TWAIN_SetFileAppendFlag(0);
+  step(17);
+  const int pagesInPdf = twain.DIB_GetFilePageCount(pdf);
+
+  step(18);
+  LogEntry(15, "<CmdCloseJob_Click>  No OCR.  sOCRMode='" + w.sOCRMode + "'   CopyFile.  From:" + pdf +
+                   "   To: " + w.sTargetPath + "/" + w.sJobName);
+  step(19);
+  const std::string base = w.sJobName.substr(0, w.sJobName.size() - 4);
+  bool first = true;
+  const std::string delivered = DeliverNewFile(pdf, w.sTargetPath, [&] {
+    if (numberedName) {
+      const std::string name = first ? w.sJobName : NextScannerJobName(w.sTargetPath);
+      first = false;
+      return name;
+    }
+    return getUniqueFileName(w.sTargetPath, base, "pdf", false);
+  });
+  progress.handedOn = true;
+  if (delivered != w.sJobName)
+    LogEntry(15, "<CmdCloseJob_Click>  '" + w.sJobName + "' is taken in the target folder: delivered as '" +
+                     delivered + "'.");
+
+  step(20);
+  w.cmbScanTo.SetEnabled(true);
+  step(21);
+  if (w.nScanPageCount != pagesInPdf) {
+    w.MoveToErrorFolder(pagesInPdf);
+    return true;
+  }
+  step(22);
+  IgnoringFailure([&] { Ports().fs->DeleteFile(pdf); });
+  IgnoringFailure([&] { Ports().fs->DeleteFolder(jobFolder); });
+  return true;
+}
+
+// Local route: the end marker tells the local OCR program the job is complete.
+void CloseForLocalOcr(frmScanner& w, Step& step, CloseProgress& progress) {
+  const std::string marker = CurrentJobFolder(w) + "/" + kEndOfJobMarker;
+  step(31);
+  LogEntry(15, "<CmdCloseJob_Click>  Local OCR.    sOCRMode='" + w.sOCRMode + "'   String2File.  nScanPageCount=" +
+                   std::to_string(w.nScanPageCount) + ", " + marker);
+  step(32);
+  String2File(std::to_string(w.nScanPageCount), marker);
+  progress.handedOn = true;
+  step(33);
+  w.cmbScanTo.SetEnabled(true);
+}
+
+// Remote route: the job's page image goes into the user's queue folder, then the
+// queue marker beside it.
+void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
+  const std::string jobFolder = CurrentJobFolder(w);
+  step(41);
+  const std::string user = EqualsIgnoreCase(w.sSendToUser, "LOCAL INBOX") ? CurrentUser() : w.sSendToUser;
+  step(42);
+  w.CheckWatchpath();
+  step(43);
+  const std::string base = Trim(w.sJobName).empty() ? "ScannerRemoteOCR" : SafeFileName(w.sJobName);
+  step(44);
+  // Without a watch folder the queue folder would lie at the root of the file system.
+  if (w.sWatchPath.empty()) throw StationError(kErrPathNotFound, "Path not found");
+  const std::string queue = w.sWatchPath + "/" + user;
+  const std::string name = getUniqueFileName(queue, base, "tif", false);
+  step(45);
+  const std::string image = jobFolder + "/image.tif";
+  LogEntry(15, "<CmdCloseJob_Click>  Remote OCR.  sOCRMode='" + w.sOCRMode + "'   CopyFile.  From: " + image +
+                   "   To: " + queue + "/" + name);
+  step(46);
+  bool first = true;
+  const std::string queued = DeliverNewFile(image, queue, [&] {
+    const std::string next = first ? name : getUniqueFileName(queue, base, "tif", false);
+    first = false;
+    return next;
+  });
+  progress.handedOn = true;
+  if (queued != name)
+    LogEntry(15, "<CmdCloseJob_Click>  '" + name + "' was taken meanwhile: queued as '" + queued + "'.");
+  step(47);
+  String2File("", queue + "/message.msg");
+  step(48);
+  if (fsoFileExists(queue + "/" + queued, false, false)) {
+    std::string text = w.txtOCR.Text() + "...waiting\r\n";
+    if (w.sRemoteScanPath.empty()) text += std::to_string(w.nPagesInQueue) + " pages in queue\r\n";
+    text += "Job" + std::to_string(w.nJobNumber) + " sent to Remote OCR\r\n";
+    w.txtOCR.SetText(text);
+    w.cmbScanTo.SetEnabled(true);
+  }
+  step(49);
+  // The job folder stays; the marker says its pages have left, so that the next start
+  // does not take it for the job of an interrupted station.
+  String2File(std::to_string(w.nScanPageCount), jobFolder + "/" + kQueuedMarker);
+}
+
+}  // namespace
+
+void frmScanner::cmdCloseJob_Click() {
+  Step step;
+  CloseProgress progress;
+  try {
+    step(1);
+    LogEntry(15, "<CmdCloseJob_Click>  Start.");
+    step(2);
+    mnuSelScanner.SetEnabled(true);
+    CmdStartJob.SetEnabled(true);
+    mnuPrintEOJ.SetEnabled(true);
+    cmdAddPages.SetEnabled(false);
+    cmdCancelScan.SetEnabled(false);
+    cmdCloseJob.SetEnabled(false);
+    step(3);
+    form.SetWidth(kNarrowWidth);
+    form.SetHeight(kWindowHeight);
+    step(4);
+    if (chkOCR.Value() == 0 || EqualsIgnoreCase(sOCRMode, "Off")) {
+      if (!CloseWithoutOcr(*this, step, progress)) return;
+    } else if (EqualsIgnoreCase(sOCRMode, "Local")) {
+      CloseForLocalOcr(*this, step, progress);
+    } else if (EqualsIgnoreCase(sOCRMode, "Remote")) {
+      CloseForRemoteOcr(*this, step, progress);
+    }
+
+    step(51);
+    nScanPageCount = 0;
+    TxtPages.SetText("Pages: 0");
+    bCancelRequested = false;
+    nJobNumber += 1;
+    step(52);
+    lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB());
+    step(53);
+    Ports().twain->TWAIN_CloseSource();
+  } catch (...) {
+    const ErrorReport error = DescribeCurrentException();
+    const std::string detail = std::to_string(error.number) + " - " + error.description;
+    const std::string kept = progress.handedOn ? "" : KeepJobOfFailedClose(*this, progress.builtPdf);
+    IgnoringFailure([&] { ShowFatalErrorBox(FatalParagraph::B, "cmdCloseJob", detail + kept); });
+    LogEntry(1, "*** ERROR *** " + Ports().platform->ProgramName() + ".frmScanner.CmdCloseJob_Click." +
+                    std::to_string(step.line) + ": " + detail);
+    LogEntry(1, "<CmdCloseJob_Click>  Shutdown Application.");
+    Unload();
+    return;
+  }
+  RunReported("CmdCloseJob_Click", [&](Step& last) {
+    last(54);
+    LogEntry(15, "</CmdCloseJob_Click>  End.");
+  });
+}
+
+void frmScanner::MoveToErrorFolder(int32_t pagesInPdf) {
+  IgnoringFailure([&] {
+    Ports().desktop->MsgBox("Warning - FolvexScan reports that " + std::to_string(nScanPageCount) + " pages were " +
+                                "scanned but the final PDF file contains " + std::to_string(pagesInPdf) +
+                                " pages. It is " +
+                                "recommended that this job be re-scanned. If the problem persists please " +
+                                "consult with your System Administrator. Note that the scanned files as well " +
+                                "as the PDF file in question will saved to an Error folder.",
+                            vbOKOnly, kAppTitle);
+  });
+  const std::string jobFolder = CurrentJobFolder(*this);
+  try {
+    const std::string kept =
+        KeepJobInErrorFolder(jobFolder, sTempPath + "/" + sJobName, sErrorPath, nJobNumber);
+    LogEntry(1, "<MoveToErrorFolder>  The job was kept in '" + kept + "'.");
+  } catch (...) {
+    // The pages stay in the job folder: the next start moves them to the error folder.
+    const ErrorReport error = DescribeCurrentException();
+    LogEntry(1, "<MoveToErrorFolder>  The job could not be kept in '" + sErrorPath + "': " +
+                    std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
+  }
+}
+
+}  // namespace folvex

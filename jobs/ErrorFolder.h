@@ -1,0 +1,27 @@
+#pragma once
+// Jobs kept in the error folder: a job whose PDF is in doubt, the job of a close that
+// cannot finish, and a job left behind by a station that was stopped mid-job.
+#include <cstdint>
+#include <string>
+
+namespace folvex {
+
+class frmScanner;
+
+// The folder of the window's current job: the scan work folder + "/job" + N.
+std::string CurrentJobFolder(const frmScanner& window);
+
+// Copies jobFolder (when it exists) and builtPdf (when it exists) as "TempFile.pdf"
+// into errorPath/job<M>, M the first number from firstNumber whose folder is free
+// (window events run between tests), then deletes the originals, ignoring failures of
+// those deletions. Returns errorPath/job<M>. Throws when a copy failed; the originals
+// then stay where they were.
+std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string& builtPdf,
+                                 const std::string& errorPath, int32_t firstNumber);
+
+// Keeps the current job and the PDF built from it (empty: none) when a close cannot
+// finish, and logs where. Returns what the fatal box adds about the pages (empty text
+// when there was nothing to keep).
+std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& builtPdf);
+
+}  // namespace folvex

@@ -1,0 +1,13 @@
+#pragma once
+// Marker files in a job folder that say the job has left the station's hands.
+namespace folvex {
+
+// The local OCR program may take the job: it is complete (content: the page count).
+inline constexpr const char* kEndOfJobMarker = "EndOfJob.000";
+// The job was cancelled with the OCR box ticked (empty).
+inline constexpr const char* kCancelJobMarker = "CancelJob.000";
+// The job's page image is in the remote OCR queue (content: the page count). Only the
+// station reads it.
+inline constexpr const char* kQueuedMarker = "Queued.000";
+
+}  // namespace folvex

@@ -1,0 +1,111 @@
+#include "jobs/JobNames.h"
+
+#include <cstdint>
+
+#include "base/Ports.h"
+#include "base/Text.h"
+#include "base/window/frmScanner.h"
+#include "diagnostics/Reported.h"
+#include "jobs/ErrorFolder.h"
+#include "jobs/FileSystemHelpers.h"
+
+namespace folvex {
+
+namespace {
+
+// The number of up to four digits that starts a name's ninth character ("Scanner-"
+// is eight); 0 when no digit stands there.
+int32_t ScannerNumber(const std::string& file) {
+  const size_t dot = file.rfind('.');
+  const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
+  if (stem.size() <= 8) return 0;
+  int32_t number = 0;
+  for (char c : stem.substr(8, 4)) {
+    if (c < '0' || c > '9') break;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+std::string ThreeDigits(int k) {
+  std::string digits = std::to_string(k);
+  return std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
+}
+
+// Bytes a title may keep: a numbered name ("-999" and an extension) must stay within
+// the 255 bytes of a file name.
+constexpr size_t kMaxTitleBytes = 200;
+
+}  // namespace
+
+std::string NextScannerJobName(const std::string& folder) {
+  int32_t highest = 0;
+  for (const std::string& file : Ports().fs->ListFiles(folder)) {
+    if (!StartsWithIgnoreCase(file, "Scanner")) continue;
+    const int32_t number = ScannerNumber(file);
+    if (number > highest) highest = number;
+  }
+  return "Scanner-" + std::to_string(highest + 1) + ".pdf";
+}
+
+void frmScanner::GetJobName() {
+  Step step;
+  try {
+    step(1);
+    sJobName = "Scanner-1.pdf";
+    step(2);
+    sJobName = NextScannerJobName(sTargetPath);
+  } catch (...) {
+    const ErrorReport error = DescribeCurrentException();
+    // Only the close asks for a job name: its job must not be lost with the program.
+    const std::string kept = KeepJobOfFailedClose(*this, "");
+    ShowFatalErrorBox(FatalParagraph::A, "GetJobName",
+                      std::to_string(error.number) + " - " + error.description + kept);
+    Unload();
+  }
+}
+
+std::string getUniqueFileName(const std::string& folder, const std::string& base, const std::string& extension,
+                              bool alwaysNumber) {
+  std::string name;
+  RunReported("getUniqueFileName", [&](Step& step) {
+    step(1);
+    const std::string plain = base + "." + extension;
+    if (!fsoFileExists(folder + "/" + plain, false, false) && !alwaysNumber) {
+      name = plain;
+      return;
+    }
+    step(2);
+    for (int k = 1; k <= 999; ++k) {
+      const std::string numbered = base + "-" + ThreeDigits(k) + "." + extension;
+      if (!fsoFileExists(folder + "/" + numbered, false, false)) {
+        name = numbered;
+        return;
+      }
+    }
+    step(3);
+    name = plain;
+  });
+  return name;
+}
+
+std::string SafeFileName(const std::string& title) {
+  std::string name;
+  for (unsigned char c : title) {
+    const bool unusable = c == '/' || c == '\\' || c < 0x20 || c == 0x7F;
+    name += unusable ? '_' : static_cast<char>(c);
+  }
+  for (char& c : name) {
+    if (c != '.') break;
+    c = '_';
+  }
+  if (name.size() > kMaxTitleBytes) {
+    size_t cut = kMaxTitleBytes;
+    // Step back over UTF-8 continuation bytes so that no character is cut in two.
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return name;
+}
+
+}  // namespace folvex

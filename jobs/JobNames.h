@@ -1,0 +1,24 @@
+#pragma once
+// Names of a job's documents: the next free "Scanner-<n>.pdf" of a folder, a free name
+// for a base and an extension, and a typed title made into one file name.
+#include <string>
+
+namespace folvex {
+
+// "Scanner-" + (the highest number after "Scanner-" among the folder's files, four
+// digits read, + 1) + ".pdf"; "Scanner-1.pdf" for a folder without such files. Throws
+// when the folder cannot be listed.
+std::string NextScannerJobName(const std::string& folder);
+
+// base.extension when no file of that name is in the folder and alwaysNumber is false,
+// else the first free base-001.extension ... base-999.extension, else base.extension.
+// Reports a failure through GenericErrorSub and answers empty text.
+std::string getUniqueFileName(const std::string& folder, const std::string& base, const std::string& extension,
+                              bool alwaysNumber);
+
+// A typed title as a name that stays one file inside its folder: "/", "\" and control
+// characters become "_", leading dots become "_" (no hidden file, no "." or ".."), and
+// a long title is cut at a character boundary so that a numbered name still fits.
+std::string SafeFileName(const std::string& title);
+
+}  // namespace folvex
