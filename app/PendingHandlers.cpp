@@ -13,9 +13,6 @@ void NotAvailable(const char* name) { LogEntry(15, std::string("<") + name + "> 
   void frmScanner::name() { NotAvailable(#name); }
 
 FOLVEX_PENDING(cmbScanTo_Click)
-FOLVEX_PENDING(CmdStartJob_Click)
-FOLVEX_PENDING(cmdAddPages_Click)
-FOLVEX_PENDING(cmdCancelScan_Click)
 FOLVEX_PENDING(cmdCloseJob_Click)
 FOLVEX_PENDING(chkScanOptions_Click)
 FOLVEX_PENDING(chkAutoTrim_Click)
@@ -45,9 +42,6 @@ FOLVEX_PENDING(SetColor)
 FOLVEX_PENDING(SetResolution)
 FOLVEX_PENDING(SetPaperSize)
 FOLVEX_PENDING(GetFileFormat)
-FOLVEX_PENDING(Scan)
-FOLVEX_PENDING(OnEndTransfers)
-FOLVEX_PENDING(CancelJob)
 FOLVEX_PENDING(GetJobName)
 FOLVEX_PENDING(PrepareOcrJob)
 FOLVEX_PENDING(UpdateMessage)
@@ -56,7 +50,6 @@ FOLVEX_PENDING(UpdateMessage)
 
 void frmScanner::ButtonClick_Resolution(bool) { NotAvailable("ButtonClick_Resolution"); }
 void frmScanner::SetResLabel(int32_t, bool) { NotAvailable("SetResLabel"); }
-void frmScanner::ProcessPage(const std::string&) { NotAvailable("ProcessPage"); }
 void frmScanner::MoveToErrorFolder(int32_t) { NotAvailable("MoveToErrorFolder"); }
 bool frmScanner::CheckWatchpath() {
   NotAvailable("CheckWatchpath");

@@ -29,4 +29,14 @@ bool RunReported(const char* procedure, Body&& body) {
   }
 }
 
+// Runs body and drops any failure in it: for the steps that must run whatever happened
+// to the steps before them.
+template <class Body>
+void IgnoringFailure(Body&& body) {
+  try {
+    body();
+  } catch (...) {
+  }
+}
+
 }  // namespace folvex

@@ -61,6 +61,7 @@ class TwainScannerLibrary : public ScannerLibrary {
   void TWAIN_SetStopOnEmpty(int stop) override { stopOnEmpty_ = stop != 0; }
   int TWAIN_AcquireToFilename(long hwnd, const std::string& path) override;
   int TWAIN_IsDone() override { return runActive_ ? 0 : 1; }
+  std::string LastPaperProblem() override { return lastPaperProblem_; }
 
   // Page files are not built yet: every operation answers failure.
   void TWAIN_SetPdfTitle(const std::string&) override {}
@@ -108,6 +109,7 @@ class TwainScannerLibrary : public ScannerLibrary {
   bool acquiring_ = false;  // a page is being scanned on the worker thread
   bool runActive_ = false;
   int pagesInRun_ = 0;
+  std::string lastPaperProblem_;
 
   bool hideUI_ = false;
   bool multiTransfer_ = false;

@@ -22,21 +22,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTestDevice = "Noname frontend-tester (test:0)";
 
-// SANE reads its configuration folder once a process, so one folder serves every test.
 class SaneConfigEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override {
-    char pattern[] = "/tmp/folvex-sane-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    std::ofstream(folder_ / "dll.conf") << "test\n";
-    // A scan surface of 300 mm square holds the usual office sizes.
-    std::ofstream(folder_ / "test.conf") << "number_of_devices 2\nresolution 50.0\ngeometry_max 300.0\n";
-    setenv("SANE_CONFIG_DIR", folder_.c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
- private:
-  fs::path folder_;
+  void SetUp() override { InstallSaneTestBackend(); }
 };
 const auto* const kSaneConfig = ::testing::AddGlobalTestEnvironment(new SaneConfigEnvironment);
 
@@ -244,10 +232,8 @@ TEST_F(SaneTestBackendTest, AJamEndsTheRunAndKeepsThePagesBeforeIt) {
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(jamming.TWAIN_IsDone(), 1);
   EXPECT_EQ(jamming.TWAIN_State(), 4);
-  ASSERT_EQ(desktop.messages.size(), 1u);
-  EXPECT_EQ(desktop.messages[0].title, kAppTitle);
-  EXPECT_NE(desktop.messages[0].text.find("Document feeder jammed"), std::string::npos) << desktop.messages[0].text;
-  EXPECT_NE(desktop.messages[0].text.find("kept"), std::string::npos);
+  EXPECT_TRUE(desktop.messages.empty());  // the station tells the user
+  EXPECT_EQ(jamming.LastPaperProblem(), "Document feeder jammed");
   for (const std::string& page : pages) EXPECT_EQ(ReadTiffFacts(page).width, 413u);
   EXPECT_FALSE(fs::exists(OutputPath("jam3.tif")));
   EXPECT_EQ(jamming.TWAIN_CloseSource(), 1);

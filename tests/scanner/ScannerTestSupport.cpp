@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "diagnostics/ErrorReport.h"
 
@@ -78,6 +81,25 @@ std::vector<std::string> AcquireRun(ScannerLibrary& library, const std::string& 
     if (library.TWAIN_IsDone()) break;
   }
   return pages;
+}
+
+void InstallSaneTestBackend() {
+  struct ConfigFolder {
+    std::filesystem::path path;
+    ConfigFolder() {
+      char pattern[] = "/tmp/folvex-sane-XXXXXX";
+      path = mkdtemp(pattern);
+      std::ofstream(path / "dll.conf") << "test\n";
+      // A scan surface of 300 mm square holds the usual office sizes.
+      std::ofstream(path / "test.conf") << "number_of_devices 2\nresolution 50.0\ngeometry_max 300.0\n";
+      setenv("SANE_CONFIG_DIR", path.c_str(), 1);
+    }
+    ~ConfigFolder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const ConfigFolder folder;
 }
 
 std::string StderrOf(const std::function<void()>& call) {

@@ -38,6 +38,11 @@ bool OpenForQuickRuns(ScannerLibrary& library);
 // the pages delivered.
 std::vector<std::string> AcquireRun(ScannerLibrary& library, const std::string& stem);
 
+// Makes SANE's "test" backend, and only it, the SANE devices of this process (two
+// devices, a scan surface of 300 mm square). SANE reads its configuration folder once
+// a process, so only the first call does anything; the folder goes when the process ends.
+void InstallSaneTestBackend();
+
 // What the call wrote to file descriptor 2.
 std::string StderrOf(const std::function<void()>& call);
 

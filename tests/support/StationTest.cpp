@@ -22,7 +22,7 @@ StationTest::StationTest() {
   for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(name);
   platform = std::make_unique<LinuxPlatform>(LinuxPlatformOptions{
       programFolder.string(), "FolvexScan", (root / "instance.lock").string()});
-  ports = PortSet{platform.get(), &desktop, &fileSystem, nullptr};
+  ports = PortSet{platform.get(), &desktop, &fileSystem, nullptr, &imaging};
   scopedPorts_ = std::make_unique<ScopedPorts>(ports);
 }
 
