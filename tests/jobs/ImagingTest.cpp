@@ -70,15 +70,6 @@ double MeanDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t
   return sum / (3.0 * a.size());
 }
 
-int32_t ErrorNumberOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const StationError& e) {
-    return e.number();
-  }
-  return 0;
-}
-
 class ImagingTest : public StationTest {
  protected:
   // Writes the pattern as the scanner library writes an acquisition file.

@@ -5,10 +5,20 @@
 #include <sstream>
 
 #include "diagnostics/ErrorReport.h"
+#include "diagnostics/StationError.h"
 
 namespace folvex::test {
 
 namespace fs = std::filesystem;
+
+int32_t ErrorNumberOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const StationError& e) {
+    return e.number();
+  }
+  return 0;
+}
 
 StationTest::StationTest() {
   char pattern[] = "/tmp/folvex-test-XXXXXX";

@@ -4,7 +4,9 @@
 // scripted desktop.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,9 @@
 #include "tests/support/ScriptedDesktop.h"
 
 namespace folvex::test {
+
+// The number of the StationError that action throws; 0 when it throws none.
+int32_t ErrorNumberOf(const std::function<void()>& action);
 
 class StationTest : public ::testing::Test {
  protected:
