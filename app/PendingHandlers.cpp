@@ -12,20 +12,13 @@ void NotAvailable(const char* name) { LogEntry(15, std::string("<") + name + "> 
 #define FOLVEX_PENDING(name) \
   void frmScanner::name() { NotAvailable(#name); }
 
-FOLVEX_PENDING(CmdStartJob_Click)
-FOLVEX_PENDING(cmdAddPages_Click)
-FOLVEX_PENDING(cmdCancelScan_Click)
 FOLVEX_PENDING(Timer1_Timer)
 FOLVEX_PENDING(mnuPrintEOJ_Click)
-FOLVEX_PENDING(Scan)
-FOLVEX_PENDING(OnEndTransfers)
-FOLVEX_PENDING(CancelJob)
 FOLVEX_PENDING(PrepareOcrJob)
 FOLVEX_PENDING(UpdateMessage)
 
 #undef FOLVEX_PENDING
 
-void frmScanner::ProcessPage(const std::string&) { NotAvailable("ProcessPage"); }
 void frmScanner::LaunchLocalOcr(bool) { NotAvailable("LaunchLocalOcr"); }
 void frmScanner::WriteJobTicket(const std::string&) { NotAvailable("WriteJobTicket"); }
 

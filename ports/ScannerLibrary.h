@@ -120,6 +120,11 @@ class ScannerLibrary {
   // One page into path, in the format its extension names; negative = no page.
   virtual int TWAIN_AcquireToFilename(long hwnd, const std::string& path) = 0;
   virtual int TWAIN_IsDone() = 0;
+  // What the scanner reported when a jam, an open cover or a double feed ended the last
+  // acquisition without a page (the user can clear it and feed the page again); empty
+  // when the last acquisition did not end so. The library shows no box for it: the
+  // station knows which page of the job to name.
+  virtual std::string LastPaperProblem() { return {}; }
 
   // Page files: a PDF built page by page from the pages of a multi-page TIFF.
   virtual void TWAIN_SetPdfTitle(const std::string& title) = 0;

@@ -9,6 +9,7 @@
 #include "app/qt/QtDesktop.h"
 #include "app/qt/ScannerWindow.h"
 #include "app/qt/TerminationSignals.h"
+#include "jobs/imaging/PageImaging.h"
 #include "scanner/library/TwainScannerLibrary.h"
 
 int main(int /*argc*/, char** argv) {
@@ -27,7 +28,8 @@ int main(int /*argc*/, char** argv) {
   LinuxFileSystem fileSystem;
   QtDesktop desktop;
   TwainScannerLibrary scanner;
-  ScopedPorts ports({&platform, &desktop, &fileSystem, &scanner});
+  PageImaging imaging;
+  ScopedPorts ports({&platform, &desktop, &fileSystem, &scanner, &imaging});
 
   frmScanner window;
   ScannerWindow view(window);

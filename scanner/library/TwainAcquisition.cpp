@@ -46,6 +46,7 @@ void TwainScannerLibrary::EndRun() {
 }
 
 int TwainScannerLibrary::TWAIN_AcquireToFilename(long, const std::string& path) {
+  lastPaperProblem_.clear();
   if (acquiring_) {
     ScannerFailure("A page was asked for while another was being scanned.");
     return kNoPage;
@@ -104,14 +105,11 @@ int TwainScannerLibrary::FinishPage(const PageResult& result, const std::string&
       EndRun();
       ScannerTrace("'" + name + "' ended the page without an image: " + result.report + ".");
       return kNoPage;
-    case PageStatus::PaperProblem: {
-      const bool pagesKept = pagesInRun_ > 0;
+    case PageStatus::PaperProblem:
       EndRun();
       ScannerFailure("'" + name + "' reported: " + result.report);
-      TellUser("The scanner \"" + name + "\" stopped: " + result.report + "." +
-               (pagesKept ? "\nThe pages scanned before it are kept." : ""));
+      lastPaperProblem_ = result.report;
       return kNoPage;
-    }
     case PageStatus::DeviceFailure:
       EndRun();
       ScannerFailure("'" + name + "' failed: " + result.report);

@@ -62,6 +62,7 @@ class TwainScannerLibrary : public ScannerLibrary {
   void TWAIN_SetStopOnEmpty(int stop) override { stopOnEmpty_ = stop != 0; }
   int TWAIN_AcquireToFilename(long hwnd, const std::string& path) override;
   int TWAIN_IsDone() override { return runActive_ ? 0 : 1; }
+  std::string LastPaperProblem() override { return lastPaperProblem_; }
 
   // Page files are not built yet: every operation answers failure.
   void TWAIN_SetPdfTitle(const std::string&) override {}
@@ -116,6 +117,7 @@ class TwainScannerLibrary : public ScannerLibrary {
   bool deviceWork_ = false;  // sources are being listed or opened on the worker thread
   bool runActive_ = false;
   int pagesInRun_ = 0;
+  std::string lastPaperProblem_;
 
   bool hideUI_ = false;
   bool multiTransfer_ = false;

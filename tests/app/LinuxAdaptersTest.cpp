@@ -16,15 +16,6 @@ namespace fs = std::filesystem;
 
 using LinuxAdaptersTest = StationTest;
 
-int32_t ErrorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const StationError& e) {
-    return e.number();
-  }
-  return 0;
-}
-
 TEST_F(LinuxAdaptersTest, FileSystemFailuresCarryTheStationsNumbers) {
   const std::string folder = (root / "work").string();
   fileSystem.CreateFolder(folder);

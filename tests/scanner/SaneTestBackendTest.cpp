@@ -22,9 +22,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTestDevice = "Noname frontend-tester (test:0)";
 
-// A scan surface of 300 mm square holds the usual office sizes.
-const auto* const kSaneConfig = ::testing::AddGlobalTestEnvironment(new SaneConfigEnvironment(
-    {{"dll.conf", "test\n"}, {"test.conf", "number_of_devices 2\nresolution 50.0\ngeometry_max 300.0\n"}}));
+const auto* const kSaneConfig =
+    ::testing::AddGlobalTestEnvironment(new SaneConfigEnvironment(SaneTestBackendFiles()));
 
 class SaneTestBackendTest : public ScannerTest {
  protected:
@@ -230,10 +229,8 @@ TEST_F(SaneTestBackendTest, AJamEndsTheRunAndKeepsThePagesBeforeIt) {
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(jamming.TWAIN_IsDone(), 1);
   EXPECT_EQ(jamming.TWAIN_State(), 4);
-  ASSERT_EQ(desktop.messages.size(), 1u);
-  EXPECT_EQ(desktop.messages[0].title, kAppTitle);
-  EXPECT_NE(desktop.messages[0].text.find("Document feeder jammed"), std::string::npos) << desktop.messages[0].text;
-  EXPECT_NE(desktop.messages[0].text.find("kept"), std::string::npos);
+  EXPECT_TRUE(desktop.messages.empty());  // the station tells the user
+  EXPECT_EQ(jamming.LastPaperProblem(), "Document feeder jammed");
   for (const std::string& page : pages) EXPECT_EQ(ReadTiffFacts(page).width, 413u);
   EXPECT_FALSE(fs::exists(OutputPath("jam3.tif")));
   EXPECT_EQ(jamming.TWAIN_CloseSource(), 1);

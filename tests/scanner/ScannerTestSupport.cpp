@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "diagnostics/ErrorReport.h"
@@ -80,6 +81,11 @@ std::vector<std::string> AcquireRun(ScannerLibrary& library, const std::string& 
     if (library.TWAIN_IsDone()) break;
   }
   return pages;
+}
+
+std::map<std::string, std::string> SaneTestBackendFiles() {
+  // A scan surface of 300 mm square holds the usual office sizes.
+  return {{"dll.conf", "test\n"}, {"test.conf", "number_of_devices 2\nresolution 50.0\ngeometry_max 300.0\n"}};
 }
 
 std::string StderrOf(const std::function<void()>& call) {

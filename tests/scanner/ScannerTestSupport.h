@@ -45,6 +45,10 @@ bool OpenForQuickRuns(ScannerLibrary& library);
 // the pages delivered.
 std::vector<std::string> AcquireRun(ScannerLibrary& library, const std::string& stem);
 
+// The configuration that makes SANE's "test" backend, and only it, the SANE devices of
+// a process: two devices with a scan surface of 300 mm square.
+std::map<std::string, std::string> SaneTestBackendFiles();
+
 // What the call wrote to file descriptor 2.
 std::string StderrOf(const std::function<void()>& call);
 

@@ -388,10 +388,9 @@ TEST_F(VirtualScannerTest, ADeviceErrorEndsTheRunAndKeepsThePagesBeforeIt) {
       EXPECT_TRUE(desktop.messages.empty());
     } else {
       EXPECT_EQ(scanner.TWAIN_AcquireToFilename(0, second), -1);
-      ASSERT_EQ(desktop.messages.size(), 1u);
-      EXPECT_EQ(desktop.messages[0].title, kAppTitle);
-      EXPECT_NE(desktop.messages[0].text.find(c.reported), std::string::npos) << desktop.messages[0].text;
-      EXPECT_NE(desktop.messages[0].text.find("kept"), std::string::npos);
+      // The station tells the user, naming the page of the job to feed again.
+      EXPECT_TRUE(desktop.messages.empty());
+      EXPECT_NE(scanner.LastPaperProblem().find(c.reported), std::string::npos) << scanner.LastPaperProblem();
     }
     EXPECT_EQ(scanner.TWAIN_IsDone(), 1);
     EXPECT_EQ(scanner.TWAIN_State(), 4);

@@ -5,10 +5,20 @@
 #include <sstream>
 
 #include "diagnostics/ErrorReport.h"
+#include "diagnostics/StationError.h"
 
 namespace folvex::test {
 
 namespace fs = std::filesystem;
+
+int32_t ErrorNumberOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const StationError& e) {
+    return e.number();
+  }
+  return 0;
+}
 
 StationTest::StationTest() {
   char pattern[] = "/tmp/folvex-test-XXXXXX";
@@ -23,7 +33,7 @@ StationTest::StationTest() {
     unsetenv(name);
   platform = std::make_unique<LinuxPlatform>(LinuxPlatformOptions{
       programFolder.string(), "FolvexScan", (root / "instance.lock").string()});
-  ports = PortSet{platform.get(), &desktop, &fileSystem, nullptr};
+  ports = PortSet{platform.get(), &desktop, &fileSystem, nullptr, &imaging};
   scopedPorts_ = std::make_unique<ScopedPorts>(ports);
 }
 

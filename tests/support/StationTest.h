@@ -1,18 +1,25 @@
 #pragma once
 // A fixture for station tests: a temporary HOME with its XDG folders, a program folder
-// of its own, the real Linux platform and file system, and the scripted desktop.
+// of its own, the real Linux platform, file system and imaging back end, and the
+// scripted desktop.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "base/Ports.h"
 #include "app/linux/LinuxFileSystem.h"
 #include "app/linux/LinuxPlatform.h"
+#include "jobs/imaging/PageImaging.h"
 #include "tests/support/ScriptedDesktop.h"
 
 namespace folvex::test {
+
+// The number of the StationError that action throws; 0 when it throws none.
+int32_t ErrorNumberOf(const std::function<void()>& action);
 
 class StationTest : public ::testing::Test {
  protected:
@@ -29,6 +36,7 @@ class StationTest : public ::testing::Test {
   std::unique_ptr<LinuxPlatform> platform;
   LinuxFileSystem fileSystem;
   ScriptedDesktop desktop;
+  PageImaging imaging;
   PortSet ports;
 
  private:

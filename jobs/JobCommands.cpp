@@ -1,0 +1,99 @@
+// The job commands: "Start Scan Job", "Add Pages", "Cancel Scan", and the cancel itself
+// once the user has confirmed it.
+#include "base/Ports.h"
+#include "base/window/frmScanner.h"
+#include "diagnostics/Reported.h"
+#include "jobs/JobStates.h"
+#include "jobs/JobWorkspace.h"
+#include "settings/TextFiles.h"
+
+namespace folvex {
+
+namespace {
+// TWAIN state 3: no source open, so no run is under way.
+constexpr int kNoSourceOpen = 3;
+}  // namespace
+
+void frmScanner::CmdStartJob_Click() {
+  RunReported("CmdStartJob_Click", [&](Step& step) {
+    step(1);
+    LogEntry(15, "<CmdStartJob_Click>  Start.");
+    step(2);
+    sJobName.clear();
+    step(3);
+    if (!sRemoteScanPath.empty() && sSendToUser.empty()) {
+      Ports().desktop->MsgBox(
+          "A \"Scan To\" user must be selected before scanning by selecting a user "
+          "from the \"Scan To User\" list box above.",
+          vbOKOnly, "No User Selected");
+    } else {
+      step(4);
+      if (chkPreviewer.Value() == 0) {
+        Ports().imaging->Reset();
+        LEAD1.ClearImage();
+        lblPreview.SetVisible(true);
+        form.SetWidth(kWideWidth);
+      }
+      step(5);
+      if (chkRequestName.Value() == 1) {
+        const std::optional<std::string> title = Ports().desktop->InputBox(
+            "Enter the document title that will appear in the Folvex Inbox or Binder for this ."
+            "scan job.",
+            "Enter Document Title", "");
+        sJobName = title.value_or("");
+      }
+      step(6);
+      Scan();
+    }
+    step(7);
+    LogEntry(15, "</CmdStartJob_Click>  End.");
+  });
+}
+
+void frmScanner::cmdAddPages_Click() {
+  RunReported("cmdAddPages_Click", [&](Step& step) {
+    step(1);
+    LogEntry(15, "<cmdAddPages_Click>  Start.");
+    step(2);
+    bAddPages = true;
+    step(3);
+    Scan();
+    step(4);
+    LogEntry(15, "</cmdAddPages_Click>  End.");
+  });
+}
+
+void frmScanner::cmdCancelScan_Click() {
+  RunReported("cmdCancelScan_Click", [&](Step& step) {
+    step(1);
+    LogEntry(15, "<cmdCancelScan_Click>  Start.");
+    step(2);
+    // While a source is open (a page being transferred) the press only narrows the
+    // window; the timer asks for the cancel once the run is over.
+    if (Ports().twain->TWAIN_State() == kNoSourceOpen) bCancelRequested = true;
+    step(3);
+    form.SetWidth(kNarrowWidth);
+    form.SetHeight(kWindowHeight);
+    step(4);
+    LogEntry(15, "</cmdCancelScan_Click>  End.");
+  });
+}
+
+void frmScanner::CancelJob() {
+  IgnoringFailure([&] {
+    if (chkOCR.Value() == 0)
+      Ports().fs->DeleteFolder(JobFolder(*this));
+    else
+      String2File("", JobFolder(*this) + "/CancelJob.000");  // the OCR side removes the job
+  });
+  IgnoringFailure([&] { ShowJobState(*this, JobState::Ready); });
+  IgnoringFailure([&] {
+    nScanPageCount = 0;
+    TxtPages.SetText(PagesText(0));
+  });
+  IgnoringFailure([&] { ++nJobNumber; });
+  IgnoringFailure([&] { lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
+  IgnoringFailure([&] { Ports().twain->TWAIN_CloseSource(); });
+}
+
+}  // namespace folvex

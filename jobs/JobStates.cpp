@@ -1,0 +1,19 @@
+#include "jobs/JobStates.h"
+
+#include "base/window/frmScanner.h"
+
+namespace folvex {
+
+void ShowJobState(frmScanner& window, JobState state) {
+  const bool ready = state == JobState::Ready;
+  const bool open = state == JobState::Open;
+  window.CmdStartJob.SetEnabled(ready);
+  window.cmbScanTo.SetEnabled(ready);
+  window.mnuSelScanner.SetEnabled(ready);
+  window.mnuPrintEOJ.SetEnabled(ready);
+  window.cmdAddPages.SetEnabled(open);
+  window.cmdCancelScan.SetEnabled(!ready);
+  window.cmdCloseJob.SetEnabled(open);
+}
+
+}  // namespace folvex

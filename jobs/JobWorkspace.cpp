@@ -1,0 +1,28 @@
+#include "jobs/JobWorkspace.h"
+
+#include "base/Text.h"
+#include "base/window/frmScanner.h"
+
+namespace folvex {
+
+std::string JobFolder(const frmScanner& window) {
+  return window.sTempPath + "/job" + std::to_string(window.nJobNumber);
+}
+
+std::string AcquisitionFile(const frmScanner& window) { return window.sTempPath + "/Temp." + window.sFileFormat; }
+
+bool TextRecognitionOn(const frmScanner& window) {
+  return ContainsIgnoreCase(window.lblOCR.Text(), "Text Recognition is ON");
+}
+
+bool LocalOcrRoute(const frmScanner& window) {
+  return window.chkOCR.Value() == 1 && EqualsIgnoreCase(window.sOCRMode, "Local");
+}
+
+std::string PageFile(const frmScanner& window, int32_t page) {
+  return JobFolder(window) + (LocalOcrRoute(window) ? "/image-" + std::to_string(page) + ".tif" : "/image.tif");
+}
+
+std::string PagesText(int32_t pages) { return "Pages: " + std::to_string(pages); }
+
+}  // namespace folvex

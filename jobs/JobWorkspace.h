@@ -1,0 +1,24 @@
+#pragma once
+// Where the current job's files go, and which route its pages take.
+#include <cstdint>
+#include <string>
+
+namespace folvex {
+
+class frmScanner;
+
+// The job folder of the current job: the scan work folder + "/job" + job number.
+std::string JobFolder(const frmScanner& window);
+// The acquisition file the scanner writes each page into: "Temp." + the file format.
+std::string AcquisitionFile(const frmScanner& window);
+// Text recognition is on: the OCR label's caption says so (letter case ignored).
+bool TextRecognitionOn(const frmScanner& window);
+// The pages go to the local OCR program, one file each ("image-<n>.tif"), rather than
+// into the job's one multi-page "image.tif".
+bool LocalOcrRoute(const frmScanner& window);
+// The page file of page n of the current job on its route.
+std::string PageFile(const frmScanner& window, int32_t page);
+// The page counter's text.
+std::string PagesText(int32_t pages);
+
+}  // namespace folvex

@@ -1,0 +1,141 @@
+// Each delivered page: counted, loaded into the imaging control (which shows it in the
+// preview) and saved into the job folder; and the end of a run.
+#include <functional>
+#include <utility>
+
+#include "base/AppTitle.h"
+#include "base/Ports.h"
+#include "base/window/frmScanner.h"
+#include "diagnostics/Reported.h"
+#include "jobs/FileSystemHelpers.h"
+#include "jobs/JobStates.h"
+#include "jobs/JobWorkspace.h"
+#include "settings/TextFiles.h"
+
+namespace folvex {
+
+namespace {
+
+constexpr int kMaxRetries = 50;
+constexpr int kTwipsPerPixel = 15;
+
+void LogPageError(int16_t line, const ErrorReport& error) {
+  LogEntry(1, "*** ERROR *** " + Ports().platform->ProgramName() + ".frmScanner.ProcessPage." + std::to_string(line) +
+                  ": " + std::to_string(error.number) + " - " + error.description);
+}
+
+}  // namespace
+
+void frmScanner::ProcessPage(const std::string& path) {
+  // A cancel waits for the timer's question: pages arriving meanwhile are left out.
+  if (bCancelRequested) return;
+  const bool counted = RunReported("ProcessPage", [&](Step& step) {
+    step(2);
+    ++nScanPageCount;
+    TxtPages.SetText(PagesText(nScanPageCount));
+  });
+  if (!counted) return;
+
+  Imaging& lead = *Ports().imaging;
+  const std::string pageFile = PageFile(*this, nScanPageCount);
+  const bool local = LocalOcrRoute(*this);
+  const auto save = [&](int number, int format, int bitsPerPixel) {
+    LogEntry(15, "<ProcessPage>  " + std::to_string(number) + ". Save File.  LEAD1.Save " + pageFile);
+    lead.Save(pageFile, format, bitsPerPixel);
+  };
+  // The imaging control's display properties (2, 56 and 139) have no counterpart here:
+  // nothing depends on them.
+  const std::pair<int16_t, std::function<void()>> steps[] = {
+      {5, [&] {
+         // A page whose file is missing is skipped, not saved as the page before it.
+         if (!fsoFileExists(path, false, false))
+           throw StationError(kImagingPageDropped, "The scanner delivered no file for the page: " + path);
+         LogEntry(15, "<ProcessPage>  Previewing File.  LEAD1.Load " + path);
+         lead.Load(path);
+         const Place& area = LEAD1.GetPlace();
+         LEAD1.SetImage(lead.Preview(area.width / kTwipsPerPixel, area.height / kTwipsPerPixel));
+         LEAD1.SetVisible(true);
+       }},
+      {6, [&] {
+         if (lead.BitsPerPixel() == 1) local ? save(1, kFormatTiffG4, 1) : save(2, kFormatTiffG4, 1);
+       }},
+      {7, [&] {
+         const int bitsPerPixel = lead.BitsPerPixel();
+         if (bitsPerPixel > 1)
+           local ? save(3, kFormatTiffOwnDepth, bitsPerPixel) : save(4, kFormatTiffMultiPage, 8);
+       }},
+      {8, [&] { TxtPages.SetText(PagesText(nScanPageCount)); }},
+      {9, [&] { UpdateMessage(); }},
+      {10, [&] { LEAD1.SetVisible(true); }},
+  };
+
+  int retries = 0;
+  for (size_t i = 0; i < std::size(steps);) {
+    const auto& [line, body] = steps[i];
+    try {
+      body();
+      ++i;
+      continue;
+    } catch (...) {
+      const ErrorReport error = DescribeCurrentException();
+      // The handling of each imaging code; which failures of the imaging back end carry
+      // which code is set out in jobs/imaging/ImagingFailures.h. No failure resets the
+      // page count, which would make the end of the run delete a job holding pages.
+      switch (error.number) {
+        case kImagingPageDropped:
+          LogEntry(15, "<ProcessPage>  Page dropped.  " + error.description);
+          --nScanPageCount;
+          TxtPages.SetText(PagesText(nScanPageCount));
+          LEAD1.SetVisible(true);
+          return;
+        case kImagingCountReset:
+          nScanPageCount = 0;
+          return;
+        case kImagingFileBusy:
+        case kImagingFileUnreadable:
+          if (retries < kMaxRetries) {
+            ++retries;
+            Pause(0.1f);
+            continue;  // the same step again
+          }
+          LogPageError(line, error);
+          Ports().desktop->MsgBox(
+              "The scanner failed to deliver a valid Image file for processing. "
+              "Please re-start the scan job. If this error re-occurs then please "
+              "close the FolvexScan program, re-open it and try the job again.",
+              vbOKOnly, kAppTitle);
+          return;  // the page stays counted although it was not saved
+        default:
+          LogPageError(line, error);
+          ShowFatalErrorBox(FatalParagraph::A, "TwainPro_PostScan",
+                            std::to_string(error.number) + " - " + error.description);
+          Unload();
+          return;
+      }
+    }
+  }
+}
+
+void frmScanner::OnEndTransfers() {
+  bool empty = false;
+  if (!RunReported("OnEndTransfers", [&](Step& step) {
+        step(1);
+        empty = nScanPageCount == 0;
+      }))
+    return;
+  if (empty) {
+    // The run left the job without pages: back to Ready with the same job number.
+    IgnoringFailure([&] { ShowJobState(*this, JobState::Ready); });
+    IgnoringFailure([&] { Ports().fs->DeleteFolder(JobFolder(*this)); });
+    IgnoringFailure([&] { lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
+    // The next "Start Scan Job" starts a new job, even after an empty Add Pages run.
+    bAddPages = false;
+    return;
+  }
+  IgnoringFailure([&] { Probar.SetVisible(false); });
+  IgnoringFailure([&] { lblStatus.SetText("Scanner is empty. Add Pages, Cancel or Close ScanJob"); });
+  IgnoringFailure([&] { ShowJobState(*this, JobState::Open); });
+  bAddPages = false;
+}
+
+}  // namespace folvex

@@ -1,0 +1,26 @@
+#include "jobs/imaging/ImagingFailures.h"
+
+#include <cstring>
+
+#include "diagnostics/StationError.h"
+#include "ports/Imaging.h"
+
+namespace folvex {
+
+void ThrowNoPage(const std::string& path) {
+  throw StationError(kImagingPageDropped, "The file " + path + " holds no page.");
+}
+
+void ThrowFileBusy(const std::string& what, const std::string& path, int errnoValue) {
+  ThrowFileBusy(what, path, std::string(std::strerror(errnoValue)));
+}
+
+void ThrowFileBusy(const std::string& what, const std::string& path, const std::string& reason) {
+  throw StationError(kImagingFileBusy, what + " " + path + ": " + reason);
+}
+
+void ThrowUnreadable(const std::string& path, const std::string& reason) {
+  throw StationError(kImagingFileUnreadable, "The page in " + path + " cannot be read: " + reason);
+}
+
+}  // namespace folvex

@@ -1,0 +1,159 @@
+#include "tests/jobs/ScanJobFixture.h"
+
+#include <tiffio.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace folvex::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kVirtual = "Folvex Virtual Scanner";
+constexpr const char* kSaneDevice = "Noname frontend-tester (test:0)";
+
+struct OpenPage {
+  TIFF* tif = nullptr;
+  OpenPage(const std::string& path, int page) : tif(TIFFOpen(path.c_str(), "r")) {
+    if (tif && !TIFFSetDirectory(tif, static_cast<tdir_t>(page))) {
+      TIFFClose(tif);
+      tif = nullptr;
+    }
+  }
+  ~OpenPage() {
+    if (tif) TIFFClose(tif);
+  }
+};
+}  // namespace
+
+const std::vector<bool> kReady = {true, true, true, true, false, false, false};
+const std::vector<bool> kScanning = {false, false, false, false, false, true, false};
+const std::vector<bool> kOpen = {false, false, false, false, true, true, true};
+
+int RecordingScanner::TWAIN_AcquireToFilename(long hwnd, const std::string& path) {
+  const int result = TwainScannerLibrary::TWAIN_AcquireToFilename(hwnd, path);
+  if (result >= 0) {
+    std::ifstream in(path, std::ios::binary);
+    delivered.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (afterPage) afterPage(static_cast<int>(delivered.size()), path);
+  }
+  return result;
+}
+
+ScanJobFixture::ScanJobFixture() {
+  UseVirtualScanner();
+  ports.twain = &scanner;
+  withScanner_ = std::make_unique<ScopedPorts>(ports);
+  WriteFile(home / ".local/share/FolvexTemp/serverpath.txt", (root / "server").string());
+  window.Form_Load();
+  // What the start-up stages still to come set: a scanner found (Ready), TIFF pages,
+  // a scanner that can hide its dialog, text recognition off.
+  window.CmdStartJob.SetEnabled(true);
+  window.sFileFormat = "TIF";
+  window.bHasControllableUI = true;
+  window.cmbColor.SetText("Scan in Black & White");
+  ChooseRoute(false);
+}
+
+ScanJobFixture::~ScanJobFixture() { withScanner_.reset(); }
+
+void ScanJobFixture::UseVirtualScanner(const std::string& lines) {
+  WriteScannersIni(std::string("[Scanners]\nSaneDevices=0\nVirtualScanner=1\nDefaultSource=") + kVirtual +
+                   "\n[VirtualScanner]\n" + lines);
+}
+
+void ScanJobFixture::UseSaneTestBackend() {
+  WriteScannersIni(std::string("[Scanners]\nSaneDevices=1\nVirtualScanner=0\nDefaultSource=") + kSaneDevice + "\n");
+  // Start-up opened the library without SANE; it starts SANE when it opens again.
+  scanner.TWAIN_UnloadSourceManager();
+}
+
+void ScanJobFixture::ChooseRoute(bool localOcr) {
+  window.sOCRMode = localOcr ? "Local" : "Off";
+  window.chkOCR.SetValue(localOcr ? 1 : 0);
+  window.lblOCR.SetText(localOcr ? "Text Recognition is ON/Local" : "Text Recognition is OFF");
+}
+
+void ScanJobFixture::OpenScanner(const RunSettings& run) {
+  ASSERT_EQ(scanner.TWAIN_OpenDefaultSource(), 1);
+  ASSERT_EQ(scanner.TWAIN_SetPixelType(run.pixelType), 1);
+  if (run.pixelType == TWPT_BW) {
+    ASSERT_EQ(scanner.TWAIN_SetBitDepth(1), 1);
+  }
+  ASSERT_EQ(scanner.TWAIN_SetResolution(run.dpi), 1);
+  ASSERT_EQ(scanner.TWAIN_SetPaperSize(run.paperSize), 1);
+  if (run.feeder) {
+    ASSERT_EQ(scanner.TWAIN_SelectFeeder(1), 1);
+  }
+  window.cmbColor.SetText(run.pixelType == TWPT_RGB ? "Scan in Color" : "Scan in Black & White");
+}
+
+void ScanJobFixture::StartJob(const RunSettings& run) {
+  OpenScanner(run);
+  ASSERT_TRUE(window.CmdStartJob.Enabled());
+  window.CmdStartJob.UserClick();
+}
+
+void ScanJobFixture::AddPages(const RunSettings& run) {
+  OpenScanner(run);
+  ASSERT_TRUE(window.cmdAddPages.Enabled());
+  window.cmdAddPages.UserClick();
+}
+
+fs::path ScanJobFixture::ScanTemp() const { return fs::path(window.sTempPath); }
+
+fs::path ScanJobFixture::JobFolder(int job) const { return ScanTemp() / ("job" + std::to_string(job)); }
+
+std::string ScanJobFixture::DeliveredFile(int n) {
+  return WriteFile(root / ("delivered-" + std::to_string(n) + ".tif"), scanner.delivered.at(n - 1));
+}
+
+std::vector<bool> ScanJobFixture::Commands() const {
+  const frmScanner& w = window;
+  return {w.CmdStartJob.Enabled(), w.cmbScanTo.Enabled(),  w.mnuSelScanner.Enabled(), w.mnuPrintEOJ.Enabled(),
+          w.cmdAddPages.Enabled(), w.cmdCancelScan.Enabled(), w.cmdCloseJob.Enabled()};
+}
+
+int TiffPageCount(const std::string& path) {
+  OpenPage page(path, 0);
+  return page.tif ? static_cast<int>(TIFFNumberOfDirectories(page.tif)) : 0;
+}
+
+TiffFacts PageFacts(const std::string& path, int page) {
+  OpenPage p(path, page);
+  TiffFacts facts;
+  if (!p.tif) return facts;
+  TIFFGetField(p.tif, TIFFTAG_IMAGEWIDTH, &facts.width);
+  TIFFGetField(p.tif, TIFFTAG_IMAGELENGTH, &facts.height);
+  TIFFGetFieldDefaulted(p.tif, TIFFTAG_BITSPERSAMPLE, &facts.bitsPerSample);
+  TIFFGetFieldDefaulted(p.tif, TIFFTAG_SAMPLESPERPIXEL, &facts.samplesPerPixel);
+  TIFFGetFieldDefaulted(p.tif, TIFFTAG_COMPRESSION, &facts.compression);
+  TIFFGetField(p.tif, TIFFTAG_PHOTOMETRIC, &facts.photometric);
+  TIFFGetField(p.tif, TIFFTAG_XRESOLUTION, &facts.xDpi);
+  TIFFGetField(p.tif, TIFFTAG_YRESOLUTION, &facts.yDpi);
+  facts.strips = TIFFNumberOfStrips(p.tif);
+  return facts;
+}
+
+std::vector<uint32_t> PagePixels(const std::string& path, int page) {
+  OpenPage p(path, page);
+  if (!p.tif) return {};
+  uint32_t width = 0, height = 0;
+  TIFFGetField(p.tif, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(p.tif, TIFFTAG_IMAGELENGTH, &height);
+  std::vector<uint32_t> pixels(size_t(width) * height);
+  if (!TIFFReadRGBAImageOriented(p.tif, width, height, pixels.data(), ORIENTATION_TOPLEFT, 0)) return {};
+  return pixels;
+}
+
+std::string PageStrip(const std::string& path, int page) {
+  OpenPage p(path, page);
+  if (!p.tif) return "";
+  std::string data(TIFFRawStripSize(p.tif, 0), '\0');
+  const tmsize_t read = TIFFReadRawStrip(p.tif, 0, data.data(), data.size());
+  data.resize(read < 0 ? 0 : read);
+  return data;
+}
+
+}  // namespace folvex::test

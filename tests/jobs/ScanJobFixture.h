@@ -1,0 +1,79 @@
+#pragma once
+// The one fixture of the scan-job tests: the window after start-up on a temporary
+// home, the virtual scanner (or the SANE test backend) behind a scanner library that
+// keeps a copy of every page it delivers, the real imaging back end and the scripted
+// desktop. Until the scanner settings and the OCR hand-off land, it stands in for them:
+// it opens the scanner with the settings a test asks for before each run, and sets the
+// fields their start-up stages set.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/window/frmScanner.h"
+#include "scanner/library/TwainScannerLibrary.h"
+#include "tests/scanner/ScannerTestSupport.h"
+
+namespace folvex::test {
+
+// The real scanner library; each page it writes is also kept here. afterPage runs once
+// a page (counted from 1 over the library's life) is in the acquisition file.
+class RecordingScanner : public TwainScannerLibrary {
+ public:
+  std::vector<std::string> delivered;
+  std::function<void(int page, const std::string& path)> afterPage;
+  int TWAIN_AcquireToFilename(long hwnd, const std::string& path) override;
+};
+
+// What a scanner run is set up with.
+struct RunSettings {
+  int pixelType = TWPT_BW;
+  double dpi = 100;
+  int paperSize = TWSS_A6;
+  bool feeder = false;  // select the feeder (Scan selects it itself when it is loaded)
+};
+
+class ScanJobFixture : public ScannerTest {
+ protected:
+  ScanJobFixture();
+  ~ScanJobFixture() override;
+
+  // The virtual scanner alone, with these [VirtualScanner] lines.
+  void UseVirtualScanner(const std::string& lines = "");
+  // The first device of SANE's test backend, which feeds ten pages a run.
+  void UseSaneTestBackend();
+  // Pages to the local OCR program (image-<n>.tif) or into image.tif.
+  void ChooseRoute(bool localOcr);
+
+  // Click "Start Scan Job" / "Add Pages" with the scanner set up for the run.
+  void StartJob(const RunSettings& run = {});
+  void AddPages(const RunSettings& run = {});
+
+  std::filesystem::path ScanTemp() const;
+  std::filesystem::path JobFolder(int job = 1) const;
+  // Writes the bytes of the page the scanner delivered n-th (from 1) to a file.
+  std::string DeliveredFile(int n);
+  // The window's job commands, in the order: Start, list, two menus, Add, Cancel, Close.
+  std::vector<bool> Commands() const;
+
+  RecordingScanner scanner;
+  frmScanner window;
+
+ private:
+  void OpenScanner(const RunSettings& run);
+  std::unique_ptr<ScopedPorts> withScanner_;
+};
+
+// The pages of a TIFF file: how many, and one page's facts and pixels (RGBA, top first).
+int TiffPageCount(const std::string& path);
+TiffFacts PageFacts(const std::string& path, int page);
+std::vector<uint32_t> PagePixels(const std::string& path, int page);
+std::string PageStrip(const std::string& path, int page);
+
+// Job states as Commands() gives them.
+extern const std::vector<bool> kReady;
+extern const std::vector<bool> kScanning;
+extern const std::vector<bool> kOpen;
+
+}  // namespace folvex::test

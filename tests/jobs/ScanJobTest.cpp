@@ -1,0 +1,350 @@
+// Scan jobs from the window's buttons: the job lifecycle, page acquisition and page
+// processing with the virtual scanner (and SANE's test backend), the real imaging back
+// end and the scripted desktop, checked on the window model, the files and the log.
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "base/AppTitle.h"
+#include "tests/jobs/ScanJobFixture.h"
+
+namespace folvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// SANE reads its configuration once a process: the test backend is there for every test.
+const auto* const kSaneConfig =
+    ::testing::AddGlobalTestEnvironment(new SaneConfigEnvironment(SaneTestBackendFiles()));
+
+class ScanJobTest : public ScanJobFixture {
+ protected:
+  std::string ImageTif(int job = 1) const { return (JobFolder(job) / "image.tif").string(); }
+  // Page i of image.tif holds exactly the pixels of the page the scanner delivered n-th.
+  void ExpectPageIsDelivered(const std::string& file, int page, int delivered) {
+    SCOPED_TRACE("page " + std::to_string(page) + " of " + file);
+    const std::vector<uint32_t> pixels = PagePixels(file, page);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(pixels == PagePixels(DeliveredFile(delivered), 0));
+  }
+  bool Shown(const std::string& part) const {
+    return std::any_of(desktop.messages.begin(), desktop.messages.end(),
+                       [&](const ShownMessage& m) { return m.text.find(part) != std::string::npos; });
+  }
+  int Occurrences(const std::string& text, const std::string& part) const {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(ScanJobTest, ANewJobOnTheOffRouteThenAddPages) {
+  UseVirtualScanner("FeederPages=3\n");
+  EXPECT_EQ(Commands(), kReady);
+  StartJob();
+
+  const std::string file = ImageTif();
+  ASSERT_EQ(TiffPageCount(file), 3);
+  for (int page = 0; page < 3; ++page) {
+    EXPECT_EQ(PageFacts(file, page).compression, COMPRESSION_CCITTFAX4);
+    ExpectPageIsDelivered(file, page, page + 1);
+  }
+  EXPECT_EQ(window.TxtPages.Text(), "Pages: 3");
+  EXPECT_EQ(window.nScanPageCount, 3);
+  EXPECT_EQ(Commands(), kOpen);
+  EXPECT_EQ(window.lblStatus.Text(), "Scanner is empty. Add Pages, Cancel or Close ScanJob");
+  EXPECT_FALSE(window.Probar.Visible());
+  EXPECT_EQ(window.cmbFeeder.Text(), "Scan from SheetFeeder");  // loaded, so chosen for the run
+  EXPECT_FALSE(fs::exists(JobFolder() / "image-1.tif"));
+  EXPECT_NE(window.LEAD1.Image(), nullptr);  // the last page in the preview
+
+  UseVirtualScanner("FeederPages=2\n");
+  AddPages();
+  ASSERT_EQ(TiffPageCount(file), 5);
+  ExpectPageIsDelivered(file, 3, 4);
+  ExpectPageIsDelivered(file, 4, 5);
+  EXPECT_EQ(window.TxtPages.Text(), "Pages: 5");
+  EXPECT_EQ(window.nJobNumber, 1);
+  EXPECT_FALSE(window.bAddPages);
+  EXPECT_EQ(Commands(), kOpen);
+  const std::string log = LogText();
+  EXPECT_EQ(Occurrences(log, "<ProcessPage>  2. Save File.  LEAD1.Save " + file), 5);
+  // The scanner says when a page is the last of its batch: no acquisition after it.
+  EXPECT_EQ(Occurrences(log, "<Scan>  Scanning.  OutputFile='" + window.sTempPath + "/Temp.TIF'"), 5);
+  EXPECT_NE(log.find("</cmdAddPages_Click>  End."), std::string::npos);
+}
+
+TEST_F(ScanJobTest, TheLocalRouteWritesOneFilePerPageNumberedThroughTheJob) {
+  ChooseRoute(true);
+  UseVirtualScanner("FeederPages=3\n");
+  StartJob();
+  UseVirtualScanner("FeederPages=2\n");
+  AddPages();
+  for (int n = 1; n <= 5; ++n) {
+    const std::string page = (JobFolder() / ("image-" + std::to_string(n) + ".tif")).string();
+    ASSERT_EQ(TiffPageCount(page), 1) << page;
+    ExpectPageIsDelivered(page, 0, n);
+  }
+  EXPECT_FALSE(fs::exists(ImageTif()));
+  EXPECT_NE(LogText().find("<ProcessPage>  1. Save File.  LEAD1.Save " + (JobFolder() / "image-5.tif").string()),
+            std::string::npos);
+}
+
+TEST_F(ScanJobTest, AColourJobKeepsItsColourAndTheScannersJpegData) {
+  UseVirtualScanner("FeederPages=2\n");
+  StartJob({TWPT_RGB, 100});
+  const std::string file = ImageTif();
+  ASSERT_EQ(TiffPageCount(file), 2);
+  for (int page = 0; page < 2; ++page) {
+    const TiffFacts facts = PageFacts(file, page);
+    EXPECT_EQ(facts.compression, COMPRESSION_JPEG);
+    EXPECT_EQ(facts.samplesPerPixel, 3);
+    // The same JPEG data, so the same pixels as the acquisition decodes to.
+    EXPECT_TRUE(PageStrip(file, page) == PageStrip(DeliveredFile(page + 1), 0));
+    ExpectPageIsDelivered(file, page, page + 1);
+  }
+  const std::vector<uint32_t> pixels = PagePixels(file, 0);
+  EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) {
+    return std::abs(int(p & 0xFF) - int((p >> 8) & 0xFF)) > 60;  // some pixel is truly coloured
+  }));
+  EXPECT_NE(LogText().find("<ProcessPage>  4. Save File.  LEAD1.Save " + file), std::string::npos);
+}
+
+TEST_F(ScanJobTest, AnEmptyFeederAtTheStartLeavesNoJob) {
+  UseVirtualScanner("Flatbed=0\nEmptyFeeder=1\n");
+  StartJob();
+  EXPECT_FALSE(fs::exists(JobFolder()));
+  EXPECT_EQ(Commands(), kReady);
+  EXPECT_EQ(window.nJobNumber, 1);
+  EXPECT_EQ(window.lblStatus.Text(), "Current Scanner: Folvex Virtual Scanner");
+  EXPECT_TRUE(desktop.messages.empty());
+
+  UseVirtualScanner("Flatbed=0\nFeederPages=1\n");
+  StartJob();  // the same job number, its folder made afresh
+  EXPECT_EQ(TiffPageCount(ImageTif(1)), 1);
+}
+
+TEST_F(ScanJobTest, AJamKeepsThePagesBeforeItAndNamesThePageToFeedAgain) {
+  UseVirtualScanner("FeederPages=5\nErrorAtPage=3\nErrorKind=Jam\n");
+  StartJob();
+  EXPECT_EQ(TiffPageCount(ImageTif()), 2);
+  EXPECT_EQ(window.TxtPages.Text(), "Pages: 2");
+  EXPECT_EQ(Commands(), kOpen);
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].title, kAppTitle);
+  EXPECT_NE(desktop.messages[0].text.find("stopped at page 3 of the scan job: Paper jam"), std::string::npos)
+      << desktop.messages[0].text;
+  EXPECT_NE(desktop.messages[0].text.find("put page 3 and the pages after it back"), std::string::npos);
+
+  UseVirtualScanner("FeederPages=3\n");  // pages 3 to 5 fed again
+  AddPages();
+  ASSERT_EQ(TiffPageCount(ImageTif()), 5);
+  EXPECT_EQ(window.TxtPages.Text(), "Pages: 5");
+  ExpectPageIsDelivered(ImageTif(), 2, 3);
+}
+
+TEST_F(ScanJobTest, AConfirmedCancelDiscardsTheJobOrHandsItToTheOcrSide) {
+  for (const bool ocrTicked : {false, true}) {
+    SCOPED_TRACE(ocrTicked ? "OCR box ticked" : "OCR box unticked");
+    UseVirtualScanner("FeederPages=2\n");
+    const int job = window.nJobNumber;
+    StartJob();
+    window.chkOCR.SetValue(ocrTicked ? 1 : 0);
+    window.form.SetWidth(kWideWidth);
+    window.cmdCancelScan.UserClick();
+    EXPECT_TRUE(window.bCancelRequested);  // the timer asks and runs CancelJob on Yes
+    EXPECT_EQ(window.form.GetPlace().width, kNarrowWidth);
+    window.CancelJob();
+    window.bCancelRequested = false;
+    EXPECT_EQ(fs::exists(JobFolder(job)), ocrTicked);
+    if (ocrTicked) {
+      EXPECT_EQ(ReadFile(JobFolder(job) / "CancelJob.000"), "");
+      EXPECT_EQ(TiffPageCount(ImageTif(job)), 2);
+    }
+    EXPECT_EQ(Commands(), kReady);
+    EXPECT_EQ(window.TxtPages.Text(), "Pages: 0");
+    EXPECT_EQ(window.nScanPageCount, 0);
+    EXPECT_EQ(window.nJobNumber, job + 1);
+    EXPECT_EQ(window.lblStatus.Text(), "Current Scanner: Folvex Virtual Scanner");
+    EXPECT_EQ(scanner.TWAIN_State(), 3);
+  }
+}
+
+TEST_F(ScanJobTest, CancelScanDuringATransferOnlyNarrowsTheWindow) {
+  UseVirtualScanner("FeederPages=3\n");
+  window.form.SetWidth(kWideWidth);
+  bool pressed = false;
+  desktop.onDoEvents = [&] {
+    const int state = scanner.TWAIN_State();
+    if (!pressed && (state == 6 || state == 7)) {
+      EXPECT_EQ(Commands(), kScanning);
+      window.cmdCancelScan.UserClick();
+      pressed = true;
+    }
+  };
+  StartJob();
+  EXPECT_TRUE(pressed);
+  EXPECT_FALSE(window.bCancelRequested);
+  EXPECT_EQ(window.form.GetPlace().width, kNarrowWidth);
+  EXPECT_EQ(TiffPageCount(ImageTif()), 3);  // the scan went on
+  EXPECT_EQ(Commands(), kOpen);
+}
+
+TEST_F(ScanJobTest, APendingCancelLeavesOutThePagesThatArrive) {
+  UseVirtualScanner("FeederPages=2\n");
+  StartJob();
+  window.bCancelRequested = true;  // pressed after the run; the timer has not asked yet
+  AddPages();
+  EXPECT_EQ(scanner.delivered.size(), 4u);
+  EXPECT_EQ(TiffPageCount(ImageTif()), 2);
+  EXPECT_EQ(window.TxtPages.Text(), "Pages: 2");
+  EXPECT_EQ(Commands(), kOpen);
+}
+
+TEST_F(ScanJobTest, APageWithoutAFileIsDroppedAndTheNextTakesItsNumber) {
+  ChooseRoute(true);
+  UseVirtualScanner("FeederPages=4\n");
+  scanner.afterPage = [&](int page, const std::string& path) {
+    if (page == 3) fs::remove(path);
+  };
+  StartJob();
+  EXPECT_EQ(window.TxtPages.Text(), "Pages: 3");
+  EXPECT_EQ(window.nScanPageCount, 3);
+  ExpectPageIsDelivered((JobFolder() / "image-3.tif").string(), 0, 4);
+  EXPECT_FALSE(fs::exists(JobFolder() / "image-4.tif"));
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_NE(LogText().find("<ProcessPage>  Page dropped."), std::string::npos);
+}
+
+TEST_F(ScanJobTest, AnUnreadablePageIsTriedFiftyTimesMoreThenReported) {
+  UseVirtualScanner("FeederPages=3\n");
+  scanner.afterPage = [&](int page, const std::string& path) {
+    if (page == 2) WriteFile(path, "II* not really a page");
+  };
+  StartJob();
+  const std::string log = LogText();
+  // The first try and 50 more, 0.1 seconds apart.
+  EXPECT_EQ(Occurrences(log, "<ProcessPage>  Previewing File."), 2 + 51);
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].text,
+            "The scanner failed to deliver a valid Image file for processing. Please re-start the scan job. If this "
+            "error re-occurs then please close the FolvexScan program, re-open it and try the job again.");
+  EXPECT_EQ(desktop.messages[0].title, kAppTitle);
+  EXPECT_NE(log.find("*** ERROR *** FolvexScan.frmScanner.ProcessPage.5: 20014 - "), std::string::npos);
+  // The page stays counted though it was not saved; the run went on.
+  EXPECT_EQ(window.TxtPages.Text(), "Pages: 3");
+  EXPECT_EQ(TiffPageCount(ImageTif()), 2);
+  ExpectPageIsDelivered(ImageTif(), 1, 3);
+}
+
+TEST_F(ScanJobTest, AScannerFailureDuringAddPagesDiscardsTheJob) {
+  UseVirtualScanner("FeederPages=2\n");
+  StartJob();
+  UseVirtualScanner("FeederPages=3\nErrorAtPage=2\nErrorKind=IOError\n");
+  AddPages();
+  EXPECT_FALSE(fs::exists(JobFolder()));
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].text,
+            "The scanning operation failed. The scan job was either cancelled or there was an error with the scanner.");
+  EXPECT_EQ(Commands(), kReady);
+  EXPECT_FALSE(window.bAddPages);  // the next start is a new job
+  EXPECT_EQ(window.nJobNumber, 1);
+  EXPECT_FALSE(window.Unloaded());
+
+  UseVirtualScanner("FeederPages=1\n");
+  StartJob();
+  EXPECT_EQ(TiffPageCount(ImageTif()), 1);
+  EXPECT_EQ(window.TxtPages.Text(), "Pages: 1");
+}
+
+TEST_F(ScanJobTest, AJobFolderThatExistsAlreadyEndsTheProgram) {
+  fs::create_directories(JobFolder());
+  StartJob();
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].title, "FolvexScan Error");
+  EXPECT_NE(desktop.messages[0].text.find("The error occurred in subroutine: cmdStartJob\r\nThe error reported is: 58 - "),
+            std::string::npos)
+      << desktop.messages[0].text;
+  EXPECT_NE(desktop.messages[0].text.find(" (3)"), std::string::npos);
+  EXPECT_TRUE(window.Unloaded());
+  EXPECT_TRUE(desktop.ended);
+  EXPECT_TRUE(scanner.delivered.empty());
+}
+
+TEST_F(ScanJobTest, StartScanJobAsksForAUserInRemoteScanning) {
+  window.sRemoteScanPath = (home / "remote").string();
+  window.sSendToUser.clear();
+  StartJob();
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].text,
+            "A \"Scan To\" user must be selected before scanning by selecting a user from the \"Scan To User\" list "
+            "box above.");
+  EXPECT_EQ(desktop.messages[0].title, "No User Selected");
+  EXPECT_EQ(Commands(), kReady);
+  EXPECT_FALSE(fs::exists(JobFolder()));
+  const std::string log = LogText();
+  EXPECT_NE(log.find("<CmdStartJob_Click>  Start."), std::string::npos);
+  EXPECT_NE(log.find("</CmdStartJob_Click>  End."), std::string::npos);
+}
+
+TEST_F(ScanJobTest, ThePreviewLayoutAndTheTitlePrompt) {
+  const struct {
+    int disablePreviewer;
+    int requestName;
+    std::optional<std::string> answer;
+    int width;
+    std::string title;
+  } cases[] = {
+      {0, 1, "Minutes of May", kWideWidth, "Minutes of May"},
+      {0, 1, std::nullopt, kWideWidth, ""},
+      {1, 0, std::nullopt, kNarrowWidth, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    window.form.SetWidth(kNarrowWidth);
+    window.chkPreviewer.SetValue(c.disablePreviewer);
+    window.chkRequestName.SetValue(c.requestName);
+    window.sJobName = "left from before";
+    desktop.prompts.clear();
+    desktop.inputAnswers = {c.answer};
+    UseVirtualScanner("Flatbed=0\nEmptyFeeder=1\n");
+    StartJob();
+    EXPECT_EQ(window.form.GetPlace().width, c.width);
+    EXPECT_EQ(window.sJobName, c.title);
+    EXPECT_EQ(desktop.prompts.size(), static_cast<size_t>(c.requestName));
+    if (c.requestName) {
+      EXPECT_EQ(desktop.prompts[0],
+                "Enter the document title that will appear in the Folvex Inbox or Binder for this .scan job.");
+    }
+  }
+  // A new job with the preview on starts with an empty preview.
+  UseVirtualScanner("FeederPages=1\n");
+  window.chkPreviewer.SetValue(0);
+  window.chkRequestName.SetValue(0);
+  StartJob();
+  ASSERT_NE(window.LEAD1.Image(), nullptr);
+  EXPECT_LE(window.LEAD1.Image()->width, window.LEAD1.GetPlace().width / 15);
+  EXPECT_FALSE(window.lblPreview.Visible());
+  window.CancelJob();
+  bool cleared = false;
+  window.LEAD1.Subscribe([&](const Control& c) { cleared = cleared || c.Image() == nullptr; });
+  UseVirtualScanner("FeederPages=1\n");
+  StartJob();
+  EXPECT_TRUE(cleared);
+}
+
+TEST_F(ScanJobTest, AFeederJobOnSanesTestBackend) {
+  UseSaneTestBackend();
+  StartJob({TWPT_BW, 50, TWSS_A6, true});
+  // The test backend feeds ten pages a run, then reports an empty feeder.
+  ASSERT_EQ(TiffPageCount(ImageTif()), 10);
+  EXPECT_EQ(window.TxtPages.Text(), "Pages: 10");
+  for (int page = 0; page < 10; page += 9) ExpectPageIsDelivered(ImageTif(), page, page + 1);
+  EXPECT_EQ(Commands(), kOpen);
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
+}  // namespace
+}  // namespace folvex::test
