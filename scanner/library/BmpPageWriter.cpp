@@ -1,8 +1,11 @@
-// The BMP writer: bottom-up rows padded to four bytes, a palette for one bit
-// (0 = white, 1 = black, so packed rows pass unchanged) and for grey.
+// The BMP encoder: bottom-up rows padded to four bytes, each row written in its place
+// as it arrives, a palette for one bit (0 = white, 1 = black, so packed rows pass
+// unchanged) and for grey.
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "scanner/library/PageWriters.h"
@@ -33,52 +36,88 @@ std::vector<uint8_t> Palette(int bitsPerPixel) {
   return palette;
 }
 
-}  // namespace
+class BmpEncoder : public PageEncoder {
+ public:
+  BmpEncoder(int fd, const PageShape& shape)
+      : fd_(fd), shape_(shape), stride_((shape.BytesPerRow() + 3) & ~size_t{3}), row_(stride_, 0) {}
 
-void WriteBmpPage(const std::string& path, const PageImage& page) {
-  const std::vector<uint8_t> palette = Palette(page.bitsPerPixel);
-  const uint32_t stride = (page.BytesPerRow() + 3) & ~size_t{3};
-  const uint32_t imageSize = stride * page.height;
-  const uint32_t offset = 14 + 40 + palette.size();
+  ~BmpEncoder() override {
+    if (file_)
+      std::fclose(file_);
+    else if (fd_ >= 0)
+      close(fd_);
+  }
 
-  std::vector<uint8_t> header;
-  header.push_back('B');
-  header.push_back('M');
-  Put32(header, offset + imageSize);
-  Put32(header, 0);
-  Put32(header, offset);
-  Put32(header, 40);
-  Put32(header, page.width);
-  Put32(header, page.height);  // positive: bottom row first
-  Put16(header, 1);
-  Put16(header, page.bitsPerPixel);
-  Put32(header, 0);  // no compression
-  Put32(header, imageSize);
-  Put32(header, PixelsPerMetre(page.xDpi));
-  Put32(header, PixelsPerMetre(page.yDpi));
-  Put32(header, palette.size() / 4);
-  Put32(header, 0);
-  header.insert(header.end(), palette.begin(), palette.end());
+  void Open() {
+    errno = 0;
+    file_ = fdopen(fd_, "wb");
+    if (!file_) Fail();
+    fd_ = -1;
+    const std::vector<uint8_t> palette = Palette(shape_.bitsPerPixel);
+    const uint32_t imageSize = stride_ * shape_.height;
+    offset_ = 14 + 40 + palette.size();
 
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(header.data()), header.size());
-  std::vector<uint8_t> row(stride, 0);
-  for (int y = page.height - 1; y >= 0 && out; --y) {
-    const uint8_t* source = page.Row(y);
-    if (page.bitsPerPixel == 24) {
-      for (int x = 0; x < page.width; ++x) {  // BMP keeps blue, green, red
-        row[3 * x] = source[3 * x + 2];
-        row[3 * x + 1] = source[3 * x + 1];
-        row[3 * x + 2] = source[3 * x];
+    std::vector<uint8_t> header;
+    header.push_back('B');
+    header.push_back('M');
+    Put32(header, offset_ + imageSize);
+    Put32(header, 0);
+    Put32(header, offset_);
+    Put32(header, 40);
+    Put32(header, shape_.width);
+    Put32(header, shape_.height);  // positive: bottom row first
+    Put16(header, 1);
+    Put16(header, shape_.bitsPerPixel);
+    Put32(header, 0);  // no compression
+    Put32(header, imageSize);
+    Put32(header, PixelsPerMetre(shape_.xDpi));
+    Put32(header, PixelsPerMetre(shape_.yDpi));
+    Put32(header, palette.size() / 4);
+    Put32(header, 0);
+    header.insert(header.end(), palette.begin(), palette.end());
+    if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) Fail();
+  }
+
+  void Row(const uint8_t* source) override {
+    if (shape_.bitsPerPixel == 24) {
+      for (int x = 0; x < shape_.width; ++x) {  // BMP keeps blue, green, red
+        row_[3 * x] = source[3 * x + 2];
+        row_[3 * x + 1] = source[3 * x + 1];
+        row_[3 * x + 2] = source[3 * x];
       }
     } else {
-      std::memcpy(row.data(), source, page.BytesPerRow());
+      std::memcpy(row_.data(), source, shape_.BytesPerRow());
     }
-    out.write(reinterpret_cast<const char*>(row.data()), row.size());
+    const long at = static_cast<long>(offset_ + stride_ * (shape_.height - 1 - next_++));
+    errno = 0;
+    if (std::fseek(file_, at, SEEK_SET) != 0 || std::fwrite(row_.data(), 1, stride_, file_) != stride_) Fail();
   }
-  out.close();
-  if (!out) ThrowWriteError(path, errno ? std::strerror(errno) : "the file could not be written");
+
+  void Finish() override {
+    FILE* file = file_;
+    file_ = nullptr;
+    errno = 0;
+    if (std::fclose(file) != 0) Fail();
+  }
+
+ private:
+  [[noreturn]] void Fail() { throw PageWriteFailure(errno ? std::strerror(errno) : "the file could not be written"); }
+
+  int fd_;
+  FILE* file_ = nullptr;
+  PageShape shape_;
+  size_t stride_;
+  std::vector<uint8_t> row_;
+  size_t offset_ = 0;
+  int next_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<PageEncoder> OpenBmpEncoder(int fd, const PageShape& shape) {
+  auto encoder = std::make_unique<BmpEncoder>(fd, shape);
+  encoder->Open();
+  return encoder;
 }
 
 }  // namespace folvex
