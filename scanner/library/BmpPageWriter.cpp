@@ -1,8 +1,6 @@
 // The BMP encoder: bottom-up rows padded to four bytes, each row written in its place
 // as it arrives, a palette for one bit (0 = white, 1 = black, so packed rows pass
 // unchanged) and for grey.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,20 +37,10 @@ std::vector<uint8_t> Palette(int bitsPerPixel) {
 class BmpEncoder : public PageEncoder {
  public:
   BmpEncoder(int fd, const PageShape& shape)
-      : fd_(fd), shape_(shape), stride_((shape.BytesPerRow() + 3) & ~size_t{3}), row_(stride_, 0) {}
-
-  ~BmpEncoder() override {
-    if (file_)
-      std::fclose(file_);
-    else if (fd_ >= 0)
-      close(fd_);
-  }
+      : file_(fd), shape_(shape), stride_((shape.BytesPerRow() + 3) & ~size_t{3}), row_(stride_, 0) {}
 
   void Open() {
-    errno = 0;
-    file_ = fdopen(fd_, "wb");
-    if (!file_) Fail();
-    fd_ = -1;
+    FILE* file = file_.Open();
     const std::vector<uint8_t> palette = Palette(shape_.bitsPerPixel);
     const uint32_t imageSize = stride_ * shape_.height;
     offset_ = 14 + 40 + palette.size();
@@ -75,7 +63,8 @@ class BmpEncoder : public PageEncoder {
     Put32(header, palette.size() / 4);
     Put32(header, 0);
     header.insert(header.end(), palette.begin(), palette.end());
-    if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) Fail();
+    errno = 0;
+    if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) Fail();
   }
 
   void Row(const uint8_t* source) override {
@@ -90,21 +79,16 @@ class BmpEncoder : public PageEncoder {
     }
     const long at = static_cast<long>(offset_ + stride_ * (shape_.height - 1 - next_++));
     errno = 0;
-    if (std::fseek(file_, at, SEEK_SET) != 0 || std::fwrite(row_.data(), 1, stride_, file_) != stride_) Fail();
+    FILE* file = file_.Stream();
+    if (std::fseek(file, at, SEEK_SET) != 0 || std::fwrite(row_.data(), 1, stride_, file) != stride_) Fail();
   }
 
-  void Finish() override {
-    FILE* file = file_;
-    file_ = nullptr;
-    errno = 0;
-    if (std::fclose(file) != 0) Fail();
-  }
+  void Finish() override { file_.Close(); }
 
  private:
   [[noreturn]] void Fail() { throw PageWriteFailure(errno ? std::strerror(errno) : "the file could not be written"); }
 
-  int fd_;
-  FILE* file_ = nullptr;
+  StdioPageFile file_;
   PageShape shape_;
   size_t stride_;
   std::vector<uint8_t> row_;

@@ -76,6 +76,28 @@ void CloseOrFail(int fd) {
   if (close(fd) != 0) throw PageWriteFailure(std::strerror(errno));
 }
 
+StdioPageFile::~StdioPageFile() {
+  if (file_)
+    std::fclose(file_);
+  else if (fd_ >= 0)
+    close(fd_);
+}
+
+FILE* StdioPageFile::Open() {
+  errno = 0;
+  file_ = fdopen(fd_, "wb");
+  if (!file_) throw PageWriteFailure(std::strerror(errno));
+  fd_ = -1;
+  return file_;
+}
+
+void StdioPageFile::Close() {
+  FILE* file = file_;
+  file_ = nullptr;
+  errno = 0;
+  if (std::fclose(file) != 0) throw PageWriteFailure(errno ? std::strerror(errno) : "the file could not be written");
+}
+
 PageFileWriter::PageFileWriter(std::string path, const PageFileOptions& options)
     : path_(std::move(path)), partial_(path_ + ".part"), options_(options) {}
 

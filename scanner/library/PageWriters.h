@@ -3,6 +3,7 @@
 // open file as its rows arrive and throws PageWriteFailure when the file cannot be
 // written.
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -33,5 +34,25 @@ std::unique_ptr<PageEncoder> OpenJpegEncoder(int fd, const PageShape& shape);
 
 // Closes a file descriptor; the system's reason when the close failed.
 void CloseOrFail(int fd);
+
+// A page file written through stdio: it owns the descriptor, then the stream made of
+// it, and closes whichever it holds at its end.
+class StdioPageFile {
+ public:
+  explicit StdioPageFile(int fd) : fd_(fd) {}
+  ~StdioPageFile();
+  StdioPageFile(const StdioPageFile&) = delete;
+  StdioPageFile& operator=(const StdioPageFile&) = delete;
+
+  // The stream over the descriptor.
+  FILE* Open();
+  FILE* Stream() const { return file_; }
+  // Closes the stream; the system's reason when the data did not reach the file.
+  void Close();
+
+ private:
+  int fd_;
+  FILE* file_ = nullptr;
+};
 
 }  // namespace folvex

@@ -1,6 +1,9 @@
 // The TIFF encoder: one page, one strip, so that a Group 4 or JPEG page can be carried
 // into a PDF unchanged. The strip is written out as it fills, in pieces of a small
-// buffer, never held whole. libtiff's messages go to the log, never to stderr.
+// buffer, never held whole: libtiff's codecs encode Group 4, Deflate and the others;
+// a JPEG strip is a whole JPEG stream of our own (libtiff's JPEG codec would optimise
+// its Huffman tables and so hold the whole page). libtiff's messages go to the log,
+// never to stderr.
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "scanner/library/JpegStream.h"
 #include "scanner/library/PageWriters.h"
 #include "scanner/library/ScannerLog.h"
 
@@ -18,7 +22,6 @@ namespace folvex {
 
 namespace {
 
-constexpr int kJpegQuality = 75;
 // The compressed data waiting to be written out.
 constexpr tmsize_t kOutputBuffer = 256 * 1024;
 
@@ -56,11 +59,12 @@ bool SetTags(TIFF* tif, const PageShape& page, int compression) {
 
   if (page.bitsPerPixel == 1) return TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
   if (compression == COMPRESSION_JPEG) {
-    // Tables inside the strip: each strip is then a whole JPEG stream.
-    ok = TIFFSetField(tif, TIFFTAG_JPEGQUALITY, kJpegQuality) && TIFFSetField(tif, TIFFTAG_JPEGTABLESMODE, 0);
+    // No JPEGTables: each strip is a whole JPEG stream. Colour is YCbCr with the
+    // chroma halved both ways, as JpegStream compresses it.
+    ok = TIFFSetField(tif, TIFFTAG_JPEGTABLESMODE, 0);
     if (color)
       return ok && TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR) &&
-             TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+             TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
     return ok && TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
   }
   if (compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE)
@@ -73,6 +77,7 @@ class TiffEncoder : public PageEncoder {
   TiffEncoder(int fd, const PageShape& shape) : fd_(fd), row_(shape.BytesPerRow()) {}
 
   ~TiffEncoder() override {
+    jpeg_.reset();
     if (tif_) TIFFClose(tif_);
     if (fd_ >= 0) close(fd_);
   }
@@ -94,15 +99,24 @@ class TiffEncoder : public PageEncoder {
     // Without a buffer of its own libtiff sets one aside as large as the whole strip.
     if (!SetTags(tif_, shape, compression) || !TIFFWriteBufferSetup(tif_, nullptr, kOutputBuffer))
       Fail("libtiff refused the page");
+    if (compression == COMPRESSION_JPEG) {
+      // The stream goes into strip 0 piece by piece, each appended to the last.
+      jpeg_ = std::make_unique<JpegStream>(shape, false, [this](const uint8_t* data, size_t size) {
+        return TIFFWriteRawStrip(tif_, 0, const_cast<uint8_t*>(data), static_cast<tmsize_t>(size)) >= 0;
+      });
+      jpeg_->Start();
+    }
   }
 
   void Row(const uint8_t* row) override {
+    if (jpeg_) return jpeg_->Row(row);
     // The encoder may change the row it is given (the predictor does), so it gets a copy.
     std::copy(row, row + row_.size(), row_.begin());
     if (TIFFWriteScanline(tif_, row_.data(), next_++, 0) < 0 || !lastError_.empty()) Fail("libtiff refused a row");
   }
 
   void Finish() override {
+    if (jpeg_) jpeg_->Finish();
     const bool written = TIFFWriteDirectory(tif_) != 0;
     TIFFClose(tif_);
     tif_ = nullptr;
@@ -121,6 +135,7 @@ class TiffEncoder : public PageEncoder {
   std::string lastError_;
   std::vector<uint8_t> row_;
   uint32_t next_ = 0;
+  std::unique_ptr<JpegStream> jpeg_;
 };
 
 }  // namespace

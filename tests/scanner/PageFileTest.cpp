@@ -257,7 +257,6 @@ TEST_F(PageFileTest, AFullDiskKeepsTheEarlierPageAndLeavesNoPartialFile) {
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
   }
   EXPECT_NE(LogText().find("libtiff"), std::string::npos);  // its message went to the log
-  EXPECT_NE(LogText().find("libjpeg"), std::string::npos);
 }
 
 }  // namespace
