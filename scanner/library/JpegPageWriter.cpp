@@ -1,6 +1,9 @@
 // The JPEG (JFIF) encoder: a JPEG stream with its JFIF header, written into the file
 // as it is made.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "scanner/library/JpegStream.h"
 #include "scanner/library/PageWriters.h"
@@ -13,7 +16,9 @@ class JpegEncoder : public PageEncoder {
  public:
   JpegEncoder(int fd, const PageShape& shape)
       : file_(fd), stream_(shape, true, [this](const uint8_t* data, size_t size) {
-          return std::fwrite(data, 1, size, file_.Stream()) == size;
+          errno = 0;
+          if (std::fwrite(data, 1, size, file_.Stream()) == size) return std::string();
+          return std::string(errno ? std::strerror(errno) : "the file could not be written");
         }) {}
 
   void Open() {

@@ -55,14 +55,22 @@ void JpegStream::OnStart(j_compress_ptr info) {
   info->dest->free_in_buffer = stream.buffer_.size();
 }
 
+void JpegStream::Put(size_t size) {
+  bool failed = false;
+  {  // the reason is gone before the jump, which would skip its end
+    const std::string reason = sink_(buffer_.data(), size);
+    if (!reason.empty()) {
+      failed = true;
+      std::snprintf(errors_.lastMessage, sizeof errors_.lastMessage, "%s", reason.c_str());
+    }
+  }
+  if (failed) std::longjmp(errors_.jump, 1);
+}
+
 boolean JpegStream::OnBufferFull(j_compress_ptr info) {
   JpegStream& stream = *reinterpret_cast<Destination*>(info->dest)->stream;
   // libjpeg asks to empty the whole buffer, whatever free_in_buffer says.
-  if (!stream.sink_(stream.buffer_.data(), stream.buffer_.size())) {
-    std::snprintf(stream.errors_.lastMessage, sizeof stream.errors_.lastMessage, "%s",
-                  "the compressed page could not be written");
-    std::longjmp(stream.errors_.jump, 1);
-  }
+  stream.Put(stream.buffer_.size());
   OnStart(info);
   return TRUE;
 }
@@ -70,11 +78,7 @@ boolean JpegStream::OnBufferFull(j_compress_ptr info) {
 void JpegStream::OnEnd(j_compress_ptr info) {
   JpegStream& stream = *reinterpret_cast<Destination*>(info->dest)->stream;
   const size_t used = stream.buffer_.size() - info->dest->free_in_buffer;
-  if (used > 0 && !stream.sink_(stream.buffer_.data(), used)) {
-    std::snprintf(stream.errors_.lastMessage, sizeof stream.errors_.lastMessage, "%s",
-                  "the compressed page could not be written");
-    std::longjmp(stream.errors_.jump, 1);
-  }
+  if (used > 0) stream.Put(used);
 }
 
 void JpegStream::Fail() { throw PageWriteFailure(errors_.lastMessage); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared before it.
@@ -19,8 +20,9 @@ namespace folvex {
 
 class JpegStream {
  public:
-  // Takes the next compressed bytes; false when they could not be written.
-  using Sink = std::function<bool(const uint8_t* data, size_t size)>;
+  // Takes the next compressed bytes; the reason when they could not be written, else
+  // empty.
+  using Sink = std::function<std::string(const uint8_t* data, size_t size)>;
 
   // jfif: a JFIF header with the page's resolution (a file of its own); without it the
   // stream holds no marker beyond what JPEG needs (a strip inside a TIFF file).
@@ -50,6 +52,8 @@ class JpegStream {
   static void OnStart(j_compress_ptr info);
   static boolean OnBufferFull(j_compress_ptr info);
   static void OnEnd(j_compress_ptr info);
+  // Hands bytes to the sink; jumps back with its reason when it failed.
+  void Put(size_t size);
   [[noreturn]] void Fail();
 
   PageShape shape_;

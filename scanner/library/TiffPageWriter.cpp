@@ -102,7 +102,9 @@ class TiffEncoder : public PageEncoder {
     if (compression == COMPRESSION_JPEG) {
       // The stream goes into strip 0 piece by piece, each appended to the last.
       jpeg_ = std::make_unique<JpegStream>(shape, false, [this](const uint8_t* data, size_t size) {
-        return TIFFWriteRawStrip(tif_, 0, const_cast<uint8_t*>(data), static_cast<tmsize_t>(size)) >= 0;
+        if (TIFFWriteRawStrip(tif_, 0, const_cast<uint8_t*>(data), static_cast<tmsize_t>(size)) >= 0)
+          return std::string();
+        return lastError_.empty() ? std::string("libtiff could not write the strip") : lastError_;
       });
       jpeg_->Start();
     }

@@ -3,8 +3,10 @@
 #include <sys/resource.h>
 #include <tiffio.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -250,6 +252,10 @@ TEST_F(PageFileTest, AFullDiskKeepsTheEarlierPageAndLeavesNoPartialFile) {
       } catch (const StationError& e) {
         EXPECT_EQ(e.number(), kErrComponent);
         EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
+        // libtiff gives a reason of its own; the others the system's.
+        if (std::string(name) != "page.tif") {
+          EXPECT_NE(e.description().find(std::strerror(EFBIG)), std::string::npos) << e.description();
+        }
       }
     });
     EXPECT_EQ(stderrText, "");
