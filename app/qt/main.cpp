@@ -32,6 +32,8 @@ int main(int /*argc*/, char** argv) {
   ScopedPorts ports({&platform, &desktop, &fileSystem, &scanner, &imaging});
 
   frmScanner window;
+  // The scanner library's passing notices (a scanner warming up) go to the status line.
+  scanner.SetStatusLine([&window](const std::string& text) { window.lblStatus.SetText(text); });
   ScannerWindow view(window);
   desktop.SetParentWindow(&view);
   // Logging out or Ctrl+C closes the window as the close box does.

@@ -20,7 +20,7 @@ struct JoinOnExit {
 };
 }  // namespace
 
-void RunProcessingEvents(const std::function<void()>& work) {
+void RunProcessingEvents(const std::function<void()>& work, const std::function<void()>& beforeEvents) {
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
@@ -42,6 +42,7 @@ void RunProcessingEvents(const std::function<void()>& work) {
     do {
       lock.unlock();
       FlushScannerLog();
+      if (beforeEvents) beforeEvents();
       Ports().desktop->DoEvents();
       lock.lock();
     } while (!ended.wait_for(lock, kEventInterval, [&] { return done; }));

@@ -6,8 +6,9 @@
 namespace folvex {
 
 // Runs work on a worker thread and returns when it has ended, calling
-// Ports().desktop->DoEvents() meanwhile (at least once). An exception thrown by work
-// is thrown again here; one thrown by DoEvents waits for work to end first.
-void RunProcessingEvents(const std::function<void()>& work);
+// Ports().desktop->DoEvents() meanwhile (at least once), each time after
+// beforeEvents when one is given. An exception thrown by work is thrown again here;
+// one thrown on the calling thread waits for work to end first.
+void RunProcessingEvents(const std::function<void()>& work, const std::function<void()>& beforeEvents = {});
 
 }  // namespace folvex

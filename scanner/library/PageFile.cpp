@@ -1,8 +1,12 @@
 #include "scanner/library/PageFile.h"
 
+#include <fcntl.h>
 #include <tiffio.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "base/Text.h"
@@ -45,7 +49,7 @@ bool TiffCompressions::Set(int pixelType, int compression) {
   }
 }
 
-int TiffCompressions::For(const PageImage& page) const {
+int TiffCompressions::For(const PageShape& page) const {
   switch (page.bitsPerPixel) {
     case 1:
       return blackWhite_;
@@ -56,33 +60,107 @@ int TiffCompressions::For(const PageImage& page) const {
   }
 }
 
-void ThrowWriteError(const std::string& path, const std::string& reason) {
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
-  throw ComponentError("The scanned page could not be written to " + path + ": " + reason);
+namespace {
+
+int FormatOf(const std::string& path, int saveFormat) {
+  const std::string extension = std::filesystem::path(path).extension().string();
+  if (EqualsIgnoreCase(extension, ".tif") || EqualsIgnoreCase(extension, ".tiff")) return TWFF_TIFF;
+  if (EqualsIgnoreCase(extension, ".bmp")) return TWFF_BMP;
+  if (EqualsIgnoreCase(extension, ".jpg") || EqualsIgnoreCase(extension, ".jpeg")) return TWFF_JFIF;
+  return saveFormat;
+}
+
+}  // namespace
+
+void CloseOrFail(int fd) {
+  if (close(fd) != 0) throw PageWriteFailure(std::strerror(errno));
+}
+
+StdioPageFile::~StdioPageFile() {
+  if (file_)
+    std::fclose(file_);
+  else if (fd_ >= 0)
+    close(fd_);
+}
+
+FILE* StdioPageFile::Open() {
+  errno = 0;
+  file_ = fdopen(fd_, "wb");
+  if (!file_) throw PageWriteFailure(std::strerror(errno));
+  fd_ = -1;
+  return file_;
+}
+
+void StdioPageFile::Close() {
+  FILE* file = file_;
+  file_ = nullptr;
+  errno = 0;
+  if (std::fclose(file) != 0) throw PageWriteFailure(errno ? std::strerror(errno) : "the file could not be written");
+}
+
+PageFileWriter::PageFileWriter(std::string path, const PageFileOptions& options)
+    : path_(std::move(path)), partial_(path_ + ".part"), options_(options) {}
+
+PageFileWriter::~PageFileWriter() {
+  if (!encoder_) return;
+  encoder_.reset();
+  std::remove(partial_.c_str());
+}
+
+void PageFileWriter::Fail(const std::string& reason) {
+  encoder_.reset();
+  std::remove(partial_.c_str());
+  throw ComponentError("The scanned page could not be written to " + path_ + ": " + reason);
+}
+
+void PageFileWriter::Begin(const PageShape& shape) {
+  const int fd = open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) Fail(std::strerror(errno));
+  // The encoder owns the descriptor from here on, whether it starts or not.
+  try {
+    switch (FormatOf(path_, options_.saveFormat)) {
+      case TWFF_BMP:
+        encoder_ = OpenBmpEncoder(fd, shape);
+        break;
+      case TWFF_JFIF:
+        encoder_ = OpenJpegEncoder(fd, shape);
+        break;
+      default:
+        encoder_ = OpenTiffEncoder(fd, partial_, shape, options_.tiff.For(shape));
+        break;
+    }
+  } catch (const PageWriteFailure& failure) {
+    Fail(failure.what());
+  }
+}
+
+void PageFileWriter::Row(const uint8_t* row) {
+  try {
+    encoder_->Row(row);
+  } catch (const PageWriteFailure& failure) {
+    Fail(failure.what());
+  }
+}
+
+void PageFileWriter::Finish() {
+  try {
+    encoder_->Finish();
+  } catch (const PageWriteFailure& failure) {
+    Fail(failure.what());
+  }
+  encoder_.reset();
+  if (std::rename(partial_.c_str(), path_.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
+    std::remove(partial_.c_str());
+    throw ComponentError("The scanned page could not be written to " + path_ + ": " + reason);
+  }
 }
 
 void WritePageFile(const std::string& path, const PageImage& page, const PageFileOptions& options) {
-  const std::string extension = std::filesystem::path(path).extension().string();
-  int format = options.saveFormat;
-  if (EqualsIgnoreCase(extension, ".tif") || EqualsIgnoreCase(extension, ".tiff"))
-    format = TWFF_TIFF;
-  else if (EqualsIgnoreCase(extension, ".bmp"))
-    format = TWFF_BMP;
-  else if (EqualsIgnoreCase(extension, ".jpg") || EqualsIgnoreCase(extension, ".jpeg"))
-    format = TWFF_JFIF;
-
-  switch (format) {
-    case TWFF_BMP:
-      WriteBmpPage(path, page);
-      break;
-    case TWFF_JFIF:
-      WriteJpegPage(path, page);
-      break;
-    default:
-      WriteTiffPage(path, page, options.tiff.For(page));
-      break;
-  }
+  PageFileWriter writer(path, options);
+  writer.Begin(page.Shape());
+  for (int y = 0; y < page.height; ++y) writer.Row(page.Row(y));
+  writer.Finish();
 }
 
 }  // namespace folvex

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ports/Desktop.h"
-#include "scanner/library/PageImage.h"
+#include "scanner/library/PageReceiver.h"
 
 namespace folvex {
 
@@ -28,18 +28,20 @@ struct SourceSettings {
 };
 
 enum class PageStatus {
-  Delivered,
+  Delivered,      // every row of the page went to the receiver
   NoDocuments,    // the feeder is empty
   Cancelled,      // the device ended the page without an image
-  PaperProblem,   // jam, open cover, double feed: the user can clear it
+  PaperProblem,   // jam, open cover, double feed, settings it cannot scan with: the user can clear it
+  NotReady,       // still warming up when the receiver would wait no longer
   DeviceFailure,  // I/O error, device gone and other faults of the device
 };
 
 struct PageResult {
   PageStatus status = PageStatus::Delivered;
-  PageImage image;           // Delivered only
-  std::string report;        // what the device reported, for every other status
+  std::string report;        // what the device reported, for every status but Delivered
   bool lastInBatch = false;  // Delivered: no further page can follow in this batch
+  // The device said that its options changed: ReloadOptions once the page is over.
+  bool optionsChanged = false;
 };
 
 class ScanSource {
@@ -67,11 +69,16 @@ class ScanSource {
   // Applies one value the user changed in that dialog.
   virtual void ApplyOwnOption(const std::string& name, const std::string& value) = 0;
 
+  // Reads again what the device offers and what is set now.
+  virtual void ReloadOptions() = 0;
+
   // A batch is the pages of one run: BeginBatch, ScanPage until a page is the last or
   // fails, EndBatch. ScanPage runs on a worker thread while the caller's thread waits,
-  // so it may touch the device; nothing else touches it meanwhile.
+  // so it may touch the device; nothing else touches it meanwhile, and it changes
+  // nothing that Settings answers. It hands the page to the receiver as the device
+  // delivers it and, when the device warms up, waits through the receiver.
   virtual void BeginBatch() = 0;
-  virtual PageResult ScanPage() = 0;
+  virtual PageResult ScanPage(PageReceiver& receiver) = 0;
   virtual void EndBatch() = 0;
 };
 

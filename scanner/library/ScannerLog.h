@@ -8,10 +8,12 @@
 namespace folvex {
 
 void ScannerLog(int16_t messageType, const std::string& text);
-// The library's own lines, marked "<ScannerLibrary>": traces (type 15) and failures
-// (type 1).
+// The library's own lines, marked "<ScannerLibrary>": traces (type 15), failures and
+// notices (type 1).
 void ScannerTrace(const std::string& text);
 void ScannerFailure(const std::string& text);
+// A notice of the library's (type 1): something the user should know of, not a failure.
+inline void ScannerNotice(const std::string& text) { ScannerFailure(text); }
 
 // Makes the lines of the calling (worker) thread wait for FlushScannerLog.
 void DeferScannerLogOnThisThread();

@@ -19,7 +19,7 @@ std::vector<SourceEntry> SourceManager::ListSources() {
   std::vector<SourceEntry> sources;
   if (sane_ && config.saneDevices)
     for (const SaneDeviceInfo& device : sane_->Devices()) sources.push_back({device.SourceName(), false, device});
-  if (config.virtualScanner) sources.push_back({ReadVirtualSettings().name, true, {}});
+  if (config.virtualScanner) sources.push_back({VirtualScannerName(), true, {}});
   return sources;
 }
 

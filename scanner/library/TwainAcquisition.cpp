@@ -1,6 +1,8 @@
 // The acquisition side of the scanner library: runs of pages, each page scanned on a
-// worker thread while the window's events are processed, and how a run ends.
+// worker thread and written into its file as the device delivers it while the window's
+// events are processed, waiting through the device's warm-up, and how a run ends.
 #include <new>
+#include <thread>
 
 #include "base/AppTitle.h"
 #include "base/Ports.h"
@@ -14,7 +16,51 @@ namespace folvex {
 
 namespace {
 constexpr int kNoPage = -1;
+
+std::string Seconds(std::chrono::milliseconds time) { return std::to_string((time.count() + 500) / 1000) + " seconds"; }
 }  // namespace
+
+// Takes the page from the source into the acquisition file, on the worker thread:
+// state 6 from the first row to the last, state 5 while the device warms up.
+class TwainScannerLibrary::PageCatcher : public PageReceiver {
+ public:
+  PageCatcher(TwainScannerLibrary& library, PageFileWriter& writer) : library_(library), writer_(writer) {}
+
+  void Begin(const PageShape& shape) override {
+    if (warming_)
+      ScannerTrace("'" + library_.source_->Name() + "' is ready after " + Seconds(Waited()) + " of warming up.");
+    warming_ = false;
+    library_.state_ = kPageReady;
+    writer_.Begin(shape);
+  }
+
+  void Row(const uint8_t* row) override { writer_.Row(row); }
+
+  bool WaitForWarmUp() override {
+    if (!warming_) {
+      warming_ = true;
+      since_ = std::chrono::steady_clock::now();
+      library_.state_ = kRunStarting;
+      ScannerNotice("'" + library_.source_->Name() + "' is warming up; waiting up to " +
+                    Seconds(library_.warmUpLimit_) + " for it.");
+      std::lock_guard<std::mutex> lock(library_.noticeMutex_);
+      library_.pendingNotice_ = "The scanner is warming up. Scanning starts when it is ready.";
+    }
+    if (Waited() >= library_.warmUpLimit_) return false;
+    std::this_thread::sleep_for(library_.warmUpPoll_);
+    return true;
+  }
+
+ private:
+  std::chrono::milliseconds Waited() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since_);
+  }
+
+  TwainScannerLibrary& library_;
+  PageFileWriter& writer_;
+  bool warming_ = false;
+  std::chrono::steady_clock::time_point since_;
+};
 
 bool TwainScannerLibrary::StartRun() {
   state_ = kRunStarting;
@@ -55,16 +101,20 @@ int TwainScannerLibrary::TWAIN_AcquireToFilename(long, const std::string& path) 
   if (!runActive_ && !StartRun()) return kNoPage;
 
   PageResult result;
+  PageFileWriter writer(path, fileOptions_);
+  PageCatcher catcher(*this, writer);
   state_ = kPageReady;
   acquiring_ = true;
   try {
-    RunProcessingEvents([&] {
-      result = source_->ScanPage();
-      if (result.status == PageStatus::Delivered) {
-        state_ = kPageWriting;
-        WritePageFile(path, result.image, fileOptions_);
-      }
-    });
+    RunProcessingEvents(
+        [&] {
+          result = source_->ScanPage(catcher);
+          if (result.status == PageStatus::Delivered) {
+            state_ = kHandOver;
+            writer.Finish();
+          }
+        },
+        [this] { ShowPendingNotice(); });
   } catch (const std::bad_alloc&) {
     // Out of memory for a page is the scanner's failure, not the station's.
     acquiring_ = false;
@@ -84,6 +134,7 @@ int TwainScannerLibrary::TWAIN_AcquireToFilename(long, const std::string& path) 
 
 int TwainScannerLibrary::FinishPage(const PageResult& result, const std::string& path) {
   const std::string name = source_->Name();
+  if (result.optionsChanged) source_->ReloadOptions();
   switch (result.status) {
     case PageStatus::Delivered:
       ++pagesInRun_;
@@ -110,6 +161,14 @@ int TwainScannerLibrary::FinishPage(const PageResult& result, const std::string&
       ScannerFailure("'" + name + "' reported: " + result.report);
       lastPaperProblem_ = result.report;
       return kNoPage;
+    case PageStatus::NotReady: {
+      const bool pagesKept = pagesInRun_ > 0;
+      EndRun();
+      ScannerFailure("'" + name + "' was still warming up after " + Seconds(warmUpLimit_) + ".");
+      TellUser("The scanner \"" + name + "\" is still warming up after " + Seconds(warmUpLimit_) +
+               ".\nScan again when it is ready." + (pagesKept ? "\nThe pages scanned before it are kept." : ""));
+      return kNoPage;
+    }
     case PageStatus::DeviceFailure:
       EndRun();
       ScannerFailure("'" + name + "' failed: " + result.report);
@@ -120,6 +179,15 @@ int TwainScannerLibrary::FinishPage(const PageResult& result, const std::string&
 
 void TwainScannerLibrary::TellUser(const std::string& text) {
   Ports().desktop->MsgBox(text, vbOKOnly + vbExclamation, kAppTitle);
+}
+
+void TwainScannerLibrary::ShowPendingNotice() {
+  std::string notice;
+  {
+    std::lock_guard<std::mutex> lock(noticeMutex_);
+    notice.swap(pendingNotice_);
+  }
+  if (!notice.empty() && statusLine_) statusLine_(notice);
 }
 
 }  // namespace folvex

@@ -239,8 +239,8 @@ int TwainScannerLibrary::TWAIN_SetResolution(double dpi) {
 int TwainScannerLibrary::TWAIN_SetCurrentResolution(double dpi) { return TWAIN_SetResolution(dpi); }
 
 int TwainScannerLibrary::TWAIN_SetSaveFormat(int format) {
-  // The page being scanned is written with the options it started with.
-  if (acquiring_ || (format != TWFF_TIFF && format != TWFF_BMP && format != TWFF_JFIF)) return 0;
+  // Every page of a run is written as the run began, like every other setting.
+  if (RunUnderWay() || (format != TWFF_TIFF && format != TWFF_BMP && format != TWFF_JFIF)) return 0;
   fileOptions_.saveFormat = format;
   return 1;
 }
@@ -250,7 +250,7 @@ void TwainScannerLibrary::TWAIN_ResetImageLayout() {
 }
 
 int TwainScannerLibrary::TWAIN_SetTiffCompression(int pixelType, int compression) {
-  return !acquiring_ && fileOptions_.tiff.Set(pixelType, compression) ? 1 : 0;
+  return !RunUnderWay() && fileOptions_.tiff.Set(pixelType, compression) ? 1 : 0;
 }
 
 int TwainScannerLibrary::TWAIN_SetMultiTransfer(int multi) {

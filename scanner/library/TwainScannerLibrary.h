@@ -1,11 +1,13 @@
 #pragma once
 // The scanner library: the TWAIN-style operations over SANE devices and the built-in
 // virtual scanner, with the TWAIN states the station tests (1 nothing loaded, 3 source
-// manager open, 4 source open, 5 run starting, 6 page ready or being scanned, 7 page
-// being written).
+// manager open, 4 source open, 5 run starting or the device warming up, 6 a page being
+// scanned and read, or the next one waiting, 7 the finished page being handed over).
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -72,19 +74,29 @@ class TwainScannerLibrary : public ScannerLibrary {
   int DIB_WriteToFilename(intptr_t, const std::string&) override { return -1; }
   void DIB_Free(intptr_t) override {}
 
+  // Where passing notices go while a page is awaited (the device warming up): the
+  // window's status line. Called on the calling thread; without it they are only logged.
+  void SetStatusLine(std::function<void(const std::string&)> show) { statusLine_ = std::move(show); }
+
  protected:
   // Opens a listed source (a test may wrap what it opens).
   virtual std::unique_ptr<ScanSource> OpenSource(const SourceEntry& entry, std::string& reason);
+  // How often a warming device is asked again, and for how long at most.
+  void SetWarmUpTiming(std::chrono::milliseconds poll, std::chrono::milliseconds limit) {
+    warmUpPoll_ = poll;
+    warmUpLimit_ = limit;
+  }
 
  private:
   enum State : int {
     kNothingLoaded = 1,
     kManagerOpen = 3,
     kSourceOpen = 4,
-    kRunStarting = 5,  // the source's own dialog may be showing
-    kPageReady = 6,    // a page is being scanned, or the next one waits
-    kPageWriting = 7,
+    kRunStarting = 5,  // the source's own dialog may be showing, or the device warms up
+    kPageReady = 6,    // a page is being scanned and read into its file, or the next one waits
+    kHandOver = 7,     // the finished page's file is being closed and put in place
   };
+  class PageCatcher;
 
   // Work with the devices that may take seconds (starting SANE, listing, opening): it
   // runs while the window keeps processing its events. False, without running it,
@@ -98,6 +110,8 @@ class TwainScannerLibrary : public ScannerLibrary {
   const SourceEntry* FindSource(const std::string& name) const;
   // The open source when its settings may change: open and no run going on.
   ScanSource* Negotiable();
+  // A run has begun and not ended: the file options stay as the run found them.
+  bool RunUnderWay() const { return state_ >= kRunStarting; }
   // The open source for questions; null when none is open.
   const SourceSettings* Open() const { return source_ ? &source_->Settings() : nullptr; }
 
@@ -105,6 +119,8 @@ class TwainScannerLibrary : public ScannerLibrary {
   void EndRun();
   int FinishPage(const PageResult& result, const std::string& path);
   void TellUser(const std::string& text);
+  // Shows a notice left by the worker thread on the status line.
+  void ShowPendingNotice();
 
   std::unique_ptr<SourceManager> manager_;
   std::vector<SourceEntry> sources_;
@@ -123,6 +139,12 @@ class TwainScannerLibrary : public ScannerLibrary {
   bool multiTransfer_ = false;
   bool stopOnEmpty_ = true;
   PageFileOptions fileOptions_;
+
+  std::function<void(const std::string&)> statusLine_;
+  std::mutex noticeMutex_;
+  std::string pendingNotice_;
+  std::chrono::milliseconds warmUpPoll_{1000};
+  std::chrono::milliseconds warmUpLimit_{120000};
 };
 
 }  // namespace folvex

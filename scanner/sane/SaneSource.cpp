@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/PaperSizes.h"
+#include "scanner/library/ScannerLog.h"
 #include "scanner/sane/SanePageReader.h"
 
 namespace folvex {
@@ -291,8 +292,13 @@ bool SaneSource::FeederLoaded() {
   return !settings_.hasFlatbed;
 }
 
-PageResult SaneSource::ScanPage() {
-  PageResult result = ReadSanePage(*device_, settings_.resolution, yResolution_);
+void SaneSource::ReloadOptions() {
+  Refresh();
+  ScannerTrace(name_ + ": options read again.");
+}
+
+PageResult SaneSource::ScanPage(PageReceiver& receiver) {
+  PageResult result = ReadSanePage(*device_, settings_.resolution, yResolution_, settings_.feederSelected, receiver);
   // A flatbed, or a device without a feeder, has one page to give.
   result.lastInBatch = !settings_.feederSelected;
   return result;

@@ -31,8 +31,10 @@ class SaneSource : public ScanSource {
   std::vector<SourceOption> OwnOptions() override;
   void ApplyOwnOption(const std::string& name, const std::string& value) override;
 
+  void ReloadOptions() override;
+
   void BeginBatch() override {}
-  PageResult ScanPage() override;
+  PageResult ScanPage(PageReceiver& receiver) override;
   void EndBatch() override { device_->Cancel(); }
 
  private:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "ports/ScannerLibrary.h"
 #include "scanner/virtual/BitmapFont.h"
@@ -22,26 +21,18 @@ constexpr Colour kGrid{150, 150, 220};
 constexpr Colour kPatches[] = {{220, 30, 30}, {30, 160, 30}, {30, 30, 220}};
 // Black and white pages keep what is darker than this as black, the grid included.
 constexpr uint8_t kBlackBelow = 200;
+// Rows drawn at a time: the page is never held whole.
+constexpr int kBandRows = 64;
 
-// Grey (one byte a pixel) or RGB drawing surface in pixels.
-class Canvas {
+struct Rect {
+  int x0, y0, x1, y1;
+  Colour colour;
+};
+
+// The page as filled rectangles, later ones over earlier ones.
+class Drawing {
  public:
-  Canvas(int width, int height, bool color)
-      : width_(width), height_(height), channels_(color ? 3 : 1), data_(size_t(width) * height * channels_, 0xFF) {}
-
-  void Fill(int x0, int y0, int x1, int y1, Colour c) {
-    x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, width_), y1 = std::min(y1, height_);
-    for (int y = y0; y < y1; ++y) {
-      uint8_t* p = &data_[(size_t(y) * width_ + x0) * channels_];
-      for (int x = x0; x < x1; ++x) {
-        if (channels_ == 1) {
-          *p++ = c.Luma();
-        } else {
-          *p++ = c.r, *p++ = c.g, *p++ = c.b;
-        }
-      }
-    }
-  }
+  void Fill(int x0, int y0, int x1, int y1, Colour c) { rects_.push_back({x0, y0, x1, y1, c}); }
 
   // Draws text on a white box, so that the grid does not run through the letters.
   void Text(int x, int y, int scale, const std::string& text, Colour c) {
@@ -57,68 +48,114 @@ class Canvas {
     }
   }
 
-  // The drawing as a page; the canvas is used up.
-  PageImage TakePage(int pixelType, double dpi) {
-    if (pixelType != TWPT_BW) {
-      PageImage page;
-      page.width = width_;
-      page.height = height_;
-      page.bitsPerPixel = channels_ * 8;
-      page.xDpi = page.yDpi = dpi;
-      page.pixels = std::move(data_);
-      return page;
-    }
-    PageImage page = PageImage::Blank(width_, height_, 1, dpi);
-    for (int y = 0; y < height_; ++y)
-      for (int x = 0; x < width_; ++x)
-        if (data_[size_t(y) * width_ + x] < kBlackBelow) page.Row(y)[x / 8] |= 0x80 >> (x % 8);
-    return page;
-  }
+  const std::vector<Rect>& Rects() const { return rects_; }
 
  private:
+  std::vector<Rect> rects_;
+};
+
+// A band of rows of the page in grey (one byte a pixel) or RGB.
+class Band {
+ public:
+  Band(int width, bool color) : width_(width), channels_(color ? 3 : 1) {}
+
+  // Clears the band to paper for rows top to top + rows - 1 and draws what falls there.
+  void Draw(const Drawing& drawing, int top, int rows) {
+    top_ = top;
+    rows_ = rows;
+    data_.assign(static_cast<size_t>(width_) * rows * channels_, 0xFF);
+    for (const Rect& r : drawing.Rects()) Fill(r);
+  }
+
+  const uint8_t* Row(int y) const { return &data_[static_cast<size_t>(y - top_) * width_ * channels_]; }
+
+ private:
+  void Fill(const Rect& r) {
+    const int x0 = std::max(r.x0, 0), x1 = std::min(r.x1, width_);
+    const int y0 = std::max(r.y0, top_), y1 = std::min(r.y1, top_ + rows_);
+    for (int y = y0; y < y1; ++y) {
+      uint8_t* p = &data_[(static_cast<size_t>(y - top_) * width_ + x0) * channels_];
+      for (int x = x0; x < x1; ++x) {
+        if (channels_ == 1) {
+          *p++ = r.colour.Luma();
+        } else {
+          *p++ = r.colour.r, *p++ = r.colour.g, *p++ = r.colour.b;
+        }
+      }
+    }
+  }
+
   int width_;
-  int height_;
   int channels_;
+  int top_ = 0;
+  int rows_ = 0;
   std::vector<uint8_t> data_;
 };
 
-}  // namespace
-
-PageImage RenderTestPage(const TestPageRequest& request) {
+Drawing DrawPage(const TestPageRequest& request, int width, int height) {
   const double pxPerMm = request.dpi / 25.4;
   const auto px = [&](double mm) { return static_cast<int>(std::lround(mm * pxPerMm)); };
-  const int width = std::max(1, px(request.widthMm));
-  const int height = std::max(1, px(request.heightMm));
-  Canvas canvas(width, height, request.pixelType == TWPT_RGB);
+  Drawing drawing;
 
   const int line = std::max(1, px(0.25));
-  for (double mm = 10; mm < request.widthMm; mm += 10) canvas.Fill(px(mm), 0, px(mm) + line, height, kGrid);
-  for (double mm = 10; mm < request.heightMm; mm += 10) canvas.Fill(0, px(mm), width, px(mm) + line, kGrid);
+  for (double mm = 10; mm < request.widthMm; mm += 10) drawing.Fill(px(mm), 0, px(mm) + line, height, kGrid);
+  for (double mm = 10; mm < request.heightMm; mm += 10) drawing.Fill(0, px(mm), width, px(mm) + line, kGrid);
 
   const int frame = std::max(1, px(1));
-  canvas.Fill(px(5), px(5), width - px(5), px(5) + frame, kBlack);
-  canvas.Fill(px(5), height - px(5) - frame, width - px(5), height - px(5), kBlack);
-  canvas.Fill(px(5), px(5), px(5) + frame, height - px(5), kBlack);
-  canvas.Fill(width - px(5) - frame, px(5), width - px(5), height - px(5), kBlack);
+  drawing.Fill(px(5), px(5), width - px(5), px(5) + frame, kBlack);
+  drawing.Fill(px(5), height - px(5) - frame, width - px(5), height - px(5), kBlack);
+  drawing.Fill(px(5), px(5), px(5) + frame, height - px(5), kBlack);
+  drawing.Fill(width - px(5) - frame, px(5), width - px(5), height - px(5), kBlack);
 
   const int textScale = std::max(1, px(4) / kGlyphHeight);
   int y = px(15);
   for (const std::string& text : request.lines) {
-    canvas.Text(px(15), y, textScale, text, kBlack);
+    drawing.Text(px(15), y, textScale, text, kBlack);
     y += (kGlyphHeight + 4) * textScale;
   }
 
   const int numberScale = std::max(1, px(40) / kGlyphHeight);
   const std::string number = std::to_string(request.pageNumber);
   const int numberWidth = static_cast<int>(number.size()) * (kGlyphWidth + 1) * numberScale;
-  canvas.Text((width - numberWidth) / 2, (height - kGlyphHeight * numberScale) / 2, numberScale, number, kBlack);
+  drawing.Text((width - numberWidth) / 2, (height - kGlyphHeight * numberScale) / 2, numberScale, number, kBlack);
 
   int x = px(15);
   for (const Colour& patch : kPatches) {
-    canvas.Fill(x, height - px(30), x + px(12), height - px(18), patch);
+    drawing.Fill(x, height - px(30), x + px(12), height - px(18), patch);
     x += px(15);
   }
-  return canvas.TakePage(request.pixelType, request.dpi);
+  return drawing;
+}
+
+}  // namespace
+
+PageShape TestPageShape(const TestPageRequest& request) {
+  const double pxPerMm = request.dpi / 25.4;
+  const auto px = [&](double mm) { return std::max(1, static_cast<int>(std::lround(mm * pxPerMm))); };
+  const int bits = request.pixelType == TWPT_RGB ? 24 : request.pixelType == TWPT_GRAY ? 8 : 1;
+  return {px(request.widthMm), px(request.heightMm), bits, request.dpi, request.dpi};
+}
+
+void RenderTestPage(const TestPageRequest& request, const std::function<void(const uint8_t* row)>& row) {
+  const PageShape shape = TestPageShape(request);
+  const Drawing drawing = DrawPage(request, shape.width, shape.height);
+  Band band(shape.width, shape.bitsPerPixel == 24);
+  std::vector<uint8_t> packed(shape.bitsPerPixel == 1 ? shape.BytesPerRow() : 0);
+  for (int top = 0; top < shape.height; top += kBandRows) {
+    const int rows = std::min(kBandRows, shape.height - top);
+    band.Draw(drawing, top, rows);
+    for (int y = top; y < top + rows; ++y) {
+      if (shape.bitsPerPixel != 1) {
+        row(band.Row(y));
+        continue;
+      }
+      std::fill(packed.begin(), packed.end(), 0);
+      const uint8_t* grey = band.Row(y);
+      for (int x = 0; x < shape.width; ++x)
+        if (grey[x] < kBlackBelow) packed[x / 8] |= 0x80 >> (x % 8);
+      row(packed.data());
+    }
+  }
 }
 
 }  // namespace folvex

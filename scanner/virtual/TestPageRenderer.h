@@ -2,6 +2,8 @@
 // The virtual scanner's pages: a grid of 10 mm squares, a frame, a few lines of text,
 // the page number in large figures and three colour patches, drawn at the page's size,
 // resolution and pixel type. The same request always gives the same pixels.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@ struct TestPageRequest {
   std::vector<std::string> lines;
 };
 
-PageImage RenderTestPage(const TestPageRequest& request);
+PageShape TestPageShape(const TestPageRequest& request);
+// Draws the page a band of rows at a time and hands each row, top first, to row.
+void RenderTestPage(const TestPageRequest& request, const std::function<void(const uint8_t* row)>& row);
 
 }  // namespace folvex

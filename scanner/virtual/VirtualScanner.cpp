@@ -148,6 +148,7 @@ void VirtualScanner::BeginBatch() {
   sheetsLeft_ = config_.emptyFeeder ? 0 : config_.feederPages;
   backPending_ = false;
   pagesInBatch_ = 0;
+  warmUpChecksLeft_ = config_.warmUpChecks;
 }
 
 PageResult VirtualScanner::Error() const {
@@ -155,7 +156,7 @@ PageResult VirtualScanner::Error() const {
   result.status = PageStatus::PaperProblem;
   switch (config_.error) {
     case VirtualError::Jam:
-      result.report = "Paper jam in the document feeder";
+      result.report = settings_.feederSelected ? "Paper jam in the document feeder" : "Paper jam in the scanner";
       break;
     case VirtualError::CoverOpen:
       result.report = "The scanner cover is open";
@@ -175,8 +176,16 @@ PageResult VirtualScanner::Error() const {
   return result;
 }
 
-PageResult VirtualScanner::ScanPage() {
+PageResult VirtualScanner::ScanPage(PageReceiver& receiver) {
   const SourceSettings& s = settings_;
+  for (; warmUpChecksLeft_ > 0; --warmUpChecksLeft_) {
+    if (!receiver.WaitForWarmUp()) {
+      PageResult cold;
+      cold.status = PageStatus::NotReady;
+      cold.report = "The lamp is warming up";
+      return cold;
+    }
+  }
   if (s.feederSelected && !backPending_ && sheetsLeft_ <= 0) {
     PageResult empty;
     empty.status = PageStatus::NoDocuments;
@@ -195,8 +204,9 @@ PageResult VirtualScanner::ScanPage() {
   request.lines = {config_.name, "PAGE " + std::to_string(page), side,
                    NumberText(s.resolution) + " DPI  " + kModeNames[s.pixelType] + "  " + paper->name};
 
+  receiver.Begin(TestPageShape(request));
+  RenderTestPage(request, [&](const uint8_t* row) { receiver.Row(row); });
   PageResult result;
-  result.image = RenderTestPage(request);
   if (s.feederSelected) {
     if (s.duplexEnabled && !backPending_) {
       backPending_ = true;

@@ -30,8 +30,10 @@ class VirtualScanner : public ScanSource {
   std::vector<SourceOption> OwnOptions() override;
   void ApplyOwnOption(const std::string& name, const std::string& value) override;
 
+  void ReloadOptions() override {}  // its options never change by themselves
+
   void BeginBatch() override;
-  PageResult ScanPage() override;
+  PageResult ScanPage(PageReceiver& receiver) override;
   void EndBatch() override {}
 
  private:
@@ -43,6 +45,7 @@ class VirtualScanner : public ScanSource {
   int sheetsLeft_ = 0;
   bool backPending_ = false;  // the front of a duplex sheet is out, its back is next
   int pagesInBatch_ = 0;
+  int warmUpChecksLeft_ = 0;
 };
 
 }  // namespace folvex

@@ -1,8 +1,12 @@
 #include "scanner/virtual/VirtualSettings.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "base/Text.h"
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/PaperSizes.h"
+#include "scanner/library/ScannerLog.h"
 #include "scanner/library/ScannersIni.h"
 
 namespace folvex {
@@ -25,20 +29,44 @@ std::vector<double> AllPaperSizeValues() {
 
 std::vector<int> Whole(const std::vector<double>& numbers) { return {numbers.begin(), numbers.end()}; }
 
-VirtualError ErrorNamed(const std::string& name) {
-  if (EqualsIgnoreCase(name, "CoverOpen")) return VirtualError::CoverOpen;
-  if (EqualsIgnoreCase(name, "DoubleFeed")) return VirtualError::DoubleFeed;
-  if (EqualsIgnoreCase(name, "IOError")) return VirtualError::IOError;
-  if (EqualsIgnoreCase(name, "DeviceGone")) return VirtualError::DeviceGone;
+void NotUnderstood(const std::string& key, const std::string& value, const std::string& used) {
+  ScannerFailure("Scanners.ini [" + std::string(kSection) + "] " + key + "='" + value +
+                 "' is not understood; the virtual scanner uses " + used + ".");
+}
+
+// A count (digits alone); the default for anything else.
+int ReadCount(const char* key, int defaultValue) {
+  const std::string text = Trim(ReadScannersKey(kSection, key, ""));
+  if (text.empty()) return defaultValue;
+  if (text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    NotUnderstood(key, text, std::to_string(defaultValue));
+    return defaultValue;
+  }
+  return std::stoi(text);
+}
+
+VirtualError ReadErrorKind() {
+  constexpr std::pair<const char*, VirtualError> kKinds[] = {{"Jam", VirtualError::Jam},
+                                                             {"CoverOpen", VirtualError::CoverOpen},
+                                                             {"DoubleFeed", VirtualError::DoubleFeed},
+                                                             {"IOError", VirtualError::IOError},
+                                                             {"DeviceGone", VirtualError::DeviceGone}};
+  const std::string name = Trim(ReadScannersKey(kSection, "ErrorKind", ""));
+  if (name.empty()) return VirtualError::Jam;
+  for (const auto& [kind, error] : kKinds)
+    if (EqualsIgnoreCase(name, kind)) return error;
+  NotUnderstood("ErrorKind", name, "Jam");
   return VirtualError::Jam;
 }
 
 }  // namespace
 
+std::string VirtualScannerName() { return ReadScannersKey(kSection, "Name", VirtualSettings().name); }
+
 VirtualSettings ReadVirtualSettings() {
   VirtualSettings s;
-  s.name = ReadScannersKey(kSection, "Name", s.name);
-  s.feederPages = static_cast<int>(Val(ReadScannersKey(kSection, "FeederPages", "3")));
+  s.name = VirtualScannerName();
+  s.feederPages = ReadCount("FeederPages", s.feederPages);
   s.hasFeeder = ReadScannersFlag(kSection, "Feeder", true);
   s.hasFlatbed = ReadScannersFlag(kSection, "Flatbed", true);
   s.hasDuplex = ReadScannersFlag(kSection, "Duplex", true);
@@ -52,8 +80,9 @@ VirtualSettings ReadVirtualSettings() {
   s.refuse24Bit = ReadScannersFlag(kSection, "Refuse24Bit", false);
   s.controllableUI = ReadScannersFlag(kSection, "ControllableUI", true);
   s.emptyFeeder = ReadScannersFlag(kSection, "EmptyFeeder", false);
-  s.errorAtPage = static_cast<int>(Val(ReadScannersKey(kSection, "ErrorAtPage", "0")));
-  s.error = ErrorNamed(ReadScannersKey(kSection, "ErrorKind", "Jam"));
+  s.errorAtPage = ReadCount("ErrorAtPage", s.errorAtPage);
+  s.error = ReadErrorKind();
+  s.warmUpChecks = ReadCount("WarmUpChecks", s.warmUpChecks);
   return s;
 }
 

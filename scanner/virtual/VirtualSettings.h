@@ -28,9 +28,13 @@ struct VirtualSettings {
   bool emptyFeeder = false;
   int errorAtPage = 0;  // 0: never; else the page of each run that fails
   VirtualError error = VirtualError::Jam;
+  int warmUpChecks = 0;  // times each run is answered "warming up" before it starts
 };
 
-// The settings as Scanners.ini gives them, defaults for every missing key.
+// The settings as Scanners.ini gives them: the default for every key that is missing,
+// and for every value it does not understand (logged as such).
 VirtualSettings ReadVirtualSettings();
+// The name alone, for the source list.
+std::string VirtualScannerName();
 
 }  // namespace folvex

@@ -1,9 +1,14 @@
 // Page files as the scanner library writes them, read back with libtiff and libjpeg.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <tiffio.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "diagnostics/StationError.h"
 #include "ports/ScannerLibrary.h"
@@ -133,7 +138,7 @@ TEST_F(PageFileTest, CompressionsThatDoNotSuitThePixelTypeAreRefused) {
   EXPECT_FALSE(compressions.Set(TWPT_BW, 2));
   EXPECT_FALSE(compressions.Set(9, kTiffDeflate));
   // A refusal leaves the earlier choice in force.
-  EXPECT_EQ(compressions.For(Pattern(8, 8, 1, 100)), kTiffGroup4);
+  EXPECT_EQ(compressions.For(Pattern(8, 8, 1, 100).Shape()), kTiffGroup4);
 }
 
 TEST_F(PageFileTest, BmpPagesCarryPaletteOrderAndResolution) {
@@ -190,8 +195,7 @@ TEST_F(PageFileTest, AnExtensionWithoutFormatTakesTheSaveFormat) {
   EXPECT_EQ(ReadFile(path).substr(0, 4), std::string("II*\0", 4));
 }
 
-TEST_F(PageFileTest, AFailedWriteIsAComponentErrorAndLibraryMessagesGoToTheLog) {
-  StartLog();
+TEST_F(PageFileTest, AMissingFolderIsAComponentErrorAndLeavesNoFile) {
   for (const char* name : {"page.tif", "page.bmp", "page.jpg"}) {
     const std::string path = OutputPath(std::string("missing/") + name);
     const std::string stderrText = StderrOf([&] {
@@ -206,7 +210,59 @@ TEST_F(PageFileTest, AFailedWriteIsAComponentErrorAndLibraryMessagesGoToTheLog) 
     EXPECT_EQ(stderrText, "");
     EXPECT_FALSE(std::filesystem::exists(path));
   }
-  EXPECT_NE(LogText().find("libtiff"), std::string::npos);
+}
+
+// Files may grow to this size while it lives (writing beyond it fails with EFBIG).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousSignal_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previousSignal_)(int);
+};
+
+TEST_F(PageFileTest, AFullDiskKeepsTheEarlierPageAndLeavesNoPartialFile) {
+  StartLog();
+  // Noise does not compress: the page is as large in every format.
+  PageImage noise = PageImage::Blank(600, 600, 24, 200);
+  std::mt19937 random(7);
+  for (uint8_t& byte : noise.pixels) byte = static_cast<uint8_t>(random());
+
+  for (const char* name : {"page.tif", "page.bmp", "page.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::string path = OutputPath(name);
+    WritePageFile(path, Pattern(16, 16, 8, 100), {});
+    const std::string earlier = ReadFile(path);
+    const std::string stderrText = StderrOf([&] {
+      const FileSizeLimit full(64 * 1024);
+      try {
+        WritePageFile(path, noise, {});
+        ADD_FAILURE() << "no error for " << path;
+      } catch (const StationError& e) {
+        EXPECT_EQ(e.number(), kErrComponent);
+        EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
+        // libtiff gives a reason of its own; the others the system's.
+        if (std::string(name) != "page.tif") {
+          EXPECT_NE(e.description().find(std::strerror(EFBIG)), std::string::npos) << e.description();
+        }
+      }
+    });
+    EXPECT_EQ(stderrText, "");
+    EXPECT_EQ(ReadFile(path), earlier);
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+  }
+  EXPECT_NE(LogText().find("libtiff"), std::string::npos);  // its message went to the log
 }
 
 }  // namespace

@@ -183,46 +183,26 @@ TEST_F(SaneTestBackendTest, EachModeAndResolutionReadBackFromTheFile) {
 
 // Jams the page numbered jamAt by setting the test device's read-return-value just
 // before it is scanned, on the thread that scans it.
-class JammingSource : public ScanSource {
+class JammingSource : public ProxySource {
  public:
-  JammingSource(std::unique_ptr<ScanSource> device, int jamAt) : device_(std::move(device)), jamAt_(jamAt) {}
-  const std::string& Name() const override { return device_->Name(); }
-  const SourceSettings& Settings() const override { return device_->Settings(); }
-  bool SelectFeeder(bool feeder) override { return device_->SelectFeeder(feeder); }
-  bool EnableDuplex(bool enable) override { return device_->EnableDuplex(enable); }
-  bool SetPixelType(int pixelType) override { return device_->SetPixelType(pixelType); }
-  bool SetBitDepth(int bits) override { return device_->SetBitDepth(bits); }
-  bool SetResolution(double dpi) override { return device_->SetResolution(dpi); }
-  bool SetPaperSize(int twss) override { return device_->SetPaperSize(twss); }
-  void ResetImageLayout() override { device_->ResetImageLayout(); }
-  bool FeederLoaded() override { return device_->FeederLoaded(); }
-  std::vector<SourceOption> OwnOptions() override { return device_->OwnOptions(); }
-  void ApplyOwnOption(const std::string& name, const std::string& value) override {
-    device_->ApplyOwnOption(name, value);
+  JammingSource(std::unique_ptr<ScanSource> device, int jamAt) : ProxySource(std::move(device)), jamAt_(jamAt) {}
+  PageResult ScanPage(PageReceiver& receiver) override {
+    if (++page_ == jamAt_) inner_->ApplyOwnOption("read-return-value", "SANE_STATUS_JAMMED");
+    return inner_->ScanPage(receiver);
   }
-  void BeginBatch() override { device_->BeginBatch(); }
-  PageResult ScanPage() override {
-    if (++page_ == jamAt_) device_->ApplyOwnOption("read-return-value", "SANE_STATUS_JAMMED");
-    return device_->ScanPage();
-  }
-  void EndBatch() override { device_->EndBatch(); }
 
  private:
-  std::unique_ptr<ScanSource> device_;
   int jamAt_;
   int page_ = 0;
 };
 
-class JammingLibrary : public TwainScannerLibrary {
- protected:
-  std::unique_ptr<ScanSource> OpenSource(const SourceEntry& entry, std::string& reason) override {
-    std::unique_ptr<ScanSource> device = TwainScannerLibrary::OpenSource(entry, reason);
-    return device ? std::make_unique<JammingSource>(std::move(device), 3) : nullptr;
-  }
-};
+WrappingLibrary::Wrap JamAt(int page) {
+  return
+      [page](std::unique_ptr<ScanSource> device) { return std::make_unique<JammingSource>(std::move(device), page); };
+}
 
 TEST_F(SaneTestBackendTest, AJamEndsTheRunAndKeepsThePagesBeforeIt) {
-  JammingLibrary jamming;
+  WrappingLibrary jamming(JamAt(3));
   ASSERT_TRUE(OpenForQuickRuns(jamming));
   ASSERT_EQ(jamming.TWAIN_SelectFeeder(1), 1);
   const std::vector<std::string> pages = AcquireRun(jamming, OutputPath("jam"));
@@ -318,6 +298,94 @@ TEST_F(SaneTestBackendTest, FramesOfEveryShapeMakeTheSamePage) {
   const TiffFacts hand = ReadTiffFacts(Scan("hand.tif"));
   EXPECT_EQ(hand.width, static_cast<uint32_t>(100 * 110 / 25.4));  // 11 cm wide
   EXPECT_GT(hand.height, 0u);
+}
+
+TEST_F(SaneTestBackendTest, AJamOnTheFlatbedIsNotReportedAsAFeederJam) {
+  WrappingLibrary jamming(JamAt(1));
+  ASSERT_TRUE(OpenForQuickRuns(jamming));
+  ASSERT_EQ(jamming.TWAIN_IsFeederSelected(), 0);
+  EXPECT_EQ(jamming.TWAIN_AcquireToFilename(0, OutputPath("page.tif")), -1);
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_NE(desktop.messages[0].text.find("Paper jam in the scanner"), std::string::npos) << desktop.messages[0].text;
+  EXPECT_EQ(desktop.messages[0].text.find("feeder"), std::string::npos) << desktop.messages[0].text;
+  EXPECT_EQ(jamming.TWAIN_State(), 4);
+}
+
+TEST_F(SaneTestBackendTest, ColourPagesAreWrittenWhileReadAndHandedOverInAMoment) {
+  std::vector<int> rowStates;
+  WrappingLibrary* watched = nullptr;
+  WrappingLibrary watching([&](std::unique_ptr<ScanSource> device) {
+    return std::make_unique<RowWatchingSource>(std::move(device), [&] { rowStates.push_back(watched->TWAIN_State()); });
+  });
+  watched = &watching;
+  ASSERT_TRUE(OpenForQuickRuns(watching));
+  ASSERT_EQ(watching.TWAIN_SetPixelType(TWPT_RGB), 1);
+  ASSERT_EQ(watching.TWAIN_SetTiffCompression(TWPT_RGB, kTiffJpeg), 1);
+  ASSERT_EQ(watching.TWAIN_SelectFeeder(1), 1);
+  std::vector<int> eventStates;
+  desktop.onDoEvents = [&] { eventStates.push_back(watching.TWAIN_State()); };
+
+  const std::vector<std::string> pages = AcquireRun(watching, OutputPath("colour"));
+  ASSERT_EQ(pages.size(), 10u);
+  const uint32_t height = ReadTiffFacts(pages[0]).height;
+  ASSERT_EQ(rowStates.size(), 10 * height);
+  EXPECT_EQ(std::count(rowStates.begin(), rowStates.end(), 6), static_cast<long>(rowStates.size()));
+  // State 7 is the closing of the finished file alone: the window's events hardly
+  // ever see it.
+  const auto handOvers = std::count(eventStates.begin(), eventStates.end(), 7);
+  EXPECT_LE(handOvers * 4, static_cast<long>(eventStates.size())) << handOvers << " of " << eventStates.size();
+  EXPECT_EQ(std::count(eventStates.begin(), eventStates.end(), 6) + handOvers, static_cast<long>(eventStates.size()));
+  for (const std::string& page : pages) EXPECT_EQ(ReadTiffFacts(page).compression, COMPRESSION_JPEG) << page;
+}
+
+// Breaks off the device's first page in its middle, without sane_cancel: the test
+// device then answers the next sane_start with SANE_STATUS_INVAL.
+class AbandoningSource : public ProxySource {
+ public:
+  AbandoningSource(std::unique_ptr<ScanSource> device, int& reloads)
+      : ProxySource(std::move(device)), reloads_(reloads) {}
+  PageResult ScanPage(PageReceiver& receiver) override {
+    if (!abandoned_) {
+      abandoned_ = true;
+      struct BrokenOff {};
+      struct Abandoning : PageReceiver {
+        void Begin(const PageShape&) override {}
+        void Row(const uint8_t*) override { throw BrokenOff{}; }
+        bool WaitForWarmUp() override { return false; }
+      } abandoning;
+      try {
+        inner_->ScanPage(abandoning);
+      } catch (const BrokenOff&) {
+      }
+    }
+    return inner_->ScanPage(receiver);
+  }
+  void ReloadOptions() override {
+    ++reloads_;
+    inner_->ReloadOptions();
+  }
+
+ private:
+  int& reloads_;
+  bool abandoned_ = false;
+};
+
+TEST_F(SaneTestBackendTest, AStartRefusedWithInvalReloadsTheOptionsAndStartsAgain) {
+  StartLog();
+  int reloads = 0;
+  WrappingLibrary library([&](std::unique_ptr<ScanSource> device) {
+    return std::make_unique<AbandoningSource>(std::move(device), reloads);
+  });
+  ASSERT_TRUE(OpenForQuickRuns(library));
+  ASSERT_EQ(library.TWAIN_SetPixelType(TWPT_RGB), 1);  // only a colour scan refuses a second start
+
+  const std::string path = OutputPath("page.tif");
+  EXPECT_EQ(library.TWAIN_AcquireToFilename(0, path), 0);
+  EXPECT_EQ(ReadTiffFacts(path).width, 413u);
+  EXPECT_EQ(reloads, 1);
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_NE(LogText().find("starting again"), std::string::npos);
+  EXPECT_EQ(library.TWAIN_State(), 4);
 }
 
 }  // namespace

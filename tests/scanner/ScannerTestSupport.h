@@ -65,6 +65,83 @@ class SaneConfigEnvironment : public ::testing::Environment {
   std::filesystem::path folder_;
 };
 
+// A source that passes every call on to the source it wraps; a test overrides the
+// calls it watches.
+class ProxySource : public ScanSource {
+ public:
+  explicit ProxySource(std::unique_ptr<ScanSource> inner) : inner_(std::move(inner)) {}
+  const std::string& Name() const override { return inner_->Name(); }
+  const SourceSettings& Settings() const override { return inner_->Settings(); }
+  bool SelectFeeder(bool feeder) override { return inner_->SelectFeeder(feeder); }
+  bool EnableDuplex(bool enable) override { return inner_->EnableDuplex(enable); }
+  bool SetPixelType(int pixelType) override { return inner_->SetPixelType(pixelType); }
+  bool SetBitDepth(int bits) override { return inner_->SetBitDepth(bits); }
+  bool SetResolution(double dpi) override { return inner_->SetResolution(dpi); }
+  bool SetPaperSize(int twss) override { return inner_->SetPaperSize(twss); }
+  void ResetImageLayout() override { inner_->ResetImageLayout(); }
+  bool FeederLoaded() override { return inner_->FeederLoaded(); }
+  std::vector<SourceOption> OwnOptions() override { return inner_->OwnOptions(); }
+  void ApplyOwnOption(const std::string& name, const std::string& value) override {
+    inner_->ApplyOwnOption(name, value);
+  }
+  void ReloadOptions() override { inner_->ReloadOptions(); }
+  void BeginBatch() override { inner_->BeginBatch(); }
+  PageResult ScanPage(PageReceiver& receiver) override { return inner_->ScanPage(receiver); }
+  void EndBatch() override { inner_->EndBatch(); }
+
+ protected:
+  std::unique_ptr<ScanSource> inner_;
+};
+
+// A receiver that passes every call on, with the test's look after each row.
+class ProxyReceiver : public PageReceiver {
+ public:
+  ProxyReceiver(PageReceiver& inner, std::function<void()> afterRow) : inner_(inner), afterRow_(std::move(afterRow)) {}
+  void Begin(const PageShape& shape) override { inner_.Begin(shape); }
+  void Row(const uint8_t* row) override {
+    inner_.Row(row);
+    afterRow_();
+  }
+  bool WaitForWarmUp() override { return inner_.WaitForWarmUp(); }
+
+ private:
+  PageReceiver& inner_;
+  std::function<void()> afterRow_;
+};
+
+// A source whose rows the test looks at, on the scanning thread, after each has gone
+// to the library.
+class RowWatchingSource : public ProxySource {
+ public:
+  RowWatchingSource(std::unique_ptr<ScanSource> inner, std::function<void()> afterRow)
+      : ProxySource(std::move(inner)), afterRow_(std::move(afterRow)) {}
+  PageResult ScanPage(PageReceiver& receiver) override {
+    ProxyReceiver watching(receiver, afterRow_);
+    return inner_->ScanPage(watching);
+  }
+
+ private:
+  std::function<void()> afterRow_;
+};
+
+// The scanner library with each source it opens wrapped as the test says, and the
+// warm-up timing within a test's reach.
+class WrappingLibrary : public TwainScannerLibrary {
+ public:
+  using Wrap = std::function<std::unique_ptr<ScanSource>(std::unique_ptr<ScanSource>)>;
+  explicit WrappingLibrary(Wrap wrap = {}) : wrap_(std::move(wrap)) {}
+  using TwainScannerLibrary::SetWarmUpTiming;
+
+ protected:
+  std::unique_ptr<ScanSource> OpenSource(const SourceEntry& entry, std::string& reason) override {
+    std::unique_ptr<ScanSource> source = TwainScannerLibrary::OpenSource(entry, reason);
+    return source && wrap_ ? wrap_(std::move(source)) : std::move(source);
+  }
+
+ private:
+  Wrap wrap_;
+};
+
 class ScannerTest : public StationTest {
  protected:
   // Replaces Scanners.ini with this text.

@@ -4,6 +4,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -446,6 +447,146 @@ TEST_F(VirtualScannerTest, CancelInTheOwnDialogEndsTheRunWithNoPage) {
   EXPECT_EQ(library.TWAIN_IsDone(), 1);
   EXPECT_EQ(library.TWAIN_State(), 4);
   EXPECT_EQ(library.TWAIN_IsFeederSelected(), 0);  // nothing applied
+}
+
+TEST_F(VirtualScannerTest, EveryRowIsWrittenInStateSixAndTheFileAppearsAtTheHandOver) {
+  Configure("FeederPages=2\n");
+  const std::string first = OutputPath("1.tif");
+  std::vector<int> rowStates;
+  bool fileSeenEarly = false;
+  WrappingLibrary* watched = nullptr;
+  WrappingLibrary watching([&](std::unique_ptr<ScanSource> device) {
+    return std::make_unique<RowWatchingSource>(std::move(device), [&] {
+      rowStates.push_back(watched->TWAIN_State());
+      fileSeenEarly |= std::filesystem::exists(first);
+    });
+  });
+  watched = &watching;
+  ASSERT_TRUE(OpenForQuickRuns(watching));
+  ASSERT_EQ(watching.TWAIN_SetPixelType(TWPT_RGB), 1);
+  ASSERT_EQ(watching.TWAIN_SelectFeeder(1), 1);
+
+  ASSERT_EQ(watching.TWAIN_AcquireToFilename(0, first), 0);
+  EXPECT_FALSE(fileSeenEarly);  // the rows go into a partial file until the last is in
+  EXPECT_EQ(ReadTiffFacts(first).height, 583u);
+  EXPECT_FALSE(std::filesystem::exists(first + ".part"));
+  ASSERT_EQ(rowStates.size(), 583u);
+  EXPECT_EQ(std::count(rowStates.begin(), rowStates.end(), 6), 583);
+}
+
+TEST_F(VirtualScannerTest, FileOptionsStayAsTheRunFoundThem) {
+  Configure("FeederPages=2\n");
+  OpenForRun();
+  ASSERT_EQ(library.TWAIN_SelectFeeder(1), 1);
+  ASSERT_EQ(library.TWAIN_SetTiffCompression(TWPT_BW, kTiffGroup4), 1);
+  ASSERT_EQ(library.TWAIN_SetSaveFormat(TWFF_TIFF), 1);
+  // The own dialog is part of the run as well.
+  library.TWAIN_SetHideUI(0);
+  desktop.optionsDialog = [&](SourceOptionsForm&) {
+    EXPECT_EQ(library.TWAIN_SetTiffCompression(TWPT_BW, kTiffNone), 0);
+    EXPECT_EQ(library.TWAIN_SetSaveFormat(TWFF_BMP), 0);
+    return true;
+  };
+  ASSERT_EQ(library.TWAIN_AcquireToFilename(0, OutputPath("1.img")), 0);
+  ASSERT_EQ(library.TWAIN_IsDone(), 0);
+  EXPECT_EQ(library.TWAIN_SetTiffCompression(TWPT_BW, kTiffNone), 0);
+  EXPECT_EQ(library.TWAIN_SetSaveFormat(TWFF_BMP), 0);
+  EXPECT_EQ(CONTAINER_CurrentValue(library.TWAIN_Get(ICAP_IMAGEFILEFORMAT)), TWFF_TIFF);
+  ASSERT_EQ(library.TWAIN_AcquireToFilename(0, OutputPath("2.img")), 0);
+  ASSERT_EQ(library.TWAIN_IsDone(), 1);
+  for (const char* name : {"1.img", "2.img"})
+    EXPECT_EQ(ReadTiffFacts(OutputPath(name)).compression, COMPRESSION_CCITTFAX4) << name;
+
+  // Once the run is over they may change again.
+  EXPECT_EQ(library.TWAIN_SetTiffCompression(TWPT_BW, kTiffNone), 1);
+  EXPECT_EQ(library.TWAIN_SetSaveFormat(TWFF_BMP), 1);
+}
+
+TEST_F(VirtualScannerTest, ValuesItDoesNotUnderstandAreLoggedAndTakeTheirDefaults) {
+  const struct {
+    const char* lines;
+    size_t pages;
+    const char* reported;  // in the box; empty: no box
+    const char* logged;    // empty: nothing logged
+  } cases[] = {
+      {"FeederPages=abc\n", 3, "", "FeederPages='abc' is not understood; the virtual scanner uses 3."},
+      {"FeederPages=2x\n", 3, "", "FeederPages='2x' is not understood"},
+      {"FeederPages= 2 \n", 2, "", ""},
+      {"FeederPages=0\n", 0, "", ""},
+      {"ErrorAtPage=2\nErrorKind=Smoke\n", 1, "Paper jam in the document feeder",
+       "ErrorKind='Smoke' is not understood; the virtual scanner uses Jam."},
+      {"ErrorAtPage=2\nErrorKind=coveropen\n", 1, "cover is open", ""},
+      {"ErrorAtPage=two\n", 3, "", "ErrorAtPage='two' is not understood; the virtual scanner uses 0."},
+  };
+  StartLog();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    Configure(c.lines);
+    desktop.messages.clear();
+    const size_t logBefore = LogText().size();
+    TwainScannerLibrary scanner;
+    ASSERT_TRUE(OpenForQuickRuns(scanner));
+    ASSERT_EQ(scanner.TWAIN_SelectFeeder(1), 1);
+    EXPECT_EQ(test::AcquireRun(scanner, OutputPath("run")).size(), c.pages);
+    if (*c.reported) {
+      ASSERT_EQ(desktop.messages.size(), 1u);
+      EXPECT_NE(desktop.messages[0].text.find(c.reported), std::string::npos) << desktop.messages[0].text;
+    } else {
+      EXPECT_TRUE(desktop.messages.empty());
+    }
+    const std::string logged = LogText().substr(logBefore);
+    if (*c.logged)
+      EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+    else
+      EXPECT_EQ(logged.find("not understood"), std::string::npos) << logged;
+  }
+}
+
+TEST_F(VirtualScannerTest, AJamOnTheFlatbedIsNotReportedAsAFeederJam) {
+  Configure("ErrorAtPage=1\nErrorKind=Jam\n");
+  OpenForRun();
+  ASSERT_EQ(library.TWAIN_IsFeederSelected(), 0);
+  EXPECT_EQ(library.TWAIN_AcquireToFilename(0, OutputPath("page.tif")), -1);
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_NE(desktop.messages[0].text.find("Paper jam in the scanner"), std::string::npos) << desktop.messages[0].text;
+  EXPECT_EQ(desktop.messages[0].text.find("feeder"), std::string::npos) << desktop.messages[0].text;
+}
+
+TEST_F(VirtualScannerTest, AWarmingScannerIsWaitedForWithTheStatusLineSayingSo) {
+  StartLog();
+  Configure("WarmUpChecks=3\n");
+  WrappingLibrary warming;
+  warming.SetWarmUpTiming(std::chrono::milliseconds(30), std::chrono::seconds(30));
+  std::vector<std::string> statusLine;
+  warming.SetStatusLine([&](const std::string& text) { statusLine.push_back(text); });
+  std::vector<int> eventStates;
+  desktop.onDoEvents = [&] { eventStates.push_back(warming.TWAIN_State()); };
+  ASSERT_TRUE(OpenForQuickRuns(warming));
+
+  const std::string path = OutputPath("page.tif");
+  ASSERT_EQ(warming.TWAIN_AcquireToFilename(0, path), 0);
+  EXPECT_EQ(ReadTiffFacts(path).width, 413u);
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_EQ(statusLine, std::vector<std::string>{"The scanner is warming up. Scanning starts when it is ready."});
+  // While it warms up no page is being scanned: the progress bar waits.
+  EXPECT_NE(std::find(eventStates.begin(), eventStates.end(), 5), eventStates.end());
+  EXPECT_NE(LogText().find("is warming up; waiting up to 30 seconds"), std::string::npos);
+  EXPECT_NE(LogText().find("is ready after"), std::string::npos);
+}
+
+TEST_F(VirtualScannerTest, AScannerThatStaysColdEndsTheRunKeepingThePagesBefore) {
+  Configure("WarmUpChecks=1000000\n");
+  WrappingLibrary cold;
+  cold.SetWarmUpTiming(std::chrono::milliseconds(5), std::chrono::milliseconds(60));
+  ASSERT_TRUE(OpenForQuickRuns(cold));
+  const std::string path = OutputPath("page.tif");
+  EXPECT_EQ(cold.TWAIN_AcquireToFilename(0, path), -1);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(cold.TWAIN_IsDone(), 1);
+  EXPECT_EQ(cold.TWAIN_State(), 4);
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].title, kAppTitle);
+  EXPECT_NE(desktop.messages[0].text.find("is still warming up"), std::string::npos) << desktop.messages[0].text;
 }
 
 }  // namespace
