@@ -9,6 +9,7 @@
 #include "app/qt/QtDesktop.h"
 #include "app/qt/ScannerWindow.h"
 #include "app/qt/TerminationSignals.h"
+#include "printing/qt/QtPrinter.h"
 #include "scanner/library/TwainScannerLibrary.h"
 
 int main(int /*argc*/, char** argv) {
@@ -27,7 +28,10 @@ int main(int /*argc*/, char** argv) {
   LinuxFileSystem fileSystem;
   QtDesktop desktop;
   TwainScannerLibrary scanner;
-  ScopedPorts ports({&platform, &desktop, &fileSystem, &scanner});
+  QtPrinter printer;
+  PortSet portSet{&platform, &desktop, &fileSystem, &scanner};
+  portSet.printer = &printer;
+  ScopedPorts ports(portSet);
 
   frmScanner window;
   ScannerWindow view(window);
