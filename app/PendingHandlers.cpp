@@ -13,7 +13,6 @@ void NotAvailable(const char* name) { LogEntry(15, std::string("<") + name + "> 
   void frmScanner::name() { NotAvailable(#name); }
 
 FOLVEX_PENDING(Timer1_Timer)
-FOLVEX_PENDING(mnuPrintEOJ_Click)
 FOLVEX_PENDING(PrepareOcrJob)
 FOLVEX_PENDING(UpdateMessage)
 

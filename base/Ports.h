@@ -4,6 +4,7 @@
 #include "ports/Desktop.h"
 #include "ports/FileSystem.h"
 #include "ports/Imaging.h"
+#include "ports/Printer.h"
 #include "ports/Platform.h"
 #include "ports/ScannerLibrary.h"
 
@@ -15,6 +16,7 @@ struct PortSet {
   FileSystem* fs = nullptr;
   ScannerLibrary* twain = nullptr;
   Imaging* imaging = nullptr;  // the imaging control LEAD1
+  Printer* printer = nullptr;  // the default printer
 };
 
 PortSet& Ports();

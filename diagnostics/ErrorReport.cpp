@@ -113,6 +113,11 @@ void GenericErrorSub(const std::string& procedure, int32_t number, int16_t line,
   Report(procedure, number, line, description, false);
 }
 
+void LogWindowError(const std::string& procedure, int16_t line, int32_t number, const std::string& description) {
+  LogEntry(1, "*** ERROR *** " + Ports().platform->ProgramName() + ".frmScanner." + procedure + "." +
+                  std::to_string(line) + ": " + std::to_string(number) + " - " + description);
+}
+
 void ShowFatalErrorBox(FatalParagraph paragraph, const std::string& subroutine, const std::string& detail) {
   const char* opening = paragraph == FatalParagraph::A           ? kParagraphA
                         : paragraph == FatalParagraph::AAtStartUp ? kParagraphAStartUp

@@ -22,6 +22,10 @@ void LogEntry(int16_t messageType, const std::string& text);
 // plain "Error" box naming the program, procedure, number, line and description.
 void GenericErrorSub(const std::string& procedure, int32_t number, int16_t line, const std::string& description);
 
+// Logs "*** ERROR *** <program>.frmScanner.<procedure>.<line>: <number> - <description>"
+// (message type 1): the line of the window procedures that report a failure their own way.
+void LogWindowError(const std::string& procedure, int16_t line, int32_t number, const std::string& description);
+
 enum class FatalParagraph { A, AAtStartUp, B };
 // The "FolvexScan Error" box: the opening paragraph, the subroutine and the detail.
 void ShowFatalErrorBox(FatalParagraph paragraph, const std::string& subroutine, const std::string& detail);

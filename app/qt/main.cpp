@@ -9,7 +9,9 @@
 #include "app/qt/QtDesktop.h"
 #include "app/qt/ScannerWindow.h"
 #include "app/qt/TerminationSignals.h"
-#include "jobs/imaging/PageImaging.h"
+  PageImaging imaging;
+  QtPrinter printer;
+  ScopedPorts ports({&platform, &desktop, &fileSystem, &scanner, &imaging, &printer});
 #include "scanner/library/TwainScannerLibrary.h"
 
 int main(int /*argc*/, char** argv) {
@@ -29,7 +31,8 @@ int main(int /*argc*/, char** argv) {
   QtDesktop desktop;
   TwainScannerLibrary scanner;
   PageImaging imaging;
-  ScopedPorts ports({&platform, &desktop, &fileSystem, &scanner, &imaging});
+  QtPrinter printer;
+  ScopedPorts ports({&platform, &desktop, &fileSystem, &scanner, &imaging, &printer});
 
   frmScanner window;
   // The scanner library's passing notices (a scanner warming up) go to the status line.

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Starts (or stops) two private CUPS schedulers for the printing tests, each on a socket
+# of its own under DIR: "default.sock" has a PDF printer (cups-pdf) as its default
+# destination, writing what it prints into DIR/out; "nodefault.sock" has the same
+# printer but no default destination. Nothing of the system's own CUPS is used, but
+# for one cups-pdf configuration file in /etc/cups (the backend reads it only from
+# there), named after DIR's queue and removed by "stop".
+# When CUPS cannot be started here (no root, packages missing), DIR/status says why and
+# the tests report themselves skipped.
+set -u
+action=$1
+dir=$2
+queue=FolvexTest$(basename "$dir" | tr -dc 'A-Za-z0-9')
+pdfconf=/etc/cups/cups-pdf-$queue.conf
+
+stop() {
+  for pid in "$dir"/*.pid; do
+    [ -f "$pid" ] && kill "$(cat "$pid")" 2>/dev/null
+  done
+  rm -f "$pdfconf"
+}
+
+# Starts one scheduler named $1; "default" makes the PDF printer its default.
+start_scheduler() {
+  local name=$1 root=$dir/$1
+  mkdir -p "$root/etc/ppd" "$root/spool/tmp" "$root/log" "$root/cache" "$root/state"
+  cat >"$root/etc/cupsd.conf" <<CONF
+Listen $dir/$name.sock
+LogLevel warn
+WebInterface No
+Browsing No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+CONF
+  cat >"$root/etc/cups-files.conf" <<CONF
+ServerRoot $root/etc
+RequestRoot $root/spool
+TempDir $root/spool/tmp
+CacheDir $root/cache
+StateDir $root/state
+ErrorLog $root/log/error_log
+AccessLog $root/log/access_log
+PageLog $root/log/page_log
+User lp
+Group lp
+Sandboxing Relaxed
+CONF
+  chown -R lp "$root/spool" "$root/cache" "$root/state" "$root/log"
+  # The scheduler must not hold the caller's output open: ctest waits for it to close.
+  /usr/sbin/cupsd -f -c "$root/etc/cupsd.conf" -s "$root/etc/cups-files.conf" </dev/null >/dev/null 2>&1 &
+  echo $! >"$dir/$name.pid"
+  for _ in $(seq 1 100); do
+    [ -S "$dir/$name.sock" ] && break
+    sleep 0.1
+  done
+  CUPS_SERVER=$dir/$name.sock lpadmin -p "$queue" -E -v "cups-pdf:/$queue" \
+    -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o pdftops-renderer-default=pdftocairo 2>/dev/null || return 1
+  if [ "$name" = default ]; then CUPS_SERVER=$dir/$name.sock lpadmin -d "$queue" || return 1; fi
+}
+
+case $action in
+  stop) stop; exit 0 ;;
+  start) ;;
+  *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+esac
+
+rm -rf "$dir"
+mkdir -p "$dir/out"
+chmod 0755 "$dir" "$dir/out"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "CUPS is started only as root (the PDF printer's backend runs as root)" >"$dir/status"
+  exit 0
+fi
+for need in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/lib/cups/backend/cups-pdf /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd; do
+  if [ ! -e "$need" ]; then
+    echo "$need is missing (install cups and printer-driver-cups-pdf)" >"$dir/status"
+    exit 0
+  fi
+done
+chown lp "$dir/out"
+printf 'Out %s/out\nUserUMask 0022\n' "$dir" >"$pdfconf"
+if start_scheduler default && start_scheduler nodefault; then
+  echo "$queue" >"$dir/queue"
+  echo ok >"$dir/status"
+else
+  echo "a private CUPS scheduler did not start" >"$dir/status"
+  stop
+fi
+exit 0
