@@ -9,9 +9,8 @@
 #include "app/qt/QtDesktop.h"
 #include "app/qt/ScannerWindow.h"
 #include "app/qt/TerminationSignals.h"
-  PageImaging imaging;
-  QtPrinter printer;
-  ScopedPorts ports({&platform, &desktop, &fileSystem, &scanner, &imaging, &printer});
+#include "jobs/imaging/PageImaging.h"
+#include "printing/qt/QtPrinter.h"
 #include "scanner/library/TwainScannerLibrary.h"
 
 int main(int /*argc*/, char** argv) {

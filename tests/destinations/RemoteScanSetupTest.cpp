@@ -166,7 +166,7 @@ TEST_F(RemoteScanSetupTest, WithTheProgramFolderReadOnlyTheChoiceLandsInTheUsers
 TEST_F(RemoteScanSetupTest, WithTheProgramFolderReadOnlySwitchingOffOverridesTheAdministratorsRoot) {
   const fs::path config = root / "config";  // XDG_CONFIG_HOME is honoured
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  WriteFile(config / "FolvexScan/Scanners.ini", "[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\n");
+  WriteFile(config / "FolvexScan/Scanners.ini", "[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\nDefaultSource=Folvex Virtual Scanner\r\n");
   WriteSetupIni("RemoteScanPath=" + picked.string() + "\r\n");
   {
     const Unwritable installed({programFolder, programFolder / "Setup.ini"});

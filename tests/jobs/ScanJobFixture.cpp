@@ -46,6 +46,7 @@ ScanJobFixture::ScanJobFixture() {
   ports.twain = &scanner;
   withScanner_ = std::make_unique<ScopedPorts>(ports);
   WriteFile(home / ".local/share/FolvexTemp/serverpath.txt", (root / "server").string());
+  fs::create_directories(root / "server/FilesToArchive");
   window.Form_Load();
   // What the start-up stages still to come set: a scanner found (Ready), TIFF pages,
   // a scanner that can hide its dialog, text recognition off.

@@ -139,6 +139,7 @@ StationScannerTest::StationScannerTest() {
   withLibrary_ = std::make_unique<ScopedPorts>(ports);
   // Without it start-up waits for the file through all its retries.
   WriteFile(Working() / "serverpath.txt", (root / "server").string());
+  std::filesystem::create_directories(root / "server/FilesToArchive");
 }
 
 std::filesystem::path StationScannerTest::Working() const { return home / ".local/share/FolvexTemp"; }
