@@ -28,7 +28,6 @@ FOLVEX_PENDING(cmbPaper_Click)
 FOLVEX_PENDING(chkOCR_Click)
 FOLVEX_PENDING(optEnglish_Click)
 FOLVEX_PENDING(optFrench_Click)
-FOLVEX_PENDING(Timer1_Timer)
 FOLVEX_PENDING(mnuSelScanner_Click)
 FOLVEX_PENDING(mnuPrintEOJ_Click)
 FOLVEX_PENDING(mnuRemoteScan_Click)
@@ -49,8 +48,6 @@ FOLVEX_PENDING(Scan)
 FOLVEX_PENDING(OnEndTransfers)
 FOLVEX_PENDING(CancelJob)
 FOLVEX_PENDING(GetJobName)
-FOLVEX_PENDING(PrepareOcrJob)
-FOLVEX_PENDING(UpdateMessage)
 
 #undef FOLVEX_PENDING
 
@@ -62,7 +59,5 @@ bool frmScanner::CheckWatchpath() {
   NotAvailable("CheckWatchpath");
   return false;
 }
-void frmScanner::LaunchLocalOcr(bool) { NotAvailable("LaunchLocalOcr"); }
-void frmScanner::WriteJobTicket(const std::string&) { NotAvailable("WriteJobTicket"); }
 
 }  // namespace folvex
