@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "app/linux/RunningPrograms.h"
 #include "ports/Platform.h"
 
 namespace folvex {
@@ -48,6 +49,7 @@ class LinuxPlatform : public Platform {
   bool clockRunning_ = false;
   std::mt19937 generator_;
   int lockFd_ = -1;
+  RunningPrograms runningPrograms_;
 };
 
 }  // namespace folvex

@@ -1,6 +1,5 @@
 // The platform's process side on Linux: the running programs read from /proc, and
 // programs started in a session of their own.
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -9,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <thread>
 
 #include "app/linux/LinuxPlatform.h"
@@ -20,25 +18,6 @@ extern char** environ;
 namespace folvex {
 
 namespace {
-
-bool IsProcessId(const char* name) {
-  if (*name == '\0') return false;
-  for (; *name; ++name)
-    if (*name < '0' || *name > '9') return false;
-  return true;
-}
-
-// Reads the first argument of a process (up to its NUL) into buffer; its length, 0
-// when there is none or it cannot be read.
-size_t FirstArgument(int procFd, const char* cmdlinePath, char* buffer, size_t size) {
-  const int fd = openat(procFd, cmdlinePath, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  const ssize_t count = read(fd, buffer, size);
-  close(fd);
-  if (count <= 0) return 0;
-  const void* end = std::memchr(buffer, '\0', static_cast<size_t>(count));
-  return end ? static_cast<size_t>(static_cast<const char*>(end) - buffer) : static_cast<size_t>(count);
-}
 
 // Frees the attributes of a spawn however it ends.
 struct SpawnSetup {
@@ -64,34 +43,7 @@ int32_t LinuxPlatform::PlatformId() {
 }
 
 void LinuxPlatform::ListRunningPrograms(const std::function<void(std::string_view name)>& visit) {
-  const int procFd = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (procFd < 0) throw ErrorFromErrno(errno);
-  DIR* proc = fdopendir(procFd);
-  if (proc == nullptr) {
-    const int err = errno;
-    close(procFd);
-    throw ErrorFromErrno(err);
-  }
-  char path[32];
-  char name[PATH_MAX];
-  while (const dirent* entry = readdir(proc)) {
-    if (!IsProcessId(entry->d_name) || std::strlen(entry->d_name) > 20) continue;
-    std::strcpy(path, entry->d_name);
-    char* leaf = path + std::strlen(path);
-    std::strcpy(leaf, "/exe");
-    const ssize_t length = readlinkat(procFd, path, name, sizeof name);
-    if (length > 0) {
-      visit(std::string_view(name, static_cast<size_t>(length)));
-    } else if (errno == ENOENT) {
-      // A kernel thread, a process that has ended (a zombie included) or one that is
-      // gone: it has no arguments either.
-      continue;
-    }
-    std::strcpy(leaf, "/cmdline");
-    const size_t argument = FirstArgument(procFd, path, name, sizeof name);
-    if (argument > 0) visit(std::string_view(name, argument));
-  }
-  closedir(proc);
+  runningPrograms_.Visit(visit);
 }
 
 void LinuxPlatform::StartProgram(const std::string& path) {

@@ -8,12 +8,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/linux/LinuxFileSystem.h"
@@ -89,6 +91,10 @@ class LocalModeStation {
     std::ofstream(form.sTempSettingsPath + "/MessageSC.txt") << "Job 7: 3 page(s) recognised.\r\n";
     std::ofstream(form.sTempSettingsPath + "/Run.000");
     if (!ProgramLoaded("FolvexOCR.exe")) throw std::runtime_error("the local OCR program is not seen running");
+    // On a desktop nearly every process has been running for a while: let the new
+    // ones settle past the time the process list gives a starting program.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ProgramLoaded("FolvexOCR.exe");
   }
   ~LocalModeStation() {
     ports_.reset();
@@ -130,7 +136,7 @@ void BM_ProgramLoaded(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ProgramLoaded("FolvexOCR.exe"));
   state.counters["processes"] = RunningProcesses();
 }
-BENCHMARK(BM_ProgramLoaded)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProgramLoaded)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace folvex

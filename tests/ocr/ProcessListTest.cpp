@@ -73,6 +73,13 @@ TEST_F(ProcessListTest, TheFirstArgumentCountsLaterArgumentsDoNot) {
   EndGroup(mentioned);
 }
 
+TEST_F(ProcessListTest, AProcessThatTurnsIntoTheProgramIsSeen) {
+  const pid_t later = Spawn("/bin/bash", {"bash", "-c", "sleep 0.3; exec -a /opt/Folvex/FolvexOcr.exe sleep 30"});
+  EXPECT_FALSE(ProgramLoaded("FolvexOCR.exe"));
+  EXPECT_TRUE(WaitFor([] { return ProgramLoaded("FolvexOCR.exe"); }));
+  EndGroup(later);
+}
+
 TEST_F(ProcessListTest, AProgramThatCannotStartIsAFailureWithTheStationsNumber) {
   const std::string notExecutable = WriteFile(root / "Programs/FolvexOcr.exe", "#!/bin/sh\n");
   fs::permissions(notExecutable, fs::perms::owner_read | fs::perms::owner_write);
