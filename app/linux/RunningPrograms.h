@@ -5,9 +5,10 @@
 //
 // The walk runs once a second, and opening a process's arguments costs more than the
 // rest of the walk. A process's first argument is therefore read again only while the
-// process is new to the list (a program may rename itself as it starts) and whenever
-// its executable changes; the same process is told apart from a later one with the same
-// id by the inode of its /proc folder.
+// process is new to the list (its arguments show only once its start is complete, and a
+// program may rename itself as it starts) and whenever its executable changes; the same
+// process is told apart from a later one with the same id by the inode of its /proc
+// folder.
 #include <sys/types.h>
 
 #include <chrono>

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using ProcessListTest = OcrTest;
 
 // Starts a program in a process group of its own with the given arguments (argv[0]
-// first); it has started when this returns.
+// first).
 pid_t Spawn(const char* program, std::vector<std::string> argv) {
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
@@ -64,11 +64,13 @@ TEST_F(ProcessListTest, TheFirstArgumentCountsLaterArgumentsDoNot) {
   // A program run through a loader (as a Windows program under wine) shows its own name
   // only as its first argument.
   const pid_t named = Spawn("/bin/sleep", {"/opt/Folvex/FolvexOcr.exe", "30"});
-  EXPECT_TRUE(ProgramLoaded("FOLVEXOCR.EXE"));
+  EXPECT_TRUE(WaitFor([] { return ProgramLoaded("FOLVEXOCR.EXE"); }));
   EndGroup(named);
   EXPECT_FALSE(ProgramLoaded("FOLVEXOCR.EXE"));
 
   const pid_t mentioned = Spawn("/bin/sh", {"sh", "-c", "sleep 30; true", "FolvexOcr.exe"});
+  // Its arguments show once its start is complete.
+  ASSERT_TRUE(WaitFor([&] { return !ReadFile("/proc/" + std::to_string(mentioned) + "/cmdline").empty(); }));
   EXPECT_FALSE(ProgramLoaded("FOLVEXOCR.EXE"));
   EndGroup(mentioned);
 }
