@@ -1,8 +1,11 @@
 #pragma once
 // What the station asks of the operating system: the program's identity, special
-// folders, the user, the clock, random numbers and the single-instance lock.
+// folders, the user, the clock, random numbers, the single-instance lock, the list of
+// running programs and starting a program.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace folvex {
 
@@ -29,6 +32,12 @@ enum SpecialFolderId : int32_t {
   kFolderApplicationData = 26,
 };
 
+// Platform families, as getVersion answers them.
+enum PlatformFamily : int32_t {
+  kPlatformUnknown = 0,       // the running programs cannot be listed
+  kPlatformProcessPaths = 2,  // each running process can be asked for its executable's path
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -53,6 +62,16 @@ class Platform {
   // Takes the per-user single-instance lock for the life of the process. False when
   // another running copy holds it. Calling it again in the holding process answers true.
   virtual bool AcquireSingleInstance() = 0;
+
+  // The platform id: the PlatformFamily of this platform's process list.
+  virtual int32_t PlatformId() = 0;
+  // Calls visit with the names of every running process that can be read: its
+  // executable's path, then its first argument. A process that cannot be read is
+  // skipped; throws StationError when there is no process list at all.
+  virtual void ListRunningPrograms(const std::function<void(std::string_view name)>& visit) = 0;
+  // Starts the program file without arguments in the background and returns at once;
+  // nothing of the started program is kept. Throws StationError when it cannot start.
+  virtual void StartProgram(const std::string& path) = 0;
 };
 
 }  // namespace folvex

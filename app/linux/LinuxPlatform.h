@@ -1,11 +1,13 @@
 #pragma once
 // The platform port on Linux: /proc/self/exe, XDG folders, getpwuid, the local clock
-// (which tests can set), a seeded generator and a flock-based single-instance lock.
+// (which tests can set), a seeded generator, a flock-based single-instance lock, the
+// process list from /proc and programs started with posix_spawn.
 #include <chrono>
 #include <optional>
 #include <random>
 #include <string>
 
+#include "app/linux/RunningPrograms.h"
 #include "ports/Platform.h"
 
 namespace folvex {
@@ -33,6 +35,9 @@ class LinuxPlatform : public Platform {
   void Randomize(double seed) override;
   double Rnd() override;
   bool AcquireSingleInstance() override;
+  int32_t PlatformId() override;
+  void ListRunningPrograms(const std::function<void(std::string_view name)>& visit) override;
+  void StartProgram(const std::string& path) override;
 
   // Sets the local clock to start; with running it goes on ticking from there,
   // otherwise it stands still.
@@ -45,6 +50,7 @@ class LinuxPlatform : public Platform {
   bool clockRunning_ = false;
   std::mt19937 generator_;
   int lockFd_ = -1;
+  RunningPrograms runningPrograms_;
 };
 
 }  // namespace folvex

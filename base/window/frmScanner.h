@@ -93,7 +93,8 @@ class frmScanner : public WindowState {
   // and it is not running; atJobStart adds the launch log line of a job start.
   void LaunchLocalOcr(bool atJobStart);
   // The OCR side of a new job before its folder is made: clears the work folder when
-  // no local OCR program runs, and launches it.
+  // no local OCR program runs (in mode Local, closed jobs waiting for it stay), and
+  // launches it.
   void PrepareOcrJob();
   // Writes the job ticket Jobfile.dat into the new job folder when text recognition is on.
   void WriteJobTicket(const std::string& jobFolder);

@@ -1,0 +1,75 @@
+// The platform's process side on Linux: the running programs read from /proc, and
+// programs started in a session of their own.
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "app/linux/LinuxPlatform.h"
+#include "diagnostics/StationError.h"
+
+extern char** environ;
+
+namespace folvex {
+
+namespace {
+
+// Frees the attributes of a spawn however it ends.
+struct SpawnSetup {
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_t actions;
+  SpawnSetup() {
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_init(&actions);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+}  // namespace
+
+int32_t LinuxPlatform::PlatformId() {
+  char target[PATH_MAX];
+  return readlink("/proc/self/exe", target, sizeof target) > 0 ? kPlatformProcessPaths : kPlatformUnknown;
+}
+
+void LinuxPlatform::ListRunningPrograms(const std::function<void(std::string_view name)>& visit) {
+  runningPrograms_.Visit(visit);
+}
+
+void LinuxPlatform::StartProgram(const std::string& path) {
+  SpawnSetup setup;
+  // The program gets a session of its own, default signal handling, no blocked signals
+  // and no input: it must outlive the station and not share its terminal.
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t all;
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&setup.attributes, &none);
+  posix_spawnattr_setsigdefault(&setup.attributes, &all);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+  std::string program = path;
+  char* argv[] = {program.data(), nullptr};
+  pid_t pid = 0;
+  const int err = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv, environ);
+  if (err != 0) throw ErrorFromErrno(err);
+  // Nobody waits for the program; this thread collects its exit status when it ends, so
+  // that no zombie is left behind.
+  std::thread([pid] {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+}  // namespace folvex

@@ -1,0 +1,68 @@
+// The OCR side of a new job: the scan work folder cleared when no local OCR program
+// is running, and the job ticket that tells the OCR program how to treat the pages.
+#include "base/Ports.h"
+#include "base/Text.h"
+#include "base/window/frmScanner.h"
+#include "diagnostics/ErrorReport.h"
+#include "ocr/HandOff.h"
+#include "ocr/ProcessList.h"
+#include "settings/TextFiles.h"
+
+namespace folvex {
+
+namespace {
+
+// Empties the scan work folder (creating it when it is missing). With keepClosedJobs,
+// job folders holding the end-of-job marker stay: those jobs are closed and wait for
+// the local OCR program, which takes them once it runs again.
+void ClearScanWorkFolder(const std::string& workFolder, bool keepClosedJobs) {
+  FileSystem& fs = *Ports().fs;
+  if (!fs.FolderExists(workFolder)) {
+    fs.CreateFolder(workFolder);
+    return;
+  }
+  if (!keepClosedJobs) {
+    fs.DeleteFolder(workFolder);
+    fs.CreateFolder(workFolder);
+    return;
+  }
+  for (const std::string& name : fs.ListFolders(workFolder)) {
+    const std::string folder = workFolder + "/" + name;
+    if (!fs.FileExists(folder + "/" + kEndOfJobMarker)) fs.DeleteFolder(folder);
+  }
+  for (const std::string& name : fs.ListFiles(workFolder)) fs.DeleteFile(workFolder + "/" + name);
+}
+
+// "AutoTrimON" wins over "TrimToSizeON" only while the legal trim can be chosen.
+std::string TrimOption(const frmScanner& form) {
+  if (form.chkAutoTrim.Value() == 1 && form.chkAutoTrim.Enabled()) return "AutoTrimON";
+  if (form.chkTrimToSize.Value() == 1) return "TrimToSizeON";
+  return "AutoTrimOFF";
+}
+
+}  // namespace
+
+// Failures go to Scan, whose error path handles them.
+void frmScanner::PrepareOcrJob() {
+  if (bAddPages || !TextRecognitionOn(*this) || ProgramLoaded("FOLVEXOCR.EXE")) return;
+  const bool local = EqualsIgnoreCase(sOCRMode, "Local");
+  ClearScanWorkFolder(sTempPath, local);
+  const std::string message = sTempSettingsPath + "/" + kOcrMessageFile;
+  if (Ports().fs->FileExists(message)) Ports().fs->DeleteFile(message);
+  txtOCR.SetText("");
+  if (local) LaunchLocalOcr(true);
+}
+
+void frmScanner::WriteJobTicket(const std::string& jobFolder) {
+  if (bAddPages || !TextRecognitionOn(*this)) return;
+  if (EqualsIgnoreCase(sSendToUser, "Local Inbox")) sSendToUser = CurrentUser();
+  std::string sJobString = chkAutoRotate.Value() == 1 ? "AutoRotateON" : "AutoRotateOFF";
+  sJobString += ";" + sSendToUser + ";" + sOCRLanguage + ";" + TrimOption(*this) + ";FromScan";
+  if (chkRequestName.Value() == 1) sJobString += ";" + sJobName;
+  const std::string ticket = jobFolder + "/" + kJobTicket;
+  LogEntry(15, "<Scan>  String2File.  sJobString='" + sJobString + "', " + ticket);
+  // A ticket that cannot be written is not reported: it is then simply missing.
+  String2File(sJobString, ticket);
+}
+
+}  // namespace folvex

@@ -1,0 +1,137 @@
+// The OCR side of a job start: the job ticket, and the scan work folder cleared when
+// no local OCR program runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "diagnostics/StationError.h"
+#include "tests/ocr/OcrTestSupport.h"
+
+namespace folvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using JobStartTest = OcrTest;
+
+TEST_F(JobStartTest, TheTicketCarriesTheOptionsOfTheJob) {
+  struct Case {
+    const char* what;
+    bool rotate, autoTrim, autoTrimEnabled, trimToSize, requestName;
+    const char* user;
+    const char* language;
+    const char* title;
+    std::string ticket;
+  };
+  const std::string me = platform->UserName();
+  const Case cases[] = {
+      {"title asked for", true, false, true, false, true, "Clerk1", "English", "Invoice 42",
+       "AutoRotateON;Clerk1;English;AutoTrimOFF;FromScan;Invoice 42"},
+      {"title asked for but none typed", false, false, true, false, true, "Clerk1", "French", "",
+       "AutoRotateOFF;Clerk1;French;AutoTrimOFF;FromScan;"},
+      {"no title asked for", true, false, true, false, false, "Clerk1", "English", "Old title",
+       "AutoRotateON;Clerk1;English;AutoTrimOFF;FromScan"},
+      {"both trims, legal trim enabled", true, true, true, true, false, "Clerk1", "English", "",
+       "AutoRotateON;Clerk1;English;AutoTrimON;FromScan"},
+      {"both trims, legal trim disabled", true, true, false, true, false, "Clerk1", "English", "",
+       "AutoRotateON;Clerk1;English;TrimToSizeON;FromScan"},
+      {"the local inbox stands for the signed-in user", true, false, true, false, false, "LOCAL INBOX", "English",
+       "", "AutoRotateON;" + me + ";English;AutoTrimOFF;FromScan"},
+  };
+  SetOcrState("Remote", true, "Text Recognition is ON/Remote");
+  int job = 0;
+  for (const Case& c : cases) {
+    form.chkAutoRotate.SetValue(c.rotate ? 1 : 0);
+    form.chkAutoTrim.SetValue(c.autoTrim ? 1 : 0);
+    form.chkAutoTrim.SetEnabled(c.autoTrimEnabled);
+    form.chkTrimToSize.SetValue(c.trimToSize ? 1 : 0);
+    form.chkRequestName.SetValue(c.requestName ? 1 : 0);
+    form.sSendToUser = c.user;
+    form.sOCRLanguage = c.language;
+    form.sJobName = c.title;
+    const fs::path folder = fs::path(scanTemp) / ("job" + std::to_string(++job));
+    fs::create_directories(folder);
+
+    form.WriteJobTicket(folder.string());
+    EXPECT_EQ(ReadFile(folder / "Jobfile.dat"), c.ticket) << c.what;
+  }
+  EXPECT_EQ(form.sSendToUser, me) << "the replacement is kept";
+}
+
+TEST_F(JobStartTest, NoTicketWhileTextRecognitionIsOffOrForAddedPages) {
+  const fs::path folder = fs::path(scanTemp) / "job1";
+  fs::create_directories(folder);
+  form.sSendToUser = "Local Inbox";
+  SetOcrState("Local", false, "Text Recognition is OFF");
+  form.WriteJobTicket(folder.string());
+  EXPECT_EQ(form.sSendToUser, "Local Inbox");
+
+  SetLocalOcrOn();
+  form.bAddPages = true;
+  form.WriteJobTicket(folder.string());
+  EXPECT_FALSE(fs::exists(folder / "Jobfile.dat"));
+}
+
+TEST_F(JobStartTest, AJobStartWithoutLocalOcrProgramEmptiesTheScanWorkFolder) {
+  WriteFile(fs::path(scanTemp) / "job1/image.tif", "pages of a remote job");
+  WriteFile(fs::path(scanTemp) / "Temp.TIF", "last acquisition");
+  WriteFile(work + "/MessageSC.txt", "Job 1 done");
+  SetOcrState("Remote", true, "Text Recognition is ON/Remote");
+  form.txtOCR.SetText("Job1 sent to Remote OCR\r\n");
+
+  form.PrepareOcrJob();
+  EXPECT_TRUE(fs::is_directory(scanTemp));
+  EXPECT_TRUE(fs::is_empty(scanTemp));
+  EXPECT_FALSE(fs::exists(work + "/MessageSC.txt"));
+  EXPECT_EQ(form.txtOCR.Text(), "");
+}
+
+TEST_F(JobStartTest, ClosedJobsWaitingForTheLocalOcrProgramAreKept) {
+  // The local OCR program is missing: closed jobs wait for it; a cancelled job, an
+  // acquisition file and a job folder left without marker go.
+  WriteFile(fs::path(scanTemp) / "job1/image-1.tif", "page");
+  WriteFile(fs::path(scanTemp) / "job1/EndOfJob.000", "1");
+  WriteFile(fs::path(scanTemp) / "job2/CancelJob.000", "");
+  WriteFile(fs::path(scanTemp) / "job3/image-1.tif", "page");
+  WriteFile(fs::path(scanTemp) / "Temp.TIF", "last acquisition");
+  SetLocalOcrOn();
+
+  form.PrepareOcrJob();
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(scanTemp)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"job1"});
+  EXPECT_EQ(ReadFile(fs::path(scanTemp) / "job1/EndOfJob.000"), "1");
+}
+
+TEST_F(JobStartTest, NothingIsClearedForAddedPagesOrWhileTheLocalOcrProgramRuns) {
+  WriteFile(fs::path(scanTemp) / "job1/image-1.tif", "page of the open job");
+  WriteFile(work + "/MessageSC.txt", "Working");
+  SetOcrState("Remote", true, "Text Recognition is ON/Remote");
+  form.bAddPages = true;
+  form.PrepareOcrJob();
+  EXPECT_TRUE(fs::exists(fs::path(scanTemp) / "job1/image-1.tif"));
+
+  form.bAddPages = false;
+  InstallStandIn();
+  SetLocalOcrOn();
+  form.LaunchLocalOcr(false);
+  ASSERT_EQ(WaitForStandIns(1).size(), 1u);
+  form.PrepareOcrJob();
+  EXPECT_TRUE(fs::exists(fs::path(scanTemp) / "job1/image-1.tif"));
+  EXPECT_TRUE(fs::exists(work + "/MessageSC.txt"));
+}
+
+TEST_F(JobStartTest, AFileThatCannotBeDeletedIsTheCallersFailure) {
+  const std::string locked = WriteFile(fs::path(scanTemp) / "job1/image.tif", "page");
+  fs::permissions(locked, fs::perms::owner_read);
+  SetOcrState("Remote", true, "Text Recognition is ON/Remote");
+  try {
+    form.PrepareOcrJob();
+    ADD_FAILURE() << "the work folder was cleared";
+  } catch (const StationError& e) {
+    EXPECT_EQ(e.number(), kErrPermissionDenied);
+  }
+}
+
+}  // namespace
+}  // namespace folvex::test

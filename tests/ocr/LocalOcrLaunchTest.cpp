@@ -1,0 +1,119 @@
+// Starting the local OCR program (the stand-in, a separate process) and keeping it running.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "ocr/ProcessList.h"
+#include "scanner/library/TwainScannerLibrary.h"
+#include "tests/ocr/OcrTestSupport.h"
+
+namespace folvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using LocalOcrLaunchTest = OcrTest;
+
+TEST_F(LocalOcrLaunchTest, StartsTheProgramOnceWritingRunMarkerBeforeEachStart) {
+  InstallStandIn();
+  SetLocalOcrOn();
+  WriteCounter runWrites(work, "Run.000");
+
+  form.LaunchLocalOcr(false);
+  ASSERT_EQ(WaitForStandIns(1).size(), 1u);
+  EXPECT_EQ(runWrites.Count(), 1);
+  EXPECT_EQ(ReadFile(work + "/Run.000"), "");
+  ASSERT_TRUE(WaitFor([] { return ProgramLoaded("FolvexOCR.exe"); }));
+
+  // Running already: nothing is written and nothing started.
+  form.LaunchLocalOcr(true);
+  form.Timer1_Timer();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(StartedStandIns().size(), 1u);
+  EXPECT_EQ(runWrites.Count(), 1);
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(LocalOcrLaunchTest, AJobStartLogsTheLaunch) {
+  StartLog();
+  InstallStandIn();
+  SetLocalOcrOn();
+  form.LaunchLocalOcr(true);
+  ASSERT_EQ(WaitForStandIns(1).size(), 1u);
+  EXPECT_NE(LogText().find("<Scan>  Launch FolvexOCR.  Shell (" + programFolder.string() + "/FolvexOcr.exe)"),
+            std::string::npos)
+      << LogText();
+}
+
+TEST_F(LocalOcrLaunchTest, NothingStartsWithoutTheProgramOrOutsideLocalMode) {
+  SetLocalOcrOn();
+  form.LaunchLocalOcr(true);
+  form.Timer1_Timer();
+  EXPECT_FALSE(fs::exists(work + "/Run.000")) << "no program, no marker";
+
+  InstallStandIn();
+  SetOcrState("Remote", true, "Text Recognition is ON/Remote");
+  form.LaunchLocalOcr(true);
+  SetOcrState("Off", true, "Text Recognition is Off");
+  form.LaunchLocalOcr(false);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(StartedStandIns().empty());
+  EXPECT_FALSE(fs::exists(work + "/Run.000"));
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(LocalOcrLaunchTest, TheTickStartsTheProgramAgainAfterItWasKilled) {
+  InstallStandIn();
+  SetLocalOcrOn();
+  WriteCounter runWrites(work, "Run.000");
+  form.Timer1_Timer();
+  const std::vector<pid_t> first = WaitForStandIns(1);
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_TRUE(WaitFor([] { return ProgramLoaded("FolvexOCR.exe"); }));
+
+  kill(first[0], SIGKILL);
+  ASSERT_TRUE(WaitFor([&] { return ProcessGone(first[0]); })) << "zombie left behind";
+  // Within about two ticks the program runs again, Run.000 written empty before it.
+  for (int tick = 0; tick < 2 && StartedStandIns().size() < 2; ++tick) {
+    form.Timer1_Timer();
+    WaitFor([&] { return StartedStandIns().size() >= 2; }, 1s);
+  }
+  EXPECT_EQ(StartedStandIns().size(), 2u);
+  EXPECT_EQ(runWrites.Count(), 2);
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(LocalOcrLaunchTest, TheTickDeletesRunMarkerWhileTextRecognitionIsNotLocallyOn) {
+  WriteFile(work + "/Run.000", "");
+  SetOcrState("Local", false, "Text Recognition is OFF");
+  form.Timer1_Timer();
+  EXPECT_FALSE(fs::exists(work + "/Run.000"));
+  form.Timer1_Timer();  // and with none there, nothing is reported
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(LocalOcrLaunchTest, ScannerSetUpStartsTheProgramOnceAndWritesRunMarkerTwice) {
+  GTEST_SKIP() << "needs IsScanners (scanner selection branch)";
+  InstallStandIn();
+  WriteScannersIni("[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\nDefaultSource=Folvex Virtual Scanner\r\n");
+  TwainScannerLibrary twain;
+  ports.twain = &twain;
+  ScopedPorts withScanner(ports);
+  SetLocalOcrOn();
+  WriteCounter runWrites(work, "Run.000");
+
+  form.IsScanners();
+  ASSERT_EQ(WaitForStandIns(1).size(), 1u);
+  EXPECT_EQ(runWrites.Count(), 2);
+  ASSERT_TRUE(WaitFor([] { return ProgramLoaded("FolvexOCR.exe"); }));
+
+  form.IsScanners();  // a new scanner choice while the program runs
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(StartedStandIns().size(), 1u);
+  EXPECT_EQ(runWrites.Count(), 3);
+}
+
+}  // namespace
+}  // namespace folvex::test

@@ -1,0 +1,124 @@
+// A whole job on the Local route against the stand-in OCR program: the program started
+// by the scanner set-up, three pages scanned on the virtual scanner, the job closed,
+// and the stand-in's verdict on what it found and in which order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "ocr/ProcessList.h"
+#include "scanner/library/TwainScannerLibrary.h"
+#include "settings/TextFiles.h"
+#include "tests/ocr/OcrTestSupport.h"
+
+namespace folvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LocalRouteTest : public OcrTest {
+ protected:
+  // The stand-in's journal holds line.
+  bool Journaled(const std::string& line) {
+    return WaitFor([&] {
+      const std::vector<std::string> lines = JournalLines();
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    });
+  }
+};
+
+// The files of two jobs made as a job start, the scanner and the close make them: the
+// OCR program takes the complete one and refuses the one that lacks a page.
+TEST_F(LocalRouteTest, TheOcrProgramTakesAJobWrittenInTheAgreedOrder) {
+  InstallStandIn();
+  WriteFile(programFolder / "ErrorInBatch", "");  // the stand-in then flags every batch
+  WriteScannersIni(
+      "[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\nDefaultSource=Folvex Virtual Scanner\r\n"
+      "[VirtualScanner]\r\nFeederPages=3\r\n");
+  TwainScannerLibrary twain;
+  ports.twain = &twain;
+  ScopedPorts withScanner(ports);
+  SetLocalOcrOn();
+  form.Timer1_Timer();
+  ASSERT_EQ(WaitForStandIns(1).size(), 1u);
+  ASSERT_TRUE(WaitFor([] { return ProgramLoaded("FolvexOCR.exe"); }));
+
+  form.sSendToUser = "Clerk1";
+  form.chkAutoRotate.SetValue(1);
+  form.chkRequestName.SetValue(1);
+  form.sJobName = "Invoice 42";
+  form.PrepareOcrJob();
+  const fs::path job1 = fs::path(scanTemp) / "job1";
+  fs::create_directory(job1);
+  form.WriteJobTicket(job1.string());
+  ASSERT_TRUE(OpenForQuickRuns(twain));
+  ASSERT_EQ(twain.TWAIN_SelectFeeder(1), 1);
+  ASSERT_EQ(AcquireRun(twain, (job1 / "image-").string()).size(), 3u);
+  String2File("3", (job1 / "EndOfJob.000").string());
+
+  EXPECT_TRUE(Journaled("job1 ok pages=3 ticket=AutoRotateON;Clerk1;English;AutoTrimOFF;FromScan;Invoice 42"))
+      << ReadFile(programFolder / "FolvexOcr.journal");
+  EXPECT_FALSE(fs::exists(job1));
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(work + "/Run.000") == ",Error in Batch"; }));
+  form.Timer1_Timer();
+  EXPECT_EQ(form.txtOCR.Text(), "Job 1: 3 page(s) recognised.\r\n");
+  EXPECT_EQ(ReadFile(work + "/Run.000"), "");
+
+  const fs::path job2 = fs::path(scanTemp) / "job2";
+  fs::create_directory(job2);
+  form.WriteJobTicket(job2.string());
+  WriteFile(job2 / "image-1.tif", "page");
+  String2File("2", (job2 / "EndOfJob.000").string());
+  EXPECT_TRUE(Journaled("job2 FAILED no image-2.tif")) << ReadFile(programFolder / "FolvexOcr.journal");
+  EXPECT_EQ(StartedStandIns().size(), 1u);
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(LocalRouteTest, AThreePageJobReachesTheOcrProgramInTheAgreedOrder) {
+  GTEST_SKIP() << "needs IsScanners (scanner selection branch), Scan and ProcessPage with the imaging back end "
+                  "(jobs branch; install it as ports.imaging below) and cmdCloseJob_Click (close branch)";
+  InstallStandIn();
+  WriteFile(programFolder / "ErrorInBatch", "");  // the stand-in then flags every batch
+  WriteScannersIni(
+      "[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\nDefaultSource=Folvex Virtual Scanner\r\n"
+      "[VirtualScanner]\r\nFeederPages=3\r\n");
+  TwainScannerLibrary twain;
+  ports.twain = &twain;
+  ScopedPorts withScanner(ports);
+  SetLocalOcrOn();
+  WriteCounter runWrites(work, "Run.000");
+
+  form.IsScanners();
+  ASSERT_EQ(WaitForStandIns(1).size(), 1u);
+  EXPECT_EQ(runWrites.Count(), 2);
+  ASSERT_TRUE(WaitFor([] { return ProgramLoaded("FolvexOCR.exe"); }));
+
+  form.nJobNumber = 1;
+  form.sSendToUser = "Clerk1";
+  form.sOCRLanguage = "English";
+  form.chkAutoRotate.SetValue(1);
+  form.chkAutoTrim.SetValue(0);
+  form.chkTrimToSize.SetValue(0);
+  form.chkRequestName.SetValue(1);
+  desktop.inputAnswers = {std::string("Invoice 42")};
+  form.CmdStartJob_Click();
+  ASSERT_EQ(form.nScanPageCount, 3);
+  form.cmdCloseJob_Click();
+
+  // The stand-in checked the ticket, image-1..3.tif and EndOfJob.000 = "3", each
+  // complete before the next, and took the job.
+  EXPECT_TRUE(Journaled("job1 ok pages=3 ticket=AutoRotateON;Clerk1;English;AutoTrimOFF;FromScan;Invoice 42"))
+      << ReadFile(programFolder / "FolvexOcr.journal");
+  EXPECT_FALSE(fs::exists(fs::path(scanTemp) / "job1"));
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(work + "/Run.000") == ",Error in Batch"; }));
+
+  form.Timer1_Timer();
+  EXPECT_EQ(form.txtOCR.Text(), ReadFile(work + "/MessageSC.txt"));
+  EXPECT_EQ(form.txtOCR.Text(), "Job 1: 3 page(s) recognised.\r\n");
+  EXPECT_EQ(ReadFile(work + "/Run.000"), "");
+  EXPECT_EQ(StartedStandIns().size(), 1u);
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
+}  // namespace
+}  // namespace folvex::test
