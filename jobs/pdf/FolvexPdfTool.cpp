@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -13,7 +12,6 @@
 #include "jobs/pdf/PageImages.h"
 #include "jobs/pdf/PdfBuilder.h"
 #include "jobs/pdf/PdfError.h"
-#include "jobs/pdf/PdfReading.h"
 #include "jobs/pdf/TiffFile.h"
 
 namespace folvex {
@@ -37,12 +35,10 @@ void BuildPdf(const std::string& in, const std::string& out, const std::string& 
       throw PdfError("page " + std::to_string(page) + " of " + std::to_string(pages) + ": " + e.what());
     }
   }
+  // Commit reads the written file back with qpdf and puts it in place only when it holds
+  // every page added.
+  if (pdf.PagesAdded() != pages) throw PdfError("only " + std::to_string(pdf.PagesAdded()) + " pages written");
   pdf.Commit();
-  const int written = CountPdfPages(out, true);
-  if (written != pages) {
-    std::remove(out.c_str());
-    throw PdfError(out + " holds " + std::to_string(written) + " pages, not " + std::to_string(pages));
-  }
 }
 
 }  // namespace

@@ -227,7 +227,6 @@ void PdfBuilder::Commit() {
     if (infoId_) PutObject(infoId_, InfoDictionary());
     WriteCrossReference(rootRef, infoRef, id);
     out_->Flush();
-    if (::fsync(fd_) != 0) ThrowSystemError("cannot write", path_, errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) ThrowSystemError("cannot write", path_, errno);

@@ -4,9 +4,10 @@
 // are never rewritten.
 //
 // The document is written under a temporary name beside its path (".<name>.<random>",
-// not ending in ".pdf") and only Commit puts it in place, after flushing it to disk and
-// checking with qpdf that it reads back with all its pages: a reader of the folder sees
-// the old file or the whole new one, never a part. Adding pages to an existing PDF starts
+// not ending in ".pdf") and only Commit puts it in place (rename), after checking with
+// qpdf that it reads back with all its pages: a reader of the folder sees the old file or
+// the whole new one, never a part. Commit does not flush the file to disk: the PDF is
+// built in the work folder, and whoever delivers it from there flushes the delivered copy. Adding pages to an existing PDF starts
 // from a copy of it and writes the new pages as an incremental update (new objects, a new
 // page-tree root over the old one and the new pages, a cross-reference section pointing
 // back at the old one): the old file's bytes stay as they are.

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "jobs/pdf/PdfError.h"
+#include "jobs/pdf/PdfFileSource.h"
 
 namespace folvex {
 
@@ -15,7 +16,7 @@ namespace {
 void Open(QPDF& pdf, const std::string& path) {
   pdf.setSuppressWarnings(true);
   pdf.setAttemptRecovery(false);
-  pdf.processFile(path.c_str());
+  pdf.processInputSource(std::make_shared<PdfFileSource>(path));
 }
 
 // The dictionary without key, as text without its closing ">>".

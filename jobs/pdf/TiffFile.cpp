@@ -17,7 +17,8 @@ TiffFile::TiffFile(const std::string& path) : path_(path) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, this);
   TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, this);
-  tif_ = TIFFOpenExt(path.c_str(), "r", options);
+  // "m": read, not memory-mapped, so that memory does not grow with the pages read.
+  tif_ = TIFFOpenExt(path.c_str(), "rm", options);
   TIFFOpenOptionsFree(options);
   if (!tif_) Fail("cannot read " + path + " as a TIFF file", "not a TIFF file");
 }

@@ -94,21 +94,9 @@ std::string ReadRawStrip(TiffFile& file) {
   return data;
 }
 
-// Group 4 data is checked by decoding it once: the copy in the PDF cannot be checked later.
-// The decoder's warnings (a row of the wrong length, data that ends early) count as damage.
-void CheckFaxData(TiffFile& file) {
-  std::vector<uint8_t> rows(static_cast<size_t>(TIFFStripSize(file.get())));
-  file.TakeError();
-  file.TakeWarning();
-  const tmsize_t decoded = TIFFReadEncodedStrip(file.get(), 0, rows.data(), static_cast<tmsize_t>(rows.size()));
-  std::string error = file.TakeError();
-  if (error.empty()) error = file.TakeWarning();
-  if (decoded < 0 || !error.empty())
-    throw PdfError("damaged page in " + file.path() + ": " + (error.empty() ? "bad Group 4 data" : error));
-}
-
+// Group 4 data is not decoded (a decode would cost several times the copy): a page whose
+// data cannot be read whole fails, noise inside the data goes into the PDF as it is.
 PdfImage FaxImage(TiffFile& file, const Layout& page) {
-  CheckFaxData(file);
   PdfImage image = Started(page);
   image.data = ReadRawStrip(file);
   if (page.fillOrder == FILLORDER_LSB2MSB)
@@ -166,12 +154,16 @@ PdfImage DecodedRowsImage(TiffFile& file, const Layout& page) {
   std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(file.get())));
   FlateImageData flate(image.data);
   file.TakeError();
+  file.TakeWarning();
   for (uint32_t y = 0; y < page.height; ++y) {
     if (TIFFReadScanline(file.get(), row.data(), y, 0) < 0) file.Fail("damaged page in " + file.path(), "bad row data");
     flate.Write(row.data(), row.size());
   }
   flate.Finish();
-  if (const std::string error = file.TakeError(); !error.empty()) throw PdfError("damaged page in " + file.path() + ": " + error);
+  // The decoders' warnings (rows of the wrong length, data ending early) are damage too.
+  std::string error = file.TakeError();
+  if (error.empty()) error = file.TakeWarning();
+  if (!error.empty()) throw PdfError("damaged page in " + file.path() + ": " + error);
   return image;
 }
 

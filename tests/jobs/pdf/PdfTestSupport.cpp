@@ -138,16 +138,26 @@ std::pair<uint64_t, uint64_t> TiffStripPlace(const std::string& path, int page) 
 }
 
 void DamagePageData(const std::string& path, int page) {
-  const auto [offset, size] = TiffStripPlace(path, page);
+  TIFF* tif = OpenPage(path, page);
+  const uint64_t directory = TIFFCurrentDirOffset(tif);
+  TIFFClose(tif);
+  const uint32_t pastTheEnd = static_cast<uint32_t>(std::filesystem::file_size(path) + 4096);
   std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  file.seekp(static_cast<std::streamoff>(offset + size / 3));
-  uint32_t noise = 2463534242u;
-  for (uint64_t i = 0; i < size / 3; ++i) {
-    noise ^= noise << 13;
-    noise ^= noise >> 17;
-    noise ^= noise << 5;
-    file.put(static_cast<char>(noise & 0xFF));
+  file.seekg(static_cast<std::streamoff>(directory));
+  uint16_t entries = 0;
+  file.read(reinterpret_cast<char*>(&entries), 2);
+  for (uint16_t i = 0; i < entries; ++i) {
+    const std::streamoff entry = static_cast<std::streamoff>(directory + 2 + 12 * i);
+    uint16_t tag = 0;
+    file.seekg(entry);
+    file.read(reinterpret_cast<char*>(&tag), 2);
+    if (tag == TIFFTAG_STRIPOFFSETS) {
+      file.seekp(entry + 8);
+      file.write(reinterpret_cast<const char*>(&pastTheEnd), 4);
+      return;
+    }
   }
+  Check(false, "no strip offsets in " + path);
 }
 
 std::vector<PdfPage> ReadPdfPages(const std::string& path) {

@@ -32,7 +32,8 @@ std::string TiffPageStrip(const std::string& path, int page);
 std::string TiffPageJpegTables(const std::string& path, int page);
 // Offset and size of a page's first strip in the file.
 std::pair<uint64_t, uint64_t> TiffStripPlace(const std::string& path, int page);
-// Overwrites the middle third of a page's data with noise, as a bad sector would.
+// Points a page's data (one strip, little-endian classic TIFF) past the end of the file,
+// as in a file that lost part of its middle.
 void DamagePageData(const std::string& path, int page);
 
 // A page of a PDF as the writer made it: its one image and its size.
