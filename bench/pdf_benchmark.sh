@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs folvex-pdf, tiff2pdf and img2pdf as whole processes on the same TIFF files, in one
-# run, and prints for each its time (best of three), PDF size and peak memory
-# (/usr/bin/time -v), then the ratios the PDF writer is held to:
+# run, and prints for each its time (best of five runs; RUNS=n for another count), PDF
+# size and peak memory (/usr/bin/time -v), then the ratios the PDF writer is held to:
 #   - PDF no larger than the smaller of tiff2pdf's and img2pdf's,
 #   - time within 1.5x of tiff2pdf's,
 #   - peak memory at 500 pages within 1.2x of that at 50 pages.
@@ -14,6 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+runs=${RUNS:-5}
 cmake --build "$build" --target folvex-pdf make-bench-tiff >/dev/null
 tool="$build/jobs/pdf/folvex-pdf"
 make_tiff="$build/bench/make-bench-tiff"
@@ -25,12 +26,12 @@ trap 'rm -rf "$work"' EXIT
 "$make_tiff" bw 50 300 "$work/bw50.tif"
 "$make_tiff" bw 500 300 "$work/bw500.tif"
 
-# run NAME INPUT: runs the converter three times; sets secs (best wall-clock time), cpu
+# run NAME INPUT: runs the converter $runs times; sets secs (best wall-clock time), cpu
 # (best user + system time), kb (peak resident memory) and bytes (PDF size).
 run() {
   local name=$1 input=$2 out="$work/out.pdf" t c
   secs="" cpu="" kb=0
-  for _ in 1 2 3; do
+  for _ in $(seq "$runs"); do
     rm -f "$out"
     case $name in
       folvex-pdf) set -- "$tool" "$input" "$out" ;;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,6 +65,9 @@ void Group4Tiff(const std::string& tif, int pages, int width, int height) {
   for (int i = 1; i <= pages; ++i) specs.push_back({.width = width, .height = height, .seed = i});
   WriteTiff(tif, specs);
 }
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const BadInput& kind, std::ostream* out) { *out << kind.name; }
 
 const BadInput kBadInputs[] = {
     {"MissingFile", [](const std::string&, const std::string&) {}, "", "No such file or directory", "out/Job 7.pdf"},

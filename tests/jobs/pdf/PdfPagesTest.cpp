@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <ostream>
+
 #include "jobs/pdf/PageFileOperations.h"
 #include "tests/jobs/pdf/PdfTestSupport.h"
 #include "tests/support/StationTest.h"
@@ -18,6 +20,9 @@ struct PageKind {
   const char* filter;  // the image filter the page gets in the PDF
   bool storedAsIs;     // the image stream is the TIFF strip byte for byte
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const PageKind& kind, std::ostream* out) { *out << kind.name; }
 
 const PageKind kKinds[] = {
     {"Group4", {.bits = 1, .compression = COMPRESSION_CCITTFAX4}, "/CCITTFaxDecode", true},
