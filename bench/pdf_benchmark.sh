@@ -29,7 +29,7 @@ trap 'rm -rf "$work"' EXIT
 # run NAME INPUT: runs the converter $runs times; sets secs (best wall-clock time), cpu
 # (best user + system time), kb (peak resident memory) and bytes (PDF size).
 run() {
-  local name=$1 input=$2 out="$work/out.pdf" t c
+  local name=$1 input=$2 out="$work/out.pdf" t c start
   secs="" cpu="" kb=0
   for _ in $(seq "$runs"); do
     rm -f "$out"
@@ -38,8 +38,10 @@ run() {
       tiff2pdf) set -- tiff2pdf -o "$out" "$input" ;;
       img2pdf) set -- img2pdf -o "$out" "$input" ;;
     esac
+    # /usr/bin/time shows the wall-clock time in hundredths: the clock is read around it.
+    start=$(date +%s%N)
     /usr/bin/time -v -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
-    t=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' "$work/time")
+    t=$(awk "BEGIN { printf \"%.3f\", ($(date +%s%N) - $start) / 1e9 }")
     c=$(awk -F': ' '/(User|System) time/ { s += $2 } END { print s }' "$work/time")
     kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time")
     if [ -z "$secs" ] || awk "BEGIN { exit !($t < $secs) }"; then secs=$t; fi
