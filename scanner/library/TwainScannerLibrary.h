@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "jobs/pdf/PageFileOperations.h"
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/PageFile.h"
+#include "scanner/library/ScannerLog.h"
 #include "scanner/library/ScanSource.h"
 #include "scanner/library/SourceManager.h"
 
@@ -66,13 +68,15 @@ class TwainScannerLibrary : public ScannerLibrary {
   int TWAIN_IsDone() override { return runActive_ ? 0 : 1; }
   std::string LastPaperProblem() override { return lastPaperProblem_; }
 
-  // Page files are not built yet: every operation answers failure.
-  void TWAIN_SetPdfTitle(const std::string&) override {}
-  void TWAIN_SetFileAppendFlag(int) override {}
-  int DIB_GetFilePageCount(const std::string&) override { return -1; }
-  intptr_t DIB_LoadPage(const std::string&, int) override { return 0; }
-  int DIB_WriteToFilename(intptr_t, const std::string&) override { return -1; }
-  void DIB_Free(intptr_t) override {}
+  // Page files: the PDF writer on libtiff and qpdf; failures go to the log.
+  void TWAIN_SetPdfTitle(const std::string& title) override { pageFiles_.SetPdfTitle(title); }
+  void TWAIN_SetFileAppendFlag(int append) override { pageFiles_.SetFileAppendFlag(append); }
+  int DIB_GetFilePageCount(const std::string& path) override { return pageFiles_.GetFilePageCount(path); }
+  intptr_t DIB_LoadPage(const std::string& path, int index) override { return pageFiles_.LoadPage(path, index); }
+  int DIB_WriteToFilename(intptr_t dib, const std::string& path) override {
+    return pageFiles_.WriteToFilename(dib, path);
+  }
+  void DIB_Free(intptr_t dib) override { pageFiles_.Free(dib); }
 
   // Where passing notices go while a page is awaited (the device warming up): the
   // window's status line. Called on the calling thread; without it they are only logged.
@@ -145,6 +149,7 @@ class TwainScannerLibrary : public ScannerLibrary {
   std::string pendingNotice_;
   std::chrono::milliseconds warmUpPoll_{1000};
   std::chrono::milliseconds warmUpLimit_{120000};
+  PageFileOperations pageFiles_{[](const std::string& reason) { ScannerFailure(reason); }};
 };
 
 }  // namespace folvex

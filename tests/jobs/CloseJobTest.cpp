@@ -8,7 +8,7 @@
 
 #include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
-#include "tests/jobs/CommandLinePdfPages.h"
+#include "scanner/library/TwainScannerLibrary.h"
 #include "tests/jobs/JobTestSupport.h"
 #include "tests/support/StationTest.h"
 
@@ -26,7 +26,7 @@ std::vector<std::string> Names(const fs::path& folder) { return FolderNames(fold
 
 class CloseJobTest : public StationTest {
  protected:
-  CloseJobTest() : scanners((root / "pdf-tools").string()) {
+  CloseJobTest() {
     platform->SetClock({2026, 12, 16, 9, 30, 0, 0}, true);
     UseVirtualScannerOnly(home.string());
     ports.twain = &scanners;
@@ -84,9 +84,7 @@ class CloseJobTest : public StationTest {
   fs::path temp = root / "FolvexTemp/ScanTemp";
   fs::path errors = root / "FolvexTemp/ScanErrors";
   fs::path inbox = root / "server/FilesToArchive/clerk";
-  // The page-file operations: a command-line stand-in until the station's PDF writer
-  // is merged; then this becomes the real TwainScannerLibrary.
-  CommandLinePdfPages scanners;
+  TwainScannerLibrary scanners;
   std::unique_ptr<ScopedPorts> scoped;
   frmScanner window;
 };

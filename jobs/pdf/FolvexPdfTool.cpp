@@ -1,0 +1,67 @@
+// folvex-pdf [--title TEXT] IN.tif OUT.pdf: builds the PDF of a multi-page TIFF with the
+// station's PDF writer. Exit 0 when OUT.pdf holds every page; otherwise one line on
+// stderr, exit 1 (2 for a wrong command line), and OUT.pdf as it was before.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "jobs/pdf/PageImages.h"
+#include "jobs/pdf/PdfBuilder.h"
+#include "jobs/pdf/PdfError.h"
+#include "jobs/pdf/TiffFile.h"
+
+namespace folvex {
+namespace {
+
+constexpr const char* kUsage = "usage: folvex-pdf [--title TEXT] IN.tif OUT.pdf";
+
+void BuildPdf(const std::string& in, const std::string& out, const std::string& title) {
+  struct stat st {};
+  if (::stat(in.c_str(), &st) != 0) ThrowSystemError("cannot read", in, errno);
+  if (!S_ISREG(st.st_mode) || !LooksLikeTiff(in)) throw PdfError(in + " is not a TIFF file");
+  const int pages = CountTiffPages(in, true);
+
+  TiffFile tiff(in);
+  PdfBuilder pdf(out, title, PdfBuilder::Start::kNew);
+  for (int page = 1; page <= pages; ++page) {
+    try {
+      if (page > 1 && !tiff.Next()) throw PdfError("the page is missing");
+      pdf.AddPage(ReadTiffPageImage(tiff));
+    } catch (const PdfError& e) {
+      throw PdfError("page " + std::to_string(page) + " of " + std::to_string(pages) + ": " + e.what());
+    }
+  }
+  // Commit reads the written file back with qpdf and puts it in place only when it holds
+  // every page added.
+  if (pdf.PagesAdded() != pages) throw PdfError("only " + std::to_string(pdf.PagesAdded()) + " pages written");
+  pdf.Commit();
+}
+
+}  // namespace
+}  // namespace folvex
+
+int main(int argc, char** argv) {
+  std::string title;
+  int at = 1;
+  if (at + 1 < argc && std::strcmp(argv[at], "--title") == 0) {
+    title = argv[at + 1];
+    at += 2;
+  }
+  if (argc - at != 2) {
+    std::cerr << folvex::kUsage << "\n";
+    return 2;
+  }
+  // A file-size limit must fail the write, not kill the tool before it can clean up.
+  std::signal(SIGXFSZ, SIG_IGN);
+  try {
+    folvex::BuildPdf(argv[at], argv[at + 1], title);
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "folvex-pdf: " << e.what() << "\n";
+    return 1;
+  }
+}

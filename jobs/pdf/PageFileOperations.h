@@ -1,0 +1,73 @@
+#pragma once
+// The scanner library's page-file operations: pages of multi-page TIFF files (and JPEG
+// files) written into PDFs, page counts of TIFF and PDF files. A loaded page is only a
+// note of where the page lies in its file; its data is read when it is written.
+//
+// While the append flag is on, the writes to one PDF go into one open PdfBuilder, put in
+// place when the flag goes off, when a write goes to another file, when the count of
+// that PDF is asked for, or when this object ends. Without the flag each write replaces
+// the file with a one-page PDF.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jobs/pdf/PdfBuilder.h"
+
+namespace folvex {
+
+class PageFileOperations {
+ public:
+  // failure receives one line for each failed operation (for the log).
+  explicit PageFileOperations(std::function<void(const std::string&)> failure);
+  ~PageFileOperations();
+
+  void SetPdfTitle(const std::string& title) { title_ = title; }
+  void SetFileAppendFlag(int append);
+  // Pages in a TIFF, JPEG or PDF file; -1 when the file is none of these or unreadable.
+  int GetFilePageCount(const std::string& path);
+  // A handle to page index (from 0) of the file; 0 when there is no such page.
+  intptr_t LoadPage(const std::string& path, int index);
+  // 0 when the page was written to the PDF at path, -1 when not.
+  int WriteToFilename(intptr_t page, const std::string& path);
+  void Free(intptr_t page);
+
+ private:
+  struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  enum class Kind { kTiff, kJpeg };
+  struct LoadedPage {
+    std::string path;
+    FileStamp stamp;
+    Kind kind;
+    uint64_t directory;  // TIFF: the file offset of the page's directory
+  };
+
+  static bool Stamp(const std::string& path, FileStamp& stamp);
+  uint64_t TiffDirectory(const std::string& path, const FileStamp& stamp, int index);
+  void WritePage(const LoadedPage& page, const std::string& path);
+  void FinishDocument();
+  void Fail(const std::string& reason) { failure_(reason); }
+
+  std::function<void(const std::string&)> failure_;
+  std::string title_;
+  bool append_ = false;
+  std::unique_ptr<PdfBuilder> document_;
+  std::map<intptr_t, std::unique_ptr<LoadedPage>> pages_;
+  // Directory offsets of the pages of the TIFF file last loaded from, so that loading
+  // its pages one after the other reads each directory once.
+  std::string indexedPath_;
+  FileStamp indexedStamp_;
+  std::vector<uint64_t> directories_;
+};
+
+}  // namespace folvex
