@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   const double dpi = std::atof(argv[3]);
   std::vector<folvex::PageImage> rendered;
   for (int i = 1; i <= kDifferentPages && i <= pages; ++i)
-    rendered.push_back(folvex::RenderTestPage(
+    rendered.push_back(folvex::RenderTestPageImage(
         {210, 297, dpi, pixelType, i, {"Folvex Scan benchmark", "Invoice 2024-" + std::to_string(1000 + i)}}));
   TIFF* tif = TIFFOpen(argv[4], "w");
   if (!tif) return 1;

@@ -20,15 +20,6 @@ constexpr int kTransferPending = 6;  // TWAIN state while pages are being scanne
 constexpr int kBarStep = 485;        // twips the progress bar grows each tick
 constexpr const char* kQueuedLine = "Job has been queued\r\n";
 
-// Runs one step whose failures are ignored.
-template <class Body>
-void IgnoringFailure(Body&& body) {
-  try {
-    body();
-  } catch (...) {
-  }
-}
-
 bool EndsWithIgnoreCase(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && EqualsIgnoreCase(text.substr(text.size() - end.size()), end);
 }

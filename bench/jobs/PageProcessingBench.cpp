@@ -59,11 +59,7 @@ const std::string& Acquisition(int kind) {
     PageFileOptions options;
     options.tiff.Set(TWPT_RGB, kTiffJpeg);
     path = (Folder() / (kind == 0 ? "Temp-bw.TIF" : "Temp-colour.TIF")).string();
-    const PageShape shape = TestPageShape(request);
-    PageImage page = PageImage::Blank(shape.width, shape.height, shape.bitsPerPixel, shape.xDpi);
-    int y = 0;
-    RenderTestPage(request, [&](const uint8_t* row) { std::copy_n(row, page.BytesPerRow(), page.Row(y++)); });
-    WritePageFile(path, page, options);
+    WritePageFile(path, RenderTestPageImage(request), options);
   }
   return path;
 }

@@ -158,4 +158,12 @@ void RenderTestPage(const TestPageRequest& request, const std::function<void(con
   }
 }
 
+PageImage RenderTestPageImage(const TestPageRequest& request) {
+  const PageShape shape = TestPageShape(request);
+  PageImage page = PageImage::Blank(shape.width, shape.height, shape.bitsPerPixel, shape.xDpi);
+  int y = 0;
+  RenderTestPage(request, [&](const uint8_t* row) { std::copy_n(row, page.BytesPerRow(), page.Row(y++)); });
+  return page;
+}
+
 }  // namespace folvex

@@ -23,5 +23,7 @@ struct TestPageRequest {
 PageShape TestPageShape(const TestPageRequest& request);
 // Draws the page a band of rows at a time and hands each row, top first, to row.
 void RenderTestPage(const TestPageRequest& request, const std::function<void(const uint8_t* row)>& row);
+// The whole page at once, for tools and benchmarks that want it in memory.
+PageImage RenderTestPageImage(const TestPageRequest& request);
 
 }  // namespace folvex
