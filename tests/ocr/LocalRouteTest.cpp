@@ -75,8 +75,6 @@ TEST_F(LocalRouteTest, TheOcrProgramTakesAJobWrittenInTheAgreedOrder) {
 }
 
 TEST_F(LocalRouteTest, AThreePageJobReachesTheOcrProgramInTheAgreedOrder) {
-  GTEST_SKIP() << "needs IsScanners (scanner selection branch), Scan and ProcessPage with the imaging back end "
-                  "(jobs branch; install it as ports.imaging below) and cmdCloseJob_Click (close branch)";
   InstallStandIn();
   WriteFile(programFolder / "ErrorInBatch", "");  // the stand-in then flags every batch
   WriteScannersIni(
