@@ -76,9 +76,11 @@ void Run(StationDriver& station, const fs::path& screenshot) {
     Fail("the station found no scanner: \"" + station.Text("lblStatus") + "\"" + Said(station));
 
   stage = "picking the user";
-  const std::vector<std::string> entries = station.Entries("cmbScanTo");
-  if (entries.size() < 2) Fail("\"Scan to User\" lists no user inbox");
-  station.Choose("cmbScanTo", entries[1]);
+  // The list begins with "Local Inbox" unless the station scans to a remote folder.
+  std::vector<std::string> users = station.Entries("cmbScanTo");
+  if (!users.empty() && users.front() == "Local Inbox") users.erase(users.begin());
+  if (users.empty()) Fail("\"Scan to User\" lists no user inbox");
+  station.Choose("cmbScanTo", users.front());
   const fs::path inbox = station.Model().sTargetPath;
   const std::set<fs::path> before = PdfsIn(inbox);
 

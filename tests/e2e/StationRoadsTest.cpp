@@ -132,7 +132,7 @@ TEST_F(StationRoads, TheTitleTypedAtTheStartNamesAndTitlesThePdf) {
   StationDriver& s = Launch();
   s.Choose("cmbScanTo", "BOB");
   s.Click("chkRequestName");
-  ASSERT_TRUE(s.Model().chkRequestName.Value() != 0);
+  ASSERT_TRUE(qobject_cast<QAbstractButton*>(&s.WidgetOf("chkRequestName"))->isChecked());
   s.Answer("Enter the document title", "OK", "Invoice 42 März");
   s.Click("CmdStartJob");
   ASSERT_EQ(JobCommands(), kOpen);
