@@ -232,8 +232,7 @@ void frmScanner::cmdCloseJob_Click() {
     const std::string detail = std::to_string(error.number) + " - " + error.description;
     const std::string kept = progress.handedOn ? "" : KeepJobOfFailedClose(*this, progress.builtPdf);
     IgnoringFailure([&] { ShowFatalErrorBox(FatalParagraph::B, "cmdCloseJob", detail + kept); });
-    LogEntry(1, "*** ERROR *** " + Ports().platform->ProgramName() + ".frmScanner.CmdCloseJob_Click." +
-                    std::to_string(step.line) + ": " + detail);
+    LogWindowError("CmdCloseJob_Click", step.line, error.number, error.description);
     LogEntry(1, "<CmdCloseJob_Click>  Shutdown Application.");
     Unload();
     return;

@@ -19,11 +19,6 @@ namespace {
 constexpr int kMaxRetries = 50;
 constexpr int kTwipsPerPixel = 15;
 
-void LogPageError(int16_t line, const ErrorReport& error) {
-  LogEntry(1, "*** ERROR *** " + Ports().platform->ProgramName() + ".frmScanner.ProcessPage." + std::to_string(line) +
-                  ": " + std::to_string(error.number) + " - " + error.description);
-}
-
 }  // namespace
 
 void frmScanner::ProcessPage(const std::string& path) {
@@ -98,7 +93,7 @@ void frmScanner::ProcessPage(const std::string& path) {
             Pause(0.1f);
             continue;  // the same step again
           }
-          LogPageError(line, error);
+          LogWindowError("ProcessPage", line, error.number, error.description);
           Ports().desktop->MsgBox(
               "The scanner failed to deliver a valid Image file for processing. "
               "Please re-start the scan job. If this error re-occurs then please "
@@ -106,7 +101,7 @@ void frmScanner::ProcessPage(const std::string& path) {
               vbOKOnly, kAppTitle);
           return;  // the page stays counted although it was not saved
         default:
-          LogPageError(line, error);
+          LogWindowError("ProcessPage", line, error.number, error.description);
           ShowFatalErrorBox(FatalParagraph::A, "TwainPro_PostScan",
                             std::to_string(error.number) + " - " + error.description);
           Unload();

@@ -1,17 +1,9 @@
-// The station's program: the single-instance check, the Qt application, the ports, the
-// window and its view, start-up and the event loop. The program takes no options.
+// The station's program: the single-instance check, the Qt application, the station
+// and the event loop. The program takes no options.
 #include <QApplication>
 
-#include "base/Ports.h"
-#include "base/window/frmScanner.h"
-#include "app/linux/LinuxFileSystem.h"
 #include "app/linux/LinuxPlatform.h"
-#include "app/qt/QtDesktop.h"
-#include "app/qt/ScannerWindow.h"
-#include "app/qt/TerminationSignals.h"
-#include "jobs/imaging/PageImaging.h"
-#include "printing/qt/QtPrinter.h"
-#include "scanner/library/TwainScannerLibrary.h"
+#include "app/qt/StationProgram.h"
 
 int main(int /*argc*/, char** argv) {
   using namespace folvex;
@@ -26,22 +18,7 @@ int main(int /*argc*/, char** argv) {
   // shows must not end it).
   QApplication::setQuitOnLastWindowClosed(false);
 
-  LinuxFileSystem fileSystem;
-  QtDesktop desktop;
-  TwainScannerLibrary scanner;
-  PageImaging imaging;
-  QtPrinter printer;
-  ScopedPorts ports({&platform, &desktop, &fileSystem, &scanner, &imaging, &printer});
-
-  frmScanner window;
-  // The scanner library's passing notices (a scanner warming up) go to the status line.
-  scanner.SetStatusLine([&window](const std::string& text) { window.lblStatus.SetText(text); });
-  ScannerWindow view(window);
-  desktop.SetParentWindow(&view);
-  // Logging out or Ctrl+C closes the window as the close box does.
-  TerminationSignals termination([&window] { window.Unload(); });
-
-  window.Form_Load();
-  if (window.Unloaded()) return 0;
+  StationProgram station(platform);
+  if (!station.Start()) return 0;
   return QApplication::exec();
 }

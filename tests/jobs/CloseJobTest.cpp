@@ -70,6 +70,17 @@ class CloseJobTest : public StationTest {
     window.cmdCloseJob.SetEnabled(true);
     window.form.SetWidth(kWideWidth);
   }
+  // Remote OCR ticked on, as start-up and the box leave it: the OCR box still empty.
+  void UseRemoteOcr() {
+    window.sOCRMode = "Remote";
+    window.txtOCR.SetText("");
+    window.chkOCR_Click();
+  }
+  // The server's list of remote OCR watch folders, which the Remote route reads again.
+  void ListWatchFolder(const fs::path& folder, int pagesWaiting) {
+    window.sServerPath = (root / "server").string();
+    WriteFile(root / "server/Manager/WatchPath.txt", folder.string() + ";" + std::to_string(pagesWaiting) + "\r\n");
+  }
   fs::path JobFolder() const { return temp / ("job" + std::to_string(window.nJobNumber)); }
   std::string Log() const { return DebugLogText(); }
   // The PDF delivered into the inbox, checked as a whole document.
@@ -269,10 +280,9 @@ class FolderWatch {
 };
 
 TEST_F(CloseJobTest, RemoteOcrRouteQueuesTheImageUnderAFreeNameThenTheMarker) {
-  window.sOCRMode = "Remote";
-  window.chkOCR.SetEnabled(true);
-  window.sWatchPath = (root / "watch").string();
-  window.nPagesInQueue = 7;
+  UseRemoteOcr();
+  window.nPagesInQueue = 3;  // as the last look at the list found it
+  ListWatchFolder(root / "watch", 7);
   window.sSendToUser = "LOCAL INBOX";  // the signed-in user's own queue
   const fs::path queue = root / "watch" / platform->UserName();
   fs::create_directories(queue);
@@ -297,21 +307,32 @@ TEST_F(CloseJobTest, RemoteOcrRouteQueuesTheImageUnderAFreeNameThenTheMarker) {
                        (temp / "job1/image.tif").string() + "   To: " + (queue / "ScannerRemoteOCR.tif").string()),
             std::string::npos);
 
-  // With remote scanning on, the queue length is not shown.
-  window.sRemoteScanPath = (root / "remote").string();
   fs::remove(queue / "message.msg");  // the service took the marker, not yet the image
+  ListWatchFolder(root / "watch", 10);
   OpenJob(1, 1);
   window.cmdCloseJob_Click();
   EXPECT_EQ(Names(queue),
             (std::vector<std::string>{"ScannerRemoteOCR-001.tif", "ScannerRemoteOCR.tif", "message.msg"}));
-  EXPECT_EQ(window.txtOCR.Text(),
-            "...waiting\r\n7 pages in queue\r\nJob1 sent to Remote OCR\r\n...waiting\r\nJob2 sent to Remote OCR\r\n");
+  const std::string twoJobs = "...waiting\r\n7 pages in queue\r\nJob1 sent to Remote OCR\r\n"
+                              "...waiting\r\n10 pages in queue\r\nJob2 sent to Remote OCR\r\n";
+  EXPECT_EQ(window.txtOCR.Text(), twoJobs);
+
+  // With remote scanning on, its folder takes the job whatever the list says, and the
+  // queue length is not shown.
+  window.sRemoteScanPath = (root / "remote").string();
+  const fs::path remoteQueue = root / "remote" / platform->UserName();
+  fs::create_directories(remoteQueue);
+  OpenJob(1, 1);
+  window.cmdCloseJob_Click();
+  EXPECT_EQ(Names(remoteQueue), (std::vector<std::string>{"ScannerRemoteOCR.tif", "message.msg"}));
+  EXPECT_EQ(Names(queue),
+            (std::vector<std::string>{"ScannerRemoteOCR-001.tif", "ScannerRemoteOCR.tif", "message.msg"}));
+  EXPECT_EQ(window.txtOCR.Text(), twoJobs + "...waiting\r\nJob3 sent to Remote OCR\r\n");
 }
 
 TEST_F(CloseJobTest, RemoteOcrRouteNamesTheImageAfterTheTypedTitle) {
-  window.sOCRMode = "Remote";
-  window.chkOCR.SetEnabled(true);
-  window.sWatchPath = (root / "watch").string();
+  UseRemoteOcr();
+  ListWatchFolder(root / "watch", 0);
   window.sSendToUser = "Clerk1";
   fs::create_directories(root / "watch/Clerk1");
   OpenJob(1, 1, "Invoice/42");
@@ -369,17 +390,26 @@ TEST_F(CloseJobTest, AnInboxThatVanishedBeforeTheJobNameEndsThroughGetJobNameWit
 }
 
 TEST_F(CloseJobTest, AnUnreachableQueueFolderEndsTheProgramWithTheJobKept) {
-  for (const std::string& watchPath : {(root / "gone").string(), std::string()}) {
-    SCOPED_TRACE(watchPath);
+  // A remote scan path gone, a watch folder without the user's queue folder, no watch
+  // folder at all.
+  fs::create_directories(root / "watch");
+  const struct {
+    std::string remoteScanPath;
+    std::string list;
+  } cases[] = {{(root / "gone").string(), ""}, {"", (root / "watch").string() + ";0\r\n"}, {"", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.remoteScanPath + c.list);
+    WriteFile(root / "server/Manager/WatchPath.txt", c.list);
     desktop.messages.clear();
     desktop.ended = false;
     frmScanner station;
+    station.sServerPath = (root / "server").string();
     station.sTempPath = temp.string();
     station.sErrorPath = errors.string();
     station.sOCRMode = "Remote";
     station.chkOCR.SetValue(1);
     station.sSendToUser = "Clerk1";
-    station.sWatchPath = watchPath;
+    station.sRemoteScanPath = c.remoteScanPath;
     station.nJobNumber = 3;
     station.nScanPageCount = 1;
     fs::create_directories(temp / "job3");
@@ -390,8 +420,9 @@ TEST_F(CloseJobTest, AnUnreachableQueueFolderEndsTheProgramWithTheJobKept) {
     EXPECT_NE(desktop.messages[0].text.find("The error reported is: 76 - Path not found"), std::string::npos);
     EXPECT_TRUE(desktop.ended);
     EXPECT_FALSE(fs::exists(root / "Clerk1"));
+    EXPECT_FALSE(fs::exists(root / "watch/Clerk1"));
   }
-  EXPECT_EQ(Names(errors), (std::vector<std::string>{"job3", "job4"}));
+  EXPECT_EQ(Names(errors), (std::vector<std::string>{"job3", "job4", "job5"}));
   EXPECT_EQ(Names(errors / "job4"), std::vector<std::string>{"image.tif"});
 }
 

@@ -21,6 +21,7 @@ class InterruptedJobsTest : public StationTest {
     platform->SetClock({2026, 12, 16, 9, 30, 0, 0}, true);
     UseVirtualScannerOnly(home.string());
     WriteFile(Working() / "serverpath.txt", (root / "server").string());
+    fs::create_directories(root / "server/FilesToArchive");  // the users' inboxes
     ports.twain = &scanners;
     scoped = std::make_unique<ScopedPorts>(ports);
   }

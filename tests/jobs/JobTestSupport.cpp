@@ -69,7 +69,8 @@ std::string DebugLogText() {
 void UseVirtualScannerOnly(const std::string& home) {
   const std::filesystem::path folder = std::filesystem::path(home) / ".config/FolvexScan";
   std::filesystem::create_directories(folder);
-  std::ofstream(folder / "Scanners.ini") << "[Scanners]\nSaneDevices=0\nVirtualScanner=1\n";
+  std::ofstream(folder / "Scanners.ini")
+      << "[Scanners]\nSaneDevices=0\nVirtualScanner=1\nDefaultSource=Folvex Virtual Scanner\n";
 }
 
 void WriteG4Tiff(const std::string& path, int pages) {

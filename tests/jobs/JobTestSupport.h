@@ -11,7 +11,8 @@ std::vector<std::string> FolderNames(const std::string& folder);
 // What the program's debug log holds so far.
 std::string DebugLogText();
 
-// Lists only the virtual scanner (no SANE device search) for the test's home.
+// Lists only the virtual scanner (no SANE device search), chosen as the default source,
+// for the test's home.
 void UseVirtualScannerOnly(const std::string& home);
 
 // A multi-page black-and-white CCITT G4 TIFF at 200 dpi; page k (from 1) shows k

@@ -2,7 +2,7 @@
 
 #include <tiffio.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <fstream>
 
 namespace folvex::test {
@@ -48,12 +48,6 @@ ScanJobFixture::ScanJobFixture() {
   WriteFile(home / ".local/share/FolvexTemp/serverpath.txt", (root / "server").string());
   fs::create_directories(root / "server/FilesToArchive");
   window.Form_Load();
-  // What the start-up stages still to come set: a scanner found (Ready), TIFF pages,
-  // a scanner that can hide its dialog, text recognition off.
-  window.CmdStartJob.SetEnabled(true);
-  window.sFileFormat = "TIF";
-  window.bHasControllableUI = true;
-  window.cmbColor.SetText("Scan in Black & White");
   ChooseRoute(false);
 }
 
@@ -62,6 +56,8 @@ ScanJobFixture::~ScanJobFixture() { withScanner_.reset(); }
 void ScanJobFixture::UseVirtualScanner(const std::string& lines) {
   WriteScannersIni(std::string("[Scanners]\nSaneDevices=0\nVirtualScanner=1\nDefaultSource=") + kVirtual +
                    "\n[VirtualScanner]\n" + lines);
+  // Start-up left the source open; it opens again, with these lines, when next needed.
+  scanner.TWAIN_CloseSource();
 }
 
 void ScanJobFixture::UseSaneTestBackend() {
@@ -76,28 +72,28 @@ void ScanJobFixture::ChooseRoute(bool localOcr) {
   window.lblOCR.SetText(localOcr ? "Text Recognition is ON/Local" : "Text Recognition is OFF");
 }
 
-void ScanJobFixture::OpenScanner(const RunSettings& run) {
-  ASSERT_EQ(scanner.TWAIN_OpenDefaultSource(), 1);
-  ASSERT_EQ(scanner.TWAIN_SetPixelType(run.pixelType), 1);
-  if (run.pixelType == TWPT_BW) {
-    ASSERT_EQ(scanner.TWAIN_SetBitDepth(1), 1);
-  }
-  ASSERT_EQ(scanner.TWAIN_SetResolution(run.dpi), 1);
-  ASSERT_EQ(scanner.TWAIN_SetPaperSize(run.paperSize), 1);
-  if (run.feeder) {
-    ASSERT_EQ(scanner.TWAIN_SelectFeeder(1), 1);
-  }
-  window.cmbColor.SetText(run.pixelType == TWPT_RGB ? "Scan in Color" : "Scan in Black & White");
+void ScanJobFixture::ChooseSettings(const RunSettings& run) {
+  const auto choose = [](Control& list, const std::string& entry) {
+    const std::vector<std::string>& entries = list.List();
+    const auto at = std::find(entries.begin(), entries.end(), entry);
+    ASSERT_NE(at, entries.end()) << entry;
+    list.UserChoose(static_cast<int>(at - entries.begin()));
+  };
+  // The colour mode first: outside a job it sets the resolution to the mode's default.
+  choose(window.cmbColor, run.color);
+  choose(window.cmbResolution, std::to_string(run.dpi) + " dpi Resolution");
+  choose(window.cmbPaper, run.paper);
+  if (run.feeder) choose(window.cmbFeeder, "Scan from SheetFeeder");
 }
 
 void ScanJobFixture::StartJob(const RunSettings& run) {
-  OpenScanner(run);
+  ChooseSettings(run);
   ASSERT_TRUE(window.CmdStartJob.Enabled());
   window.CmdStartJob.UserClick();
 }
 
 void ScanJobFixture::AddPages(const RunSettings& run) {
-  OpenScanner(run);
+  ChooseSettings(run);
   ASSERT_TRUE(window.cmdAddPages.Enabled());
   window.cmdAddPages.UserClick();
 }

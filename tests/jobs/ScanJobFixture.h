@@ -1,10 +1,9 @@
 #pragma once
-// The one fixture of the scan-job tests: the window after start-up on a temporary
-// home, the virtual scanner (or the SANE test backend) behind a scanner library that
-// keeps a copy of every page it delivers, the real imaging back end and the scripted
-// desktop. Until the scanner settings and the OCR hand-off land, it stands in for them:
-// it opens the scanner with the settings a test asks for before each run, and sets the
-// fields their start-up stages set.
+// The one fixture of the scan-job tests: the window after the real start-up on a
+// temporary home (the virtual scanner as default source, the server folder present),
+// the virtual scanner (or the SANE test backend) behind a scanner library that keeps a
+// copy of every page it delivers, the real imaging back end and the scripted desktop.
+// Each run's settings are chosen in the window's lists, as a user chooses them.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,12 +25,14 @@ class RecordingScanner : public TwainScannerLibrary {
   int TWAIN_AcquireToFilename(long hwnd, const std::string& path) override;
 };
 
-// What a scanner run is set up with.
+// What a scanner run is set up with: entries of the window's settings lists. Small
+// pages keep the runs quick; 200 dpi keeps the Local route open (below it the OCR box
+// is unticked).
 struct RunSettings {
-  int pixelType = TWPT_BW;
-  double dpi = 100;
-  int paperSize = TWSS_A6;
-  bool feeder = false;  // select the feeder (Scan selects it itself when it is loaded)
+  std::string color = "Scan in Black & White";
+  int dpi = 200;
+  std::string paper = "Paper Size: A6";
+  bool feeder = false;  // choose the feeder (Scan chooses it itself when it is loaded)
 };
 
 class ScanJobFixture : public ScannerTest {
@@ -39,7 +40,8 @@ class ScanJobFixture : public ScannerTest {
   ScanJobFixture();
   ~ScanJobFixture() override;
 
-  // The virtual scanner alone, with these [VirtualScanner] lines.
+  // The virtual scanner alone, with these [VirtualScanner] lines; it reads them when
+  // it opens next, at the next choice of a setting or the next run.
   void UseVirtualScanner(const std::string& lines = "");
   // The first device of SANE's test backend, which feeds ten pages a run.
   void UseSaneTestBackend();
@@ -61,7 +63,7 @@ class ScanJobFixture : public ScannerTest {
   frmScanner window;
 
  private:
-  void OpenScanner(const RunSettings& run);
+  void ChooseSettings(const RunSettings& run);
   std::unique_ptr<ScopedPorts> withScanner_;
 };
 

@@ -94,7 +94,7 @@ TEST_F(ScanJobTest, TheLocalRouteWritesOneFilePerPageNumberedThroughTheJob) {
 
 TEST_F(ScanJobTest, AColourJobKeepsItsColourAndTheScannersJpegData) {
   UseVirtualScanner("FeederPages=2\n");
-  StartJob({TWPT_RGB, 100});
+  StartJob({"Scan in Color", 100});
   const std::string file = ImageTif();
   ASSERT_EQ(TiffPageCount(file), 2);
   for (int page = 0; page < 2; ++page) {
@@ -337,7 +337,7 @@ TEST_F(ScanJobTest, ThePreviewLayoutAndTheTitlePrompt) {
 
 TEST_F(ScanJobTest, AFeederJobOnSanesTestBackend) {
   UseSaneTestBackend();
-  StartJob({TWPT_BW, 50, TWSS_A6, true});
+  StartJob({.dpi = 100, .feeder = true});
   // The test backend feeds ten pages a run, then reports an empty feeder.
   ASSERT_EQ(TiffPageCount(ImageTif()), 10);
   EXPECT_EQ(window.TxtPages.Text(), "Pages: 10");

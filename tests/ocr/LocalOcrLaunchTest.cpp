@@ -95,7 +95,6 @@ TEST_F(LocalOcrLaunchTest, TheTickDeletesRunMarkerWhileTextRecognitionIsNotLocal
 }
 
 TEST_F(LocalOcrLaunchTest, ScannerSetUpStartsTheProgramOnceAndWritesRunMarkerTwice) {
-  GTEST_SKIP() << "needs IsScanners (scanner selection branch)";
   InstallStandIn();
   WriteScannersIni("[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\nDefaultSource=Folvex Virtual Scanner\r\n");
   TwainScannerLibrary twain;

@@ -25,6 +25,10 @@ class LocalRouteTest : public OcrTest {
       return std::find(lines.begin(), lines.end(), line) != lines.end();
     });
   }
+  // The stand-in journals its verdict, then takes the job folder.
+  static bool Gone(const fs::path& job) {
+    return WaitFor([&] { return !fs::exists(job); });
+  }
 };
 
 // The files of two jobs made as a job start, the scanner and the close make them: the
@@ -58,7 +62,7 @@ TEST_F(LocalRouteTest, TheOcrProgramTakesAJobWrittenInTheAgreedOrder) {
 
   EXPECT_TRUE(Journaled("job1 ok pages=3 ticket=AutoRotateON;Clerk1;English;AutoTrimOFF;FromScan;Invoice 42"))
       << ReadFile(programFolder / "FolvexOcr.journal");
-  EXPECT_FALSE(fs::exists(job1));
+  EXPECT_TRUE(Gone(job1));
   ASSERT_TRUE(WaitFor([&] { return ReadFile(work + "/Run.000") == ",Error in Batch"; }));
   form.Timer1_Timer();
   EXPECT_EQ(form.txtOCR.Text(), "Job 1: 3 page(s) recognised.\r\n");
@@ -75,8 +79,6 @@ TEST_F(LocalRouteTest, TheOcrProgramTakesAJobWrittenInTheAgreedOrder) {
 }
 
 TEST_F(LocalRouteTest, AThreePageJobReachesTheOcrProgramInTheAgreedOrder) {
-  GTEST_SKIP() << "needs IsScanners (scanner selection branch), Scan and ProcessPage with the imaging back end "
-                  "(jobs branch; install it as ports.imaging below) and cmdCloseJob_Click (close branch)";
   InstallStandIn();
   WriteFile(programFolder / "ErrorInBatch", "");  // the stand-in then flags every batch
   WriteScannersIni(
@@ -109,7 +111,7 @@ TEST_F(LocalRouteTest, AThreePageJobReachesTheOcrProgramInTheAgreedOrder) {
   // complete before the next, and took the job.
   EXPECT_TRUE(Journaled("job1 ok pages=3 ticket=AutoRotateON;Clerk1;English;AutoTrimOFF;FromScan;Invoice 42"))
       << ReadFile(programFolder / "FolvexOcr.journal");
-  EXPECT_FALSE(fs::exists(fs::path(scanTemp) / "job1"));
+  EXPECT_TRUE(Gone(fs::path(scanTemp) / "job1"));
   ASSERT_TRUE(WaitFor([&] { return ReadFile(work + "/Run.000") == ",Error in Batch"; }));
 
   form.Timer1_Timer();

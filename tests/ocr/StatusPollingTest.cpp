@@ -86,7 +86,11 @@ TEST_F(StatusPollingTest, TheCancelQuestionIsAskedOncePerRequest) {
 }
 
 TEST_F(StatusPollingTest, YesToTheCancelQuestionCancelsTheJob) {
-  StartLog();
+  // The cancel names the scanner in the status line and closes it.
+  WriteScannersIni("[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\nDefaultSource=Folvex Virtual Scanner\r\n");
+  TwainScannerLibrary twain;
+  ports.twain = &twain;
+  ScopedPorts withScanner(ports);
   SetLocalOcrOn();
   form.nJobNumber = 5;
   form.nScanPageCount = 2;
@@ -96,12 +100,10 @@ TEST_F(StatusPollingTest, YesToTheCancelQuestionCancelsTheJob) {
   form.Timer1_Timer();
   EXPECT_EQ(desktop.messages.size(), 1u);
   EXPECT_FALSE(form.bCancelRequested);
-
-  if (LogText().find("<CancelJob>  Not available in this build.") != std::string::npos)
-    GTEST_SKIP() << "CancelJob was called; what it does needs the jobs branch";
   EXPECT_TRUE(fs::exists(fs::path(scanTemp) / "job5/CancelJob.000"));
   EXPECT_EQ(form.nJobNumber, 6);
   EXPECT_EQ(form.TxtPages.Text(), "Pages: 0");
+  EXPECT_EQ(form.lblStatus.Text(), "Current Scanner: Folvex Virtual Scanner");
 }
 
 TEST_F(StatusPollingTest, TheProgressBarGrowsWhileATransferIsPending) {

@@ -4,13 +4,13 @@
 # destination, writing what it prints into DIR/out; "nodefault.sock" has the same
 # printer but no default destination. Nothing of the system's own CUPS is used, but
 # for one cups-pdf configuration file in /etc/cups (the backend reads it only from
-# there), named after DIR's queue and removed by "stop".
+# there), named after DIR (one queue name a build folder) and removed by "stop".
 # When CUPS cannot be started here (no root, packages missing), DIR/status says why and
 # the tests report themselves skipped.
 set -u
 action=$1
 dir=$2
-queue=FolvexTest$(basename "$dir" | tr -dc 'A-Za-z0-9')
+queue=FolvexTest$(printf '%s' "$dir" | md5sum | cut -c1-8)
 pdfconf=/etc/cups/cups-pdf-$queue.conf
 
 stop() {

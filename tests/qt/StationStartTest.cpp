@@ -20,6 +20,7 @@ class StationStartTest : public WindowTest {
     WriteFile(home / ".config/FolvexScan/Scanners.ini",
               "[Scanners]\nSaneDevices=0\nVirtualScanner=1\nDefaultSource=Folvex Virtual Scanner\n");
     WriteFile(Working() / "serverpath.txt", (root / "server").string());
+    std::filesystem::create_directories(root / "server/FilesToArchive");  // the users' inboxes
   }
   std::filesystem::path Working() const { return home / ".local/share/FolvexTemp"; }
 

@@ -305,9 +305,8 @@ TEST_F(SaneTestBackendTest, AJamOnTheFlatbedIsNotReportedAsAFeederJam) {
   ASSERT_TRUE(OpenForQuickRuns(jamming));
   ASSERT_EQ(jamming.TWAIN_IsFeederSelected(), 0);
   EXPECT_EQ(jamming.TWAIN_AcquireToFilename(0, OutputPath("page.tif")), -1);
-  ASSERT_EQ(desktop.messages.size(), 1u);
-  EXPECT_NE(desktop.messages[0].text.find("Paper jam in the scanner"), std::string::npos) << desktop.messages[0].text;
-  EXPECT_EQ(desktop.messages[0].text.find("feeder"), std::string::npos) << desktop.messages[0].text;
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_EQ(jamming.LastPaperProblem(), "Paper jam in the scanner");
   EXPECT_EQ(jamming.TWAIN_State(), 4);
 }
 

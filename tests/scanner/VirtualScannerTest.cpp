@@ -506,7 +506,7 @@ TEST_F(VirtualScannerTest, ValuesItDoesNotUnderstandAreLoggedAndTakeTheirDefault
   const struct {
     const char* lines;
     size_t pages;
-    const char* reported;  // in the box; empty: no box
+    const char* reported;  // the paper problem the run ended on; empty: none
     const char* logged;    // empty: nothing logged
   } cases[] = {
       {"FeederPages=abc\n", 3, "", "FeederPages='abc' is not understood; the virtual scanner uses 3."},
@@ -528,12 +528,12 @@ TEST_F(VirtualScannerTest, ValuesItDoesNotUnderstandAreLoggedAndTakeTheirDefault
     ASSERT_TRUE(OpenForQuickRuns(scanner));
     ASSERT_EQ(scanner.TWAIN_SelectFeeder(1), 1);
     EXPECT_EQ(test::AcquireRun(scanner, OutputPath("run")).size(), c.pages);
-    if (*c.reported) {
-      ASSERT_EQ(desktop.messages.size(), 1u);
-      EXPECT_NE(desktop.messages[0].text.find(c.reported), std::string::npos) << desktop.messages[0].text;
-    } else {
-      EXPECT_TRUE(desktop.messages.empty());
-    }
+    // The station, not the library, tells the user of a paper problem.
+    EXPECT_TRUE(desktop.messages.empty());
+    if (*c.reported)
+      EXPECT_NE(scanner.LastPaperProblem().find(c.reported), std::string::npos) << scanner.LastPaperProblem();
+    else
+      EXPECT_EQ(scanner.LastPaperProblem(), "");
     const std::string logged = LogText().substr(logBefore);
     if (*c.logged)
       EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
@@ -547,9 +547,8 @@ TEST_F(VirtualScannerTest, AJamOnTheFlatbedIsNotReportedAsAFeederJam) {
   OpenForRun();
   ASSERT_EQ(library.TWAIN_IsFeederSelected(), 0);
   EXPECT_EQ(library.TWAIN_AcquireToFilename(0, OutputPath("page.tif")), -1);
-  ASSERT_EQ(desktop.messages.size(), 1u);
-  EXPECT_NE(desktop.messages[0].text.find("Paper jam in the scanner"), std::string::npos) << desktop.messages[0].text;
-  EXPECT_EQ(desktop.messages[0].text.find("feeder"), std::string::npos) << desktop.messages[0].text;
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_EQ(library.LastPaperProblem(), "Paper jam in the scanner");
 }
 
 TEST_F(VirtualScannerTest, AWarmingScannerIsWaitedForWithTheStatusLineSayingSo) {

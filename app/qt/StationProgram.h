@@ -1,0 +1,46 @@
+#pragma once
+// The running station as the program puts it together: the ports on Linux, the scanner
+// library, the imaging back end, Qt's desktop services and printer, the window model
+// and its Qt view. The program's main and the end-to-end driver both build it so.
+#include "base/Ports.h"
+#include "base/window/frmScanner.h"
+#include "app/linux/LinuxFileSystem.h"
+#include "app/linux/LinuxPlatform.h"
+#include "app/qt/QtDesktop.h"
+#include "app/qt/ScannerWindow.h"
+#include "app/qt/TerminationSignals.h"
+#include "jobs/imaging/PageImaging.h"
+#include "printing/qt/QtPrinter.h"
+#include "scanner/library/TwainScannerLibrary.h"
+
+namespace folvex {
+
+class StationProgram {
+ public:
+  // Needs a running QApplication; platform has taken the single-instance lock.
+  explicit StationProgram(LinuxPlatform& platform);
+  StationProgram(const StationProgram&) = delete;
+  StationProgram& operator=(const StationProgram&) = delete;
+
+  // Runs start-up; false when the station ended during it.
+  bool Start();
+
+  LinuxFileSystem fileSystem;
+  QtDesktop desktop;
+  TwainScannerLibrary scanner;
+  PageImaging imaging;
+  QtPrinter printer;
+
+ private:
+  ScopedPorts ports_;
+
+ public:
+  frmScanner window;
+  ScannerWindow view;
+
+ private:
+  // Logging out or Ctrl+C closes the window as the close box does.
+  TerminationSignals termination_;
+};
+
+}  // namespace folvex
