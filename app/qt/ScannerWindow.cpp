@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
-#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
 #include "app/qt/ControlWidgets.h"
 #include "app/qt/MenuBar.h"
+#include "app/qt/ProgramIcon.h"
 #include "app/qt/QtConvert.h"
 
 namespace folvex {
@@ -26,18 +26,6 @@ QFont WindowFont() {
   font.setFamilies({"Liberation Sans", "Arial", "Arimo", "DejaVu Sans Condensed"});
   font.setPointSizeF(8.25);
   return font;
-}
-// The program's icon: a page of text crossed by the scanner's light.
-QIcon ProgramIcon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setPen(QColor(96, 96, 96));
-  painter.setBrush(Qt::white);
-  painter.drawRect(6, 1, 20, 29);
-  for (int y = 6; y < 27; y += 4) painter.fillRect(9, y, y % 8 == 2 ? 9 : 14, 2, QColor(96, 96, 96));
-  painter.fillRect(2, 14, 28, 3, QColor(64, 200, 64));
-  return QIcon(pixmap);
 }
 }  // namespace
 
