@@ -96,10 +96,7 @@ TEST_F(LocalOcrLaunchTest, TheTickDeletesRunMarkerWhileTextRecognitionIsNotLocal
 
 TEST_F(LocalOcrLaunchTest, ScannerSetUpStartsTheProgramOnceAndWritesRunMarkerTwice) {
   InstallStandIn();
-  WriteScannersIni("[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\nDefaultSource=Folvex Virtual Scanner\r\n");
-  TwainScannerLibrary twain;
-  ports.twain = &twain;
-  ScopedPorts withScanner(ports);
+  UseVirtualScanner();
   SetLocalOcrOn();
   WriteCounter runWrites(work, "Run.000");
 

@@ -36,12 +36,7 @@ class LocalRouteTest : public OcrTest {
 TEST_F(LocalRouteTest, TheOcrProgramTakesAJobWrittenInTheAgreedOrder) {
   InstallStandIn();
   WriteFile(programFolder / "ErrorInBatch", "");  // the stand-in then flags every batch
-  WriteScannersIni(
-      "[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\nDefaultSource=Folvex Virtual Scanner\r\n"
-      "[VirtualScanner]\r\nFeederPages=3\r\n");
-  TwainScannerLibrary twain;
-  ports.twain = &twain;
-  ScopedPorts withScanner(ports);
+  UseVirtualScanner("FeederPages=3\r\n");
   SetLocalOcrOn();
   form.Timer1_Timer();
   ASSERT_EQ(WaitForStandIns(1).size(), 1u);
@@ -81,12 +76,7 @@ TEST_F(LocalRouteTest, TheOcrProgramTakesAJobWrittenInTheAgreedOrder) {
 TEST_F(LocalRouteTest, AThreePageJobReachesTheOcrProgramInTheAgreedOrder) {
   InstallStandIn();
   WriteFile(programFolder / "ErrorInBatch", "");  // the stand-in then flags every batch
-  WriteScannersIni(
-      "[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\nDefaultSource=Folvex Virtual Scanner\r\n"
-      "[VirtualScanner]\r\nFeederPages=3\r\n");
-  TwainScannerLibrary twain;
-  ports.twain = &twain;
-  ScopedPorts withScanner(ports);
+  UseVirtualScanner("FeederPages=3\r\n");
   SetLocalOcrOn();
   WriteCounter runWrites(work, "Run.000");
 

@@ -62,6 +62,13 @@ OcrTest::OcrTest() {
   form.sOCRLanguage = "English";
 }
 
+void OcrTest::UseVirtualScanner(const std::string& virtualScannerLines) {
+  WriteScannersIni("[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\nDefaultSource=Folvex Virtual Scanner\r\n" +
+                   (virtualScannerLines.empty() ? "" : "[VirtualScanner]\r\n" + virtualScannerLines));
+  ports.twain = &twain;
+  withScanner_ = std::make_unique<ScopedPorts>(ports);
+}
+
 OcrTest::~OcrTest() {
   // The stand-ins run in sessions of their own: end every one that started.
   for (const std::string& folder : standInFolders_)

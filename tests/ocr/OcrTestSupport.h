@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/window/frmScanner.h"
+#include "scanner/library/TwainScannerLibrary.h"
 #include "tests/scanner/ScannerTestSupport.h"
 
 namespace folvex::test {
@@ -55,11 +57,18 @@ class OcrTest : public ScannerTest {
   // Sets the OCR mode, the check box and the caption of lblOCR.
   void SetOcrState(const std::string& mode, bool ticked, const std::string& caption);
   void SetLocalOcrOn() { SetOcrState("Local", true, "Text Recognition is ON/Local"); }
+  // Makes the virtual scanner the default source, with these [VirtualScanner] lines, and
+  // gives the station the scanner library twain.
+  void UseVirtualScanner(const std::string& virtualScannerLines = "");
 
   std::string work;      // the working folder, sTempSettingsPath
   std::string scanTemp;  // the scan work folder, sTempPath
   frmScanner form;
+  TwainScannerLibrary twain;
   std::vector<std::string> standInFolders_;
+
+ private:
+  std::unique_ptr<ScopedPorts> withScanner_;
 };
 
 }  // namespace folvex::test

@@ -87,10 +87,7 @@ TEST_F(StatusPollingTest, TheCancelQuestionIsAskedOncePerRequest) {
 
 TEST_F(StatusPollingTest, YesToTheCancelQuestionCancelsTheJob) {
   // The cancel names the scanner in the status line and closes it.
-  WriteScannersIni("[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\nDefaultSource=Folvex Virtual Scanner\r\n");
-  TwainScannerLibrary twain;
-  ports.twain = &twain;
-  ScopedPorts withScanner(ports);
+  UseVirtualScanner();
   SetLocalOcrOn();
   form.nJobNumber = 5;
   form.nScanPageCount = 2;
@@ -107,12 +104,7 @@ TEST_F(StatusPollingTest, YesToTheCancelQuestionCancelsTheJob) {
 }
 
 TEST_F(StatusPollingTest, TheProgressBarGrowsWhileATransferIsPending) {
-  WriteScannersIni(
-      "[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\nDefaultSource=Folvex Virtual Scanner\r\n"
-      "[VirtualScanner]\r\nFeederPages=3\r\n");
-  TwainScannerLibrary twain;
-  ports.twain = &twain;
-  ScopedPorts withScanner(ports);
+  UseVirtualScanner("FeederPages=3\r\n");
   ASSERT_TRUE(OpenForQuickRuns(twain));
   ASSERT_EQ(twain.TWAIN_SelectFeeder(1), 1);
   // One page of three taken: the next one waits to be transferred.
