@@ -21,8 +21,10 @@ StationError ErrorFromErrno(int err) {
       return StationError(kErrFileNotFound, "File not found");
     case ENOTDIR:
       return StationError(kErrPathNotFound, "Path not found");
+    // A file-size limit (ulimit -f) stops a write just as a full disk does.
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
       return StationError(kErrDiskFull, "Disk full");
     default:
       return StationError(kErrPathFileAccess, "Path/File access error");

@@ -5,27 +5,11 @@
 # first through its shutdown, which writes Settings.ini.
 set -u
 program=$1
-work=$(mktemp -d)
-trap 'kill -9 $first 2>/dev/null; rm -rf "$work"' EXIT
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run SANE_CONFIG_DIR=$work/sane QT_QPA_PLATFORM=offscreen
-unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_DOCUMENTS_DIR
-mkdir -p "$HOME/.config/FolvexScan" "$XDG_RUNTIME_DIR" "$SANE_CONFIG_DIR"
-printf '[Scanners]\nSaneDevices=0\nVirtualScanner=1\nDefaultSource=Folvex Virtual Scanner\n' \
-  >"$HOME/.config/FolvexScan/Scanners.ini"
-failed=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failed=$((failed + 1)); fi; }
-
-data=$HOME/.local/share/FolvexTemp
-server=$work/server  # the server root, with its users' root
-mkdir -p "$data" "$server/FilesToArchive"
-printf '%s' "$server" >"$data/serverpath.txt"
-log="$data/FolvexScan/Log Files/FolvexScan_$(LC_ALL=C date +%A).log"
+source "$(dirname "$0")/program_test_home.sh"
 "$program" >"$work/first.out" 2>&1 &
 first=$!
-for _ in $(seq 1 300); do
-  grep -q "</Form_Load>  End." "$log" 2>/dev/null && break
-  sleep 0.1
-done
+running=$first
+wait_until_ready
 check "start-up finished" 'grep -q "</Form_Load>  End." "$log"'
 check "ScanTemp and ScanErrors exist" '[ -d "$data/ScanTemp" ] && [ -d "$data/ScanErrors" ]'
 check "header written once" '[ "$(grep -c "Initialized Logging" "$log")" = 1 ]'
@@ -48,8 +32,7 @@ check "second copy touched no file" '[ "$before" = "$after" ]'
 check "first copy still runs" 'kill -0 $first 2>/dev/null'
 check "second copy wrote no log header" '[ "$(grep -c "Initialized Logging" "$log")" = 1 ]'
 
-kill -TERM $first
-for _ in $(seq 1 100); do kill -0 $first 2>/dev/null || break; sleep 0.1; done
+terminate $first
 check "SIGTERM ended the first copy" '! kill -0 $first 2>/dev/null'
 wait $first
 check "it exited normally" '[ $? = 0 ]'
