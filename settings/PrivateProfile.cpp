@@ -45,19 +45,17 @@ IniText Parse(const std::string& content) {
     ini.byteOrderMark = kByteOrderMark;
     start = kByteOrderMark.size();
   }
+  // A line ends with CR LF, LF or a lone CR (files saved with old Mac line ends).
   while (start < content.size()) {
-    size_t newline = content.find('\n', start);
-    if (newline == std::string::npos) {
-      // A carriage return ending the file ends its last line, as CR LF would.
-      const bool lastCr = content.back() == '\r';
-      const size_t textEnd = lastCr ? content.size() - 1 : content.size();
-      ini.lines.push_back({content.substr(start, textEnd - start), lastCr ? "\r" : ""});
+    const size_t textEnd = content.find_first_of("\r\n", start);
+    if (textEnd == std::string::npos) {
+      ini.lines.push_back({content.substr(start), ""});
       break;
     }
-    size_t textEnd = newline;
-    if (textEnd > start && content[textEnd - 1] == '\r') --textEnd;
-    ini.lines.push_back({content.substr(start, textEnd - start), content.substr(textEnd, newline + 1 - textEnd)});
-    start = newline + 1;
+    const bool crlf = content[textEnd] == '\r' && textEnd + 1 < content.size() && content[textEnd + 1] == '\n';
+    const size_t next = textEnd + (crlf ? 2 : 1);
+    ini.lines.push_back({content.substr(start, textEnd - start), content.substr(textEnd, next - textEnd)});
+    start = next;
   }
   return ini;
 }

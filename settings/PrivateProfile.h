@@ -1,8 +1,8 @@
 #pragma once
 // INI files read and written line by line: "[section]" lines, "key=value" lines,
 // names matched without regard to case, blanks (spaces and tabs) around names and
-// values ignored, CR LF line ends. A UTF-8 byte-order mark at the start is skipped and
-// kept. A write leaves every line it does not concern byte for byte as it was, and
+// values ignored. CR LF, LF and a lone CR all end a line when reading; lines written
+// end with CR LF. A UTF-8 byte-order mark at the start is skipped and kept. A write leaves every line it does not concern byte for byte as it was, and
 // replaces the file in one step, so that a failed write leaves the old file whole.
 #include <string>
 

@@ -41,6 +41,11 @@ TEST_F(IniFileTest, ReadsMatchIgnoringCaseAndTrimAfterTheFirstEquals) {
       {"tabs are blanks around keys and values", "[SCAN]\r\n\tColor \t=\t 2\t \r\n", "SCAN", "Color", "2"},
       {"tabs are blanks around section names", "\t[ SCAN\t]\r\nColor=2\r\n", "scan", "color", "2"},
       {"a lone CR ending the file is no part of the value", "[SCAN]\r\nColor=2\r", "SCAN", "Color", "2"},
+      {"old Mac line ends: a lone CR ends each line",
+       "[Scanners]\rVirtualScanner=1\rDefaultSource=Folvex Virtual Scanner\r", "Scanners", "DefaultSource",
+       "Folvex Virtual Scanner"},
+      {"a lone CR inside mixed line ends", "[SCAN]\nColor=2\rDuplex=1\r\n", "SCAN", "Duplex", "1"},
+      {"a lone CR before a section line", "[A]\r\nk=1\r[B]\nk=2\n", "A", "k", "1"},
       {"a UTF-8 byte-order mark before the first section",
        "\xEF\xBB\xBF[DEFAULTPATHS]\r\nSettingsFolder=/srv/s\r\n", "DEFAULTPATHS", "SettingsFolder", "/srv/s"},
       {"a byte-order mark only counts at the start",
@@ -109,6 +114,13 @@ TEST_F(IniFileTest, AWriteKeepsTheByteOrderMarkAndTheLoneCarriageReturn) {
   EXPECT_EQ(ReadFile(file), "\xEF\xBB\xBF[SCAN]\r\nColor=1\r");
   Ini(file, "SCAN", "Duplex").SetValue("0");  // a line after it ends the CR line properly
   EXPECT_EQ(ReadFile(file), "\xEF\xBB\xBF[SCAN]\r\nColor=1\r\nDuplex=0\r\n");
+}
+
+TEST_F(IniFileTest, AWriteIntoAFileWithLoneCarriageReturnsKeepsItsLines) {
+  WriteFile(file, "[Scanners]\rVirtualScanner=1\rDefaultSource=Old\r[VirtualScanner]\rFeederPages=3\r");
+  Ini(file, "Scanners", "DefaultSource").SetValue("New");
+  EXPECT_EQ(ReadFile(file), "[Scanners]\rVirtualScanner=1\rDefaultSource=New\r[VirtualScanner]\rFeederPages=3\r");
+  EXPECT_EQ(Ini(file, "VirtualScanner", "FeederPages").Value(), "3");
 }
 
 TEST_F(IniFileTest, AWriteThroughALinkReplacesTheFileItNames) {
