@@ -1,6 +1,7 @@
 // The scanner preferences kept between runs in Settings.ini, section SCAN: read once at
 // start-up into the window, written back at every shutdown.
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "base/Text.h"
@@ -24,6 +25,21 @@ std::string ReadKey(const std::string& file, const char* key, size_t width) {
 }
 
 std::string CheckText(const Control& box) { return box.Value() == 1 ? "1" : "0"; }
+
+// The texts with which the scanner settings show a paper source or a duplex state. A list
+// that shows none of them (its design text, or emptied because no scanner could be
+// opened) shows no preference, and the saved one is kept.
+bool ShowsOneOf(const Control& list, std::initializer_list<const char*> texts) {
+  for (const char* text : texts)
+    if (EqualsIgnoreCase(list.Text(), text)) return true;
+  return false;
+}
+
+bool ShowsPaperSource(const Control& list) {
+  return ShowsOneOf(list, {"Scan from SheetFeeder", "Scan from Flatbed", "Scan from Default Source"});
+}
+
+bool ShowsDuplex(const Control& list) { return ShowsOneOf(list, {"Duplex ON", "Duplex OFF", "Duplex is not available"}); }
 
 // A field's text up to its first NUL character.
 std::string UpToNul(const std::string& field) { return field.substr(0, std::strlen(field.c_str())); }
@@ -98,10 +114,13 @@ void frmScanner::SaveIniSettings() {
     write("AutoRotate", CheckText(chkAutoRotate));
     write("Previewer", CheckText(chkPreviewer));
     write("RequestName", CheckText(chkRequestName));
+    // Paper source and duplex only from lists that a scanner filled: with no scanner
+    // found (unplugged at start) the saved choices stay as they were.
     step(3);
-    write("PaperSource", EqualsIgnoreCase(cmbFeeder.Text(), "Scan from SheetFeeder") ? "1" : "0");
+    if (ShowsPaperSource(cmbFeeder))
+      write("PaperSource", EqualsIgnoreCase(cmbFeeder.Text(), "Scan from SheetFeeder") ? "1" : "0");
     step(4);
-    write("Duplex", EqualsIgnoreCase(cmbDuplex.Text(), "Duplex ON") ? "1" : "0");
+    if (ShowsDuplex(cmbDuplex)) write("Duplex", EqualsIgnoreCase(cmbDuplex.Text(), "Duplex ON") ? "1" : "0");
     // A list that shows no positive resolution leaves the saved one as it is.
     step(5);
     const std::string resolution = NumberText(Val(cmbResolution.Text()));

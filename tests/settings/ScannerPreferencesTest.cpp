@@ -147,7 +147,8 @@ TEST_F(ScannerPreferencesTest, AHandEditedFileKeepsEveryLineItDoesNotOwn) {
   window.SaveIniSettings();
 
   // The owned keys are replaced where they stand or added at the end of the section;
-  // the resolution is left as it was (the list shows none).
+  // the resolution, paper source and duplex are left as they were (no scanner filled
+  // their lists).
   EXPECT_EQ(ReadFile(Settings()),
             "; written by hand\r\n"
             "[Other]\r\n"
@@ -158,11 +159,44 @@ TEST_F(ScannerPreferencesTest, AHandEditedFileKeepsEveryLineItDoesNotOwn) {
             "; keep this comment\r\n"
             "Extra = yes\r\n"
             "RESOLUTION=150\n"
-            "AutoTrim=0\r\nTrimToSize=0\r\nAutoRotate=0\r\nPreviewer=0\r\nRequestName=0\r\nPaperSource=0\r\n"
-            "Duplex=0\r\nPaperSize=3\r\nColor=0\r\n"
+            "AutoTrim=0\r\nTrimToSize=0\r\nAutoRotate=0\r\nPreviewer=0\r\nRequestName=0\r\nPaperSize=3\r\n"
+            "Color=0\r\n"
             "\r\n"
             "[Tail]\r\n"
             "x=1");
+}
+
+// A scanner unplugged at start leaves the lists with their design texts (or empty when
+// it went away while they were filled): the saved paper source and duplex stay. Lists
+// that a scanner filled are written, even when it has no feeder or no duplex.
+TEST_F(ScannerPreferencesTest, PaperSourceAndDuplexNotShownKeepTheirSavedValues) {
+  const std::string saved = "[SCAN]\r\nPaperSource=1\r\nDuplex=1\r\n";
+  struct Case {
+    const char* feeder;
+    const char* duplex;
+    const char* paperSource;
+    const char* duplexValue;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"Set Paper Source", "Set Duplex", "1", "1"},
+           {"", "", "1", "1"},
+           {"Scan from FlatBed", "Duplex OFF", "0", "0"},
+           {"Scan from Default Source", "Duplex is not available", "0", "0"},
+           {"Scan from SheetFeeder", "", "1", "1"},
+           {"", "duplex off", "1", "0"},
+       }) {
+    WriteFile(Settings(), saved);
+    frmScanner station;
+    station.sTempSettingsPath = Working().string();
+    station.GetIniFileSettings();
+    station.cmbFeeder.SetText(c.feeder);
+    station.cmbDuplex.SetText(c.duplex);
+    station.SaveIniSettings();
+    const std::string written = ReadFile(Settings());
+    const std::string shown = std::string("'") + c.feeder + "' / '" + c.duplex + "'";
+    EXPECT_NE(written.find(std::string("PaperSource=") + c.paperSource + "\r\n"), std::string::npos) << shown;
+    EXPECT_NE(written.find(std::string("Duplex=") + c.duplexValue + "\r\n"), std::string::npos) << shown;
+  }
 }
 
 TEST_F(ScannerPreferencesTest, BeforeTheFileIsNamedTheWritesReachNoFile) {
