@@ -54,6 +54,12 @@ cDebug::cDebug() {
 
 void cDebug::ReportFailure(const std::string& operation, int statement) {
   const ErrorReport error = DescribeCurrentException();
+  // A log that cannot be written fails at every line: one box tells it, and the log
+  // goes on quietly (each later line is still tried, so a log folder that becomes
+  // writable again is used again). Marked before the box, since lines logged while the
+  // box waits fail too.
+  if (failureShown_) return;
+  failureShown_ = true;
   ErrorMsg("cDebug." + operation + "." + std::to_string(statement) + ": " + error.description);
 }
 

@@ -2,7 +2,9 @@
 // The debug log: one line per Entry, appended to a day file named after the program
 // and the weekday. Before each written line the coming day's file is deleted (never
 // the file the log writes to), so seven day files rotate by themselves. The log never
-// passes a failure on: it shows it in its own message box and returns.
+// passes a failure on: it shows the first one in its own message box and returns; later
+// failures of the same log are not shown (a log folder that cannot be written would
+// otherwise open a box for every line).
 #include <cstdint>
 #include <string>
 
@@ -50,6 +52,7 @@ class cDebug {
   int16_t logLevelEntry_ = 15;
   std::string applicationInstanceId_;
   bool headerPending_ = true;
+  bool failureShown_ = false;
 };
 
 }  // namespace folvex

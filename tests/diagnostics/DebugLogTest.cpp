@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "diagnostics/DebugLog.h"
+#include "tests/support/PermissionBits.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {
@@ -186,9 +187,33 @@ TEST_F(DebugLogTest, FailuresShowTheirOwnBoxAndNeverStopTheCaller) {
 
   // The log folder has gone: the line is lost at the opening step.
   fs::permissions(tuesday, fs::perms::owner_all);
+  cDebug orphan = MakeLog();
   fs::remove_all(logFolder);
-  writer.Entry(15, "lost");
+  orphan.Entry(15, "lost");
   EXPECT_EQ(desktop.messages.back().text, "cDebug.Entry.2: Path not found");
+}
+
+// A log folder that cannot be written (read-only, or on a read-only file system): the
+// first failure is shown, every later line fails quietly, and the log is used again
+// once the folder can be written.
+TEST_F(DebugLogTest, ALogThatCannotBeWrittenIsReportedOnceAndTheLogGoesOnWithoutIt) {
+  WriteFile(logFolder / "FolvexScan_Tuesday.log", "the coming day's file, which rotation cannot delete");
+  fs::permissions(logFolder, fs::perms::owner_read | fs::perms::owner_exec);
+  cDebug log = MakeLog();
+  log.SetApplicationInstanceID("4711");
+  {
+    PermissionBitsApply bits;
+    log.InitLog();
+    for (int i = 0; i < 25; ++i) log.Entry(15, "<Form_Load>  line " + std::to_string(i));
+  }
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].text, "cDebug.DeleteFile.1: Permission denied");
+  EXPECT_FALSE(fs::exists(logFolder / "FolvexScan_Monday.log"));
+
+  fs::permissions(logFolder, fs::perms::owner_all);
+  log.Entry(15, "the folder is writable again");
+  EXPECT_NE(Day("Monday").find("the folder is writable again"), std::string::npos);
+  EXPECT_EQ(desktop.messages.size(), 1u);
 }
 
 }  // namespace
