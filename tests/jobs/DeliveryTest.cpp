@@ -1,17 +1,22 @@
 // Delivery into folders that other stations and readers use at the same time.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
 
 #include "diagnostics/StationError.h"
 #include "jobs/Delivery.h"
 #include "jobs/JobNames.h"
+#include "tests/jobs/TestMounts.h"
 #include "tests/jobs/JobTestSupport.h"
 #include "tests/support/StationTest.h"
 
@@ -56,6 +61,11 @@ class DeliveryTest : public StationTest {
   std::function<std::string()> Names(std::vector<std::string> names) {
     return [this, names] { return names[std::min(asked++, names.size() - 1)]; };
   }
+  // Runs the many-desks simulation below into the folder.
+  void EightStationsDeliverFiftyEach(const fs::path& inbox);
+  // A delivery into folder killed while it copies (its source is a pipe that stops
+  // after 32 KB): the temporary file it left and the pid of its process.
+  std::pair<std::string, pid_t> KillADeliveryDuringTheCopy(const fs::path& folder);
   fs::path inbox = root / "inbox";
   size_t asked = 0;
 };
@@ -108,32 +118,52 @@ TEST_F(DeliveryTest, FailuresThrowAndLeaveTheFolderAsItWas) {
   EXPECT_FALSE(fs::exists(root / "a.pdf"));
 }
 
-TEST_F(DeliveryTest, AFullDiskLeavesNeitherAPartialDocumentNorATemporaryFile) {
+// A full inbox disk, and a file-size limit (ulimit -f) that the station meets as a
+// failed write (it ignores SIGXFSZ): the delivery fails with "61 - Disk full" and leaves
+// neither a partial document nor a temporary file.
+TEST_F(DeliveryTest, AFullDiskOrASizeLimitFailsAsDiskFullAndLeavesNothing) {
   const std::string source = WriteFile(root / "big.pdf", SmallPdf("Big", 1 << 20));
-  // A child process, so that the file-size limit stays there.
-  const pid_t child = fork();
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{64 * 1024, 64 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    try {
-      DeliverNewFile(source, inbox.string(), [] { return std::string("big.pdf"); });
-      _exit(1);
-    } catch (const StationError&) {
-      _exit(0);
+  SmallTmpfs small(root, 256);
+  struct Fault {
+    std::string what;
+    fs::path folder;
+    rlim_t sizeLimit;
+  };
+  for (const Fault& fault : std::vector<Fault>{{"a full disk", small.Folder() / "inbox of zoë", RLIM_INFINITY},
+                                               {"a file-size limit", inbox, 64 * 1024}}) {
+    if (fault.sizeLimit == RLIM_INFINITY && !small.Unavailable().empty()) {
+      std::cout << "[ skipped ] " << fault.what << ": " << small.Unavailable() << "\n";
+      continue;
     }
+    fs::create_directories(fault.folder);
+    // A child process, so that the file-size limit stays there.
+    const pid_t child = fork();
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{fault.sizeLimit, fault.sizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      try {
+        DeliverNewFile(source, fault.folder.string(), [] { return std::string("big.pdf"); });
+        _exit(1);
+      } catch (const StationError& e) {
+        _exit(e.number() == kErrDiskFull ? 0 : 2);
+      }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << fault.what;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << fault.what << ": 1 delivered, 2 another error than 61";
+    EXPECT_TRUE(fs::is_empty(fault.folder)) << fault.what;
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the delivery did not fail";
-  EXPECT_TRUE(fs::is_empty(inbox));
 }
 
 // Many desks, one server: 8 stations close 50 jobs each into the same inbox at the same
 // time, half with "Scanner-<n>" names and half with one typed title, while the document
 // server reads every PDF that appears.
-TEST_F(DeliveryTest, EightStationsDeliveringFiftyEachIntoOneInboxLoseNothing) {
+//
+// On a file system without no-replace rename and hard links the server may see a
+// document's name with an empty file for a moment; it reads such a file again later.
+void DeliveryTest::EightStationsDeliverFiftyEach(const fs::path& inbox) {
   constexpr int kDesks = 8;
   constexpr int kJobs = 50;
   std::map<std::string, std::string> documents;  // content: source path
@@ -180,6 +210,8 @@ TEST_F(DeliveryTest, EightStationsDeliveringFiftyEachIntoOneInboxLoseNothing) {
     for (const auto& entry : fs::directory_iterator(inbox)) {
       const std::string name = entry.path().filename().string();
       if (!name.ends_with(".pdf") || seen.count(name)) continue;
+      std::error_code ec;
+      if (fs::file_size(entry.path(), ec) == 0 && !ec) continue;  // not yet filled
       seen.insert(name);
       EXPECT_TRUE(documents.count(ReadFile(entry.path()))) << name << " was seen partial or unknown";
     }
@@ -209,6 +241,101 @@ TEST_F(DeliveryTest, EightStationsDeliveringFiftyEachIntoOneInboxLoseNothing) {
   for (const std::string& content : contents) EXPECT_TRUE(documents.count(content));
   for (const char* sample : {"Scanner-1.pdf", "Scanner-200.pdf", "Minutes.pdf", "Minutes-199.pdf"})
     EXPECT_TRUE(PdfChecksOut((inbox / sample).string())) << sample;
+}
+
+
+TEST_F(DeliveryTest, EightStationsDeliveringFiftyEachIntoOneInboxLoseNothing) { EightStationsDeliverFiftyEach(inbox); }
+
+std::pair<std::string, pid_t> DeliveryTest::KillADeliveryDuringTheCopy(const fs::path& folder) {
+  const fs::path pipePath = root / "scanner-pipe";
+  fs::remove(pipePath);
+  if (mkfifo(pipePath.c_str(), 0600) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    try {
+      DeliverNewFile(pipePath.string(), folder.string(), [] { return std::string("never.pdf"); });
+    } catch (...) {
+    }
+    _exit(3);
+  }
+  const int writer = open(pipePath.c_str(), O_WRONLY | O_CLOEXEC);  // waits for the child to open it
+  const std::string firstPart(32768, '%');
+  std::string left;
+  if (writer >= 0 && write(writer, firstPart.data(), firstPart.size()) == static_cast<ssize_t>(firstPart.size())) {
+    for (int wait = 0; wait < 1000 && left.empty(); ++wait) {
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        std::error_code ec;
+        if (entry.path().filename().string().starts_with(".folvex-") && fs::file_size(entry.path(), ec) == firstPart.size())
+          left = entry.path().filename().string();
+      }
+      if (left.empty()) usleep(5000);
+    }
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  if (writer >= 0) close(writer);
+  return {left, child};
+}
+
+// A station killed while it copies leaves its temporary file; the next delivery of a
+// station of the same computer into that folder removes it. Temporary files of other
+// computers, of processes that still run, and of an older naming are not its to remove.
+TEST_F(DeliveryTest, TheNextDeliveryRemovesTheTemporaryFileOfAKilledOne) {
+  const auto [left, pid] = KillADeliveryDuringTheCopy(inbox);
+  ASSERT_FALSE(left.empty()) << "the delivery was not caught while copying";
+  const std::string processPart = "-" + std::to_string(pid) + "-";
+  const size_t at = left.rfind(processPart);
+  ASSERT_NE(at, std::string::npos) << left;
+  ASSERT_TRUE(left.ends_with(".part")) << left;
+  const std::string host = left.substr(std::string(".folvex-").size(), at - std::string(".folvex-").size());
+  char hostName[256] = {};
+  gethostname(hostName, sizeof hostName - 1);
+  EXPECT_EQ(host, hostName) << "the temporary name tells the computer";
+
+  const std::vector<std::string> notOurs = {
+      ".folvex-another-desk-" + std::to_string(pid) + "-0.part",  // another computer
+      ".folvex-" + host + "-1-0.part",                            // a process that runs
+      ".folvex-" + std::to_string(pid) + "-0.part",               // an older name, no computer in it
+  };
+  for (const std::string& name : notOurs) WriteFile(inbox / name, "");
+  const std::string source = WriteFile(root / "next.pdf", "the next document");
+  EXPECT_EQ(DeliverNewFile(source, inbox.string(), Names({"Report for Zoë.pdf"})), "Report for Zoë.pdf");
+
+  std::vector<std::string> expected = notOurs;
+  expected.push_back("Report for Zoë.pdf");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderNames(inbox.string()), expected);
+}
+
+// A USB disk: exFAT through FUSE has neither a no-replace rename nor hard links.
+class ExfatDeliveryTest : public DeliveryTest {
+ protected:
+  void SetUp() override {
+    if (!mount.Unavailable().empty()) GTEST_SKIP() << mount.Unavailable();
+    usbInbox = mount.Folder() / "inbox of zoë";
+    fs::create_directories(usbInbox);
+  }
+  ExfatMount mount{root, 128};
+  fs::path usbInbox;
+};
+
+TEST_F(ExfatDeliveryTest, DeliversWholeNeverReplacesAndCleansUpAfterAKill) {
+  const std::string pdf = SmallPdf("Minutes", 300000);
+  const std::string source = WriteFile(root / "Minutes.pdf", pdf);
+  WriteFile(usbInbox / "Scanner-8.pdf", "the other desk's document");
+  EXPECT_EQ(DeliverNewFile(source, usbInbox.string(), Names({"Scanner-8.pdf", "Scanner-9.pdf"})), "Scanner-9.pdf");
+  EXPECT_EQ(ReadFile(usbInbox / "Scanner-8.pdf"), "the other desk's document");
+  EXPECT_EQ(ReadFile(usbInbox / "Scanner-9.pdf"), pdf);
+  EXPECT_TRUE(PdfChecksOut((usbInbox / "Scanner-9.pdf").string()));
+
+  const auto [left, pid] = KillADeliveryDuringTheCopy(usbInbox);
+  ASSERT_FALSE(left.empty()) << "the delivery was not caught while copying";
+  EXPECT_EQ(DeliverNewFile(source, usbInbox.string(), Names({"Scanner-10.pdf"})), "Scanner-10.pdf");
+  EXPECT_EQ(FolderNames(usbInbox.string()), (std::vector<std::string>{"Scanner-10.pdf", "Scanner-8.pdf", "Scanner-9.pdf"}));
+}
+
+TEST_F(ExfatDeliveryTest, EightStationsDeliveringFiftyEachIntoOneInboxLoseNothing) {
+  EightStationsDeliverFiftyEach(usbInbox);
 }
 
 }  // namespace
