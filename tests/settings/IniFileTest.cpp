@@ -2,6 +2,7 @@
 // lines, and a failed write that leaves the old file whole.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -169,6 +170,31 @@ TEST_F(IniFileFailureTest, AFileSizeLimitLeavesTheOldFileWhole) {
   EXPECT_EQ(ini.LastReturnCode(), 0);
   EXPECT_EQ(ReadFile(file), original);
   EXPECT_EQ(FolderEntries(), before);  // no temporary file left behind
+}
+
+TEST_F(IniFileFailureTest, AFullDiskLeavesTheOldFileWhole) {
+  const std::filesystem::path small = root / "small";
+  std::filesystem::create_directories(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0) GTEST_SKIP() << "a small tmpfs needs root";
+  const std::string full = WriteFile(small / "Settings.ini", original);
+  // Whatever room is left goes to another file.
+  {
+    std::ofstream filler(small / "filler", std::ios::binary);
+    const std::string block(1024, 'f');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+  }
+  CIniFile ini = Ini(full, "SCAN", "Key0");
+  ini.SetValue(std::string(100, 'x'));
+  const std::string after = ReadFile(full);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(small)) names.push_back(entry.path().filename().string());
+  umount2(small.c_str(), MNT_DETACH);
+
+  EXPECT_EQ(ini.LastReturnCode(), 0);
+  EXPECT_EQ(after, original);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Settings.ini", "filler"}));  // no temporary file left behind
 }
 
 TEST_F(IniFileFailureTest, AnExistingFileThatCannotBeReadIsNotReplaced) {
