@@ -7,6 +7,7 @@
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
 #include "jobs/InterruptedJobs.h"
+#include "jobs/ScanWorkFolder.h"
 #include "settings/TextFiles.h"
 #include "settings/SpecialFolders.h"
 
@@ -86,24 +87,11 @@ void frmScanner::Form_Load() {
       {17, [&] {
          if (fs.FileExists(sTempPath)) fs.DeleteFile(sTempPath);
        }},
-      // The pages of a job the last run never closed are kept before the workspace goes.
+      // The pages of a job the last run never closed are kept before the workspace is
+      // cleared; clearing removes only what is safe to remove, and an entry it cannot
+      // delete is logged and left (new jobs take the next free job folder).
       {18, [&] { RecoverInterruptedJobs(sTempPath, sErrorPath); }},
-      // Deleting and re-creating are separate statements. A deletion refused by a
-      // read-only leftover is logged, and start-up goes on with what is left: the
-      // folder is there, so there is nothing to create.
-      {18, [&] {
-         if (!fs.FolderExists(sTempPath)) return;
-         try {
-           fs.DeleteFolder(sTempPath);
-         } catch (const StationError& e) {
-           if (e.number() != kErrPermissionDenied) throw;
-           LogEntry(1, "<Form_Load>  The old workspace could not be removed (" + e.description() +
-                           "); going on with what is left of it.  sTempPath='" + sTempPath + "'");
-         }
-       }},
-      {18, [&] {
-         if (!fs.FolderExists(sTempPath)) fs.CreateFolder(sTempPath);
-       }},
+      {18, [&] { jobs::ClearFinishedJobs(sTempPath, "Form_Load"); }},
       {19, [&] {
          const std::string message = sTempSettingsPath + "/MessageSC.txt";
          if (fs.FileExists(message)) fs.DeleteFile(message);

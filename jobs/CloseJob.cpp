@@ -128,6 +128,8 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
     return true;
   }
   step(22);
+  // Should the clean-up fail, the marker tells the next start that these pages left.
+  String2File(std::to_string(w.nScanPageCount), jobFolder + "/" + kDeliveredMarker);
   IgnoringFailure([&] { Ports().fs->DeleteFile(pdf); });
   IgnoringFailure([&] { Ports().fs->DeleteFolder(jobFolder); });
   return true;

@@ -11,11 +11,13 @@ class frmScanner;
 // The folder of the window's current job: the scan work folder + "/job" + N.
 std::string CurrentJobFolder(const frmScanner& window);
 
-// Copies jobFolder (when it exists) and builtPdf (when it exists) as "TempFile.pdf"
-// into errorPath/job<M>, M the first number from firstNumber whose folder is free
-// (window events run between tests), then deletes the originals, ignoring failures of
-// those deletions. Returns errorPath/job<M>. Throws when a copy failed; the originals
-// then stay where they were.
+// Moves jobFolder (when it exists) and builtPdf (when it exists) as "TempFile.pdf" into
+// errorPath/job<M>, M the first number from firstNumber whose folder is free (window
+// events run between tests), and returns errorPath/job<M>. Within one file system each
+// move is a rename; otherwise the copies are flushed to disk before an original is
+// deleted. Throws when the job folder (or, without one, the PDF) could not be moved:
+// the originals then stay whole where they were. A job folder that was copied but could
+// not be deleted is recorded in the copy ("KeptFrom.txt"), so that it is not copied again.
 std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string& builtPdf,
                                  const std::string& errorPath, int32_t firstNumber);
 
@@ -23,5 +25,13 @@ std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string
 // finish, and logs where. Returns what the fatal box adds about the pages (empty text
 // when there was nothing to keep).
 std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& builtPdf);
+
+namespace jobs {
+
+// The folder of errorPath that holds a copy of jobFolder as it is now (a rescue whose
+// original could not be deleted), or empty text.
+std::string EarlierCopyOf(const std::string& jobFolder, const std::string& errorPath);
+
+}  // namespace jobs
 
 }  // namespace folvex

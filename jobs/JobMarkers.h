@@ -9,5 +9,8 @@ inline constexpr const char* kCancelJobMarker = "CancelJob.000";
 // The job's page image is in the remote OCR queue (content: the page count). Only the
 // station reads it.
 inline constexpr const char* kQueuedMarker = "Queued.000";
+// The job's PDF was delivered on the Off route; the folder is left only when its
+// clean-up failed (content: the page count). Only the station reads it.
+inline constexpr const char* kDeliveredMarker = "Delivered.000";
 
 }  // namespace folvex

@@ -1,7 +1,10 @@
 #include "jobs/JobWorkspace.h"
 
+#include "base/Ports.h"
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
+#include "diagnostics/ErrorReport.h"
+#include "diagnostics/StationError.h"
 
 namespace folvex {
 
@@ -24,5 +27,24 @@ std::string PageFile(const frmScanner& window, int32_t page) {
 }
 
 std::string PagesText(int32_t pages) { return "Pages: " + std::to_string(pages); }
+
+namespace jobs {
+
+void CreateJobFolder(frmScanner& window) {
+  const std::string wanted = JobFolder(window);
+  for (;;) {
+    try {
+      Ports().fs->CreateFolder(JobFolder(window));
+      break;
+    } catch (const StationError& e) {
+      if (e.number() != kErrFileExists || window.nJobNumber == INT32_MAX) throw;
+    }
+    window.nJobNumber += 1;
+  }
+  if (JobFolder(window) != wanted)
+    LogEntry(1, "<Scan>  '" + wanted + "' is left from before; the job takes '" + JobFolder(window) + "'.");
+}
+
+}  // namespace jobs
 
 }  // namespace folvex

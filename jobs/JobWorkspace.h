@@ -21,4 +21,13 @@ std::string PageFile(const frmScanner& window, int32_t page);
 // The page counter's text.
 std::string PagesText(int32_t pages);
 
+namespace jobs {
+
+// Creates the folder of a new job. A folder (or file) of its name left from before, such
+// as a job still waiting for the local OCR program or a leftover that could not be
+// deleted, is not touched: the job takes the next free number (nJobNumber is raised).
+void CreateJobFolder(frmScanner& window);
+
+}  // namespace jobs
+
 }  // namespace folvex

@@ -42,7 +42,7 @@ void frmScanner::Scan() {
     if (!bAddPages) {
       bCancelRequested = false;
       nScanPageCount = 0;
-      Ports().fs->CreateFolder(JobFolder(*this));  // a folder left from before fails with 58
+      jobs::CreateJobFolder(*this);  // the next free job folder
       if (TextRecognitionOn(*this)) WriteJobTicket(JobFolder(*this));
     }
     step(4);

@@ -1,9 +1,11 @@
-// The OCR side of a new job: the scan work folder cleared when no local OCR program
-// is running, and the job ticket that tells the OCR program how to treat the pages.
+// The OCR side of a new job: the scan work folder cleared of finished jobs when no
+// local OCR program is running, and the job ticket that tells the OCR program how to
+// treat the pages.
 #include "base/Ports.h"
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
+#include "jobs/ScanWorkFolder.h"
 #include "ocr/HandOff.h"
 #include "ocr/ProcessList.h"
 #include "settings/TextFiles.h"
@@ -11,27 +13,6 @@
 namespace folvex {
 
 namespace {
-
-// Empties the scan work folder (creating it when it is missing). With keepClosedJobs,
-// job folders holding the end-of-job marker stay: those jobs are closed and wait for
-// the local OCR program, which takes them once it runs again.
-void ClearScanWorkFolder(const std::string& workFolder, bool keepClosedJobs) {
-  FileSystem& fs = *Ports().fs;
-  if (!fs.FolderExists(workFolder)) {
-    fs.CreateFolder(workFolder);
-    return;
-  }
-  if (!keepClosedJobs) {
-    fs.DeleteFolder(workFolder);
-    fs.CreateFolder(workFolder);
-    return;
-  }
-  for (const std::string& name : fs.ListFolders(workFolder)) {
-    const std::string folder = workFolder + "/" + name;
-    if (!fs.FileExists(folder + "/" + kEndOfJobMarker)) fs.DeleteFolder(folder);
-  }
-  for (const std::string& name : fs.ListFiles(workFolder)) fs.DeleteFile(workFolder + "/" + name);
-}
 
 // "AutoTrimON" wins over "TrimToSizeON" only while the legal trim can be chosen.
 std::string TrimOption(const frmScanner& form) {
@@ -45,12 +26,13 @@ std::string TrimOption(const frmScanner& form) {
 // Failures go to Scan, whose error path handles them.
 void frmScanner::PrepareOcrJob() {
   if (bAddPages || !TextRecognitionOn(*this) || ProgramLoaded("FOLVEXOCR.EXE")) return;
-  const bool local = EqualsIgnoreCase(sOCRMode, "Local");
-  ClearScanWorkFolder(sTempPath, local);
+  // Jobs closed for the local OCR program wait for it, and no page that is kept nowhere
+  // else goes.
+  jobs::ClearFinishedJobs(sTempPath, "Scan");
   const std::string message = sTempSettingsPath + "/" + kOcrMessageFile;
   if (Ports().fs->FileExists(message)) Ports().fs->DeleteFile(message);
   txtOCR.SetText("");
-  if (local) LaunchLocalOcr(true);
+  if (EqualsIgnoreCase(sOCRMode, "Local")) LaunchLocalOcr(true);
 }
 
 void frmScanner::WriteJobTicket(const std::string& jobFolder) {

@@ -212,11 +212,13 @@ TEST_F(StartUpTest, WithoutAScannerSystemTheProgramEndsWithoutShutdown) {
 
 TEST_F(StartUpTest, ALeftoverThatCannotBeRemovedIsKeptAndStartUpGoesOn) {
   WriteServerPath(dm);
-  // A read-only page and a read-only job folder left in the old workspace: their
-  // deletion is refused (permission denied) at every start.
+  // A cancelled job with a read-only page and a queued job in a read-only folder: they
+  // may go, but their deletion is refused (permission denied) at every start.
   const std::string page = WriteFile(Working() / "ScanTemp/job1/image.tif", "page");
+  WriteFile(Working() / "ScanTemp/job1/CancelJob.000", "");
   fs::permissions(page, fs::perms::owner_read);
-  WriteFile(Working() / "ScanTemp/job3/image-1.tif", "page");
+  WriteFile(Working() / "ScanTemp/job3/image.tif", "page");
+  WriteFile(Working() / "ScanTemp/job3/Queued.000", "1");
   fs::permissions(Working() / "ScanTemp/job3", fs::perms::owner_read | fs::perms::owner_exec);
 
   for (int start = 1; start <= 2; ++start) {
@@ -227,15 +229,19 @@ TEST_F(StartUpTest, ALeftoverThatCannotBeRemovedIsKeptAndStartUpGoesOn) {
   }
   EXPECT_TRUE(fs::exists(page));
   EXPECT_TRUE(fs::is_directory(Working() / "ScanTemp/job3"));
-  EXPECT_TRUE(fs::is_directory(Working() / "ScanErrors"));  // the steps after it ran
+  EXPECT_TRUE(fs::is_empty(Working() / "ScanErrors"));  // nothing to rescue; the steps after it ran
   const std::string log = Log();
-  const std::string notice = "<Form_Load>  The old workspace could not be removed (Permission denied); going on "
-                             "with what is left of it.  sTempPath='" + (Working() / "ScanTemp").string() + "'";
-  const size_t first = log.find(notice);
-  ASSERT_NE(first, std::string::npos) << log;
-  EXPECT_NE(log.find(notice, first + 1), std::string::npos);
-  EXPECT_NE(log.find("</Form_Load>  End.", first), std::string::npos);
+  for (const char* job : {"job1", "job3"}) {
+    const std::string notice = "<Form_Load>  '" + (Working() / "ScanTemp" / job).string() +
+                               "' could not be removed (70 - Permission denied); it is left, and new jobs take the "
+                               "next free job folder.";
+    const size_t first = log.find(notice);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(notice, first + 1), std::string::npos) << job;
+    EXPECT_NE(log.find("</Form_Load>  End.", first), std::string::npos);
+  }
   EXPECT_FALSE(desktop.ended);
+  fs::permissions(Working() / "ScanTemp/job3", fs::perms::owner_all);
 }
 
 TEST_F(StartUpTest, AnEmptyWorkingFolderEndsStartUpWithTheStartUpBox) {

@@ -8,7 +8,8 @@
 
 #include <QAbstractButton>
 #include <algorithm>
-#include <sstream>
+#include <fstream>
+#include <map>
 
 #include "tests/e2e/EndToEndTest.h"
 #include "tests/scanner/ScannerTestSupport.h"
@@ -103,6 +104,17 @@ INSTANTIATE_TEST_SUITE_P(Sources, StationBySource,
 
 using StationRoads = EndToEndTest;
 
+// The OCR programs a test installed run in sessions of their own: none may outlive the
+// test. Each wrote "started <pid>" into its journal.
+struct EndOcrPrograms {
+  fs::path journal;
+  ~EndOcrPrograms() {
+    std::ifstream lines(journal);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("started ", 0) == 0) kill(std::stoi(line.substr(8)), SIGKILL);
+  }
+};
+
 TEST_F(StationRoads, ACancelledJobDeliversNothingAndTheNextJobStartsAfresh) {
   StationDriver& s = Launch();
   s.Choose("cmbScanTo", "ALICE");
@@ -152,15 +164,7 @@ TEST_F(StationRoads, TheLocalRouteHandsTheJobToTheLocalOcrProgram) {
   fs::copy_file(FOLVEX_STANDIN_OCR, programFolder / "FolvexOcr.exe");
   WriteFile(programFolder / "RTK.dll", "");
   const fs::path journal = programFolder / "FolvexOcr.journal";
-  // The stand-ins run in sessions of their own: none may outlive the test.
-  struct EndStandIns {
-    fs::path journal;
-    ~EndStandIns() {
-      std::istringstream lines(ReadFile(journal));
-      for (std::string line; std::getline(lines, line);)
-        if (line.rfind("started ", 0) == 0) kill(std::stoi(line.substr(8)), SIGKILL);
-    }
-  } endStandIns{journal};
+  const EndOcrPrograms endStandIns{journal};
 
   StationDriver& s = Launch();
   EXPECT_EQ(s.Text("lblOCR"), "Text Recognition is ON/Local");
@@ -247,6 +251,57 @@ TEST_F(StationRoads, ARestartKeepsTheSettingsChosenInTheWindow) {
   EXPECT_EQ(second.Text("cmbResolution"), "200 dpi Resolution");
   EXPECT_TRUE(qobject_cast<QAbstractButton*>(&second.WidgetOf("chkRequestName"))->isChecked());
   EXPECT_TRUE(second.Boxes().empty()) << second.Boxes()[0].text;
+}
+
+// A local OCR program that takes no job (an ordinary shell script beside RTK.dll): the
+// jobs closed for it wait in the scan work folder, pages and markers, across restarts,
+// and the next job takes a folder of its own.
+TEST_F(StationRoads, JobsClosedForTheLocalOcrProgramWaitForItAcrossRestarts) {
+  const fs::path journal = programFolder / "FolvexOcr.journal";
+  WriteFile(programFolder / "FolvexOcr.exe",
+            "#!/bin/sh\necho \"started $$\" >> \"$(dirname \"$0\")/FolvexOcr.journal\"\nexec sleep 120\n");
+  fs::permissions(programFolder / "FolvexOcr.exe", fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
+  WriteFile(programFolder / "RTK.dll", "");
+  const EndOcrPrograms endOcrPrograms{journal};
+  const fs::path temp = Working() / "ScanTemp";
+
+  StationDriver* s = &Launch();
+  ASSERT_EQ(s->Text("lblOCR"), "Text Recognition is ON/Local");
+  ASSERT_TRUE(s->WaitUntil([&] { return Contains(ReadFile(journal), "started "); })) << "the OCR program was not started";
+  for (const char* user : {"ALICE", "BOB"}) {
+    s->Choose("cmbScanTo", user);
+    s->Click("CmdStartJob");
+    ASSERT_EQ(JobCommands(), kOpen);
+    s->Click("cmdCloseJob");
+    ASSERT_EQ(JobCommands(), kReady);
+  }
+  std::map<std::string, std::string> closed;  // every file of the two jobs, and its content
+  for (const char* job : {"job1", "job2"})
+    for (const auto& entry : fs::directory_iterator(temp / job))
+      closed[entry.path().lexically_relative(temp).string()] = ReadFile(entry.path());
+  ASSERT_EQ(closed.size(), 10u);  // ticket, three pages and end marker each
+  EXPECT_EQ(closed["job1/EndOfJob.000"], "3");
+  EXPECT_EQ(closed["job2/Jobfile.dat"], "AutoRotateON;Bob;English;AutoTrimOFF;FromScan");
+
+  for (int restart = 1; restart <= 2; ++restart) {
+    ExitStation();
+    s = &Launch();
+    for (const auto& [file, content] : closed)
+      EXPECT_EQ(ReadFile(temp / file), content) << file << " after restart " << restart;
+  }
+  EXPECT_TRUE(fs::is_empty(Working() / "ScanErrors"));
+
+  s->Choose("cmbScanTo", "ALICE");
+  s->Click("CmdStartJob");
+  ASSERT_FALSE(s->Ended());
+  ASSERT_EQ(JobCommands(), kOpen);
+  EXPECT_TRUE(fs::exists(temp / "job3/image-3.tif"));
+  s->Click("cmdCloseJob");
+  EXPECT_FALSE(s->Ended());
+  EXPECT_EQ(JobCommands(), kReady);
+  EXPECT_EQ(ReadFile(temp / "job3/EndOfJob.000"), "3");
+  for (const auto& [file, content] : closed) EXPECT_EQ(ReadFile(temp / file), content) << file;
+  EXPECT_TRUE(s->Boxes().empty()) << s->Boxes()[0].text;
 }
 
 }  // namespace

@@ -259,18 +259,23 @@ TEST_F(ScanJobTest, AScannerFailureDuringAddPagesDiscardsTheJob) {
   EXPECT_EQ(window.TxtPages.Text(), "Pages: 1");
 }
 
-TEST_F(ScanJobTest, AJobFolderThatExistsAlreadyEndsTheProgram) {
-  fs::create_directories(JobFolder());
+// A folder left from before (a job waiting for the local OCR program, a leftover that
+// could not be deleted), or a file of a job folder's name, is skipped: the job takes
+// the next free folder and its number.
+TEST_F(ScanJobTest, AJobTakesTheNextFreeJobFolder) {
+  WriteFile(JobFolder(1) / "EndOfJob.000", "2");
+  WriteFile(JobFolder(2), "a file where a job folder would go");
   StartJob();
-  ASSERT_EQ(desktop.messages.size(), 1u);
-  EXPECT_EQ(desktop.messages[0].title, "FolvexScan Error");
-  EXPECT_NE(desktop.messages[0].text.find("The error occurred in subroutine: cmdStartJob\r\nThe error reported is: 58 - "),
-            std::string::npos)
-      << desktop.messages[0].text;
-  EXPECT_NE(desktop.messages[0].text.find(" (3)"), std::string::npos);
-  EXPECT_TRUE(window.Unloaded());
-  EXPECT_TRUE(desktop.ended);
-  EXPECT_TRUE(scanner.delivered.empty());
+  EXPECT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
+  EXPECT_FALSE(window.Unloaded());
+  EXPECT_EQ(window.nJobNumber, 3);
+  EXPECT_EQ(TiffPageCount((JobFolder(3) / "image.tif").string()), 3);
+  EXPECT_EQ(ReadFile(JobFolder(1) / "EndOfJob.000"), "2");
+  EXPECT_FALSE(fs::exists(JobFolder(1) / "image.tif"));
+  EXPECT_EQ(Commands(), kOpen);
+  EXPECT_NE(LogText().find("<Scan>  '" + JobFolder(1).string() + "' is left from before; the job takes '" +
+                           JobFolder(3).string() + "'."),
+            std::string::npos);
 }
 
 TEST_F(ScanJobTest, StartScanJobAsksForAUserInRemoteScanning) {

@@ -2,7 +2,9 @@
 // no local OCR program runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "diagnostics/StationError.h"
 #include "tests/ocr/OcrTestSupport.h"
@@ -72,35 +74,41 @@ TEST_F(JobStartTest, NoTicketWhileTextRecognitionIsOffOrForAddedPages) {
   EXPECT_FALSE(fs::exists(folder / "Jobfile.dat"));
 }
 
-TEST_F(JobStartTest, AJobStartWithoutLocalOcrProgramEmptiesTheScanWorkFolder) {
-  WriteFile(fs::path(scanTemp) / "job1/image.tif", "pages of a remote job");
-  WriteFile(fs::path(scanTemp) / "Temp.TIF", "last acquisition");
-  WriteFile(work + "/MessageSC.txt", "Job 1 done");
-  SetOcrState("Remote", true, "Text Recognition is ON/Remote");
-  form.txtOCR.SetText("Job1 sent to Remote OCR\r\n");
+// Without a running local OCR program a job start removes only what is kept elsewhere or
+// was given up; a job closed for the local OCR program waits for it in either mode, and
+// the pages of a job that never left the station stay.
+TEST_F(JobStartTest, AJobStartWithoutLocalOcrProgramRemovesOnlyFinishedJobs) {
+  const std::map<std::string, std::string> closed = {{"job2/Jobfile.dat", "t"}, {"job2/image-1.tif", "page"},
+                                                     {"job2/EndOfJob.000", "1"}};
+  for (const bool local : {false, true}) {
+    SCOPED_TRACE(local ? "Local" : "Remote");
+    fs::remove_all(scanTemp);
+    WriteFile(fs::path(scanTemp) / "job1/image.tif", "pages the error folder could not take");
+    for (const auto& [name, content] : closed) WriteFile(fs::path(scanTemp) / name, content);
+    WriteFile(fs::path(scanTemp) / "job3/CancelJob.000", "");
+    WriteFile(fs::path(scanTemp) / "job4/image.tif", "queued");
+    WriteFile(fs::path(scanTemp) / "job4/Queued.000", "1");
+    WriteFile(fs::path(scanTemp) / "job5/image.tif", "delivered");
+    WriteFile(fs::path(scanTemp) / "job5/Delivered.000", "1");
+    WriteFile(fs::path(scanTemp) / "job6/Jobfile.dat", "no page yet");
+    WriteFile(fs::path(scanTemp) / "Temp.TIF", "last acquisition");
+    WriteFile(work + "/MessageSC.txt", "Job 1 done");
+    if (local)
+      SetLocalOcrOn();
+    else
+      SetOcrState("Remote", true, "Text Recognition is ON/Remote");
+    form.txtOCR.SetText("Job1 sent to Remote OCR\r\n");
 
-  form.PrepareOcrJob();
-  EXPECT_TRUE(fs::is_directory(scanTemp));
-  EXPECT_TRUE(fs::is_empty(scanTemp));
-  EXPECT_FALSE(fs::exists(work + "/MessageSC.txt"));
-  EXPECT_EQ(form.txtOCR.Text(), "");
-}
-
-TEST_F(JobStartTest, ClosedJobsWaitingForTheLocalOcrProgramAreKept) {
-  // The local OCR program is missing: closed jobs wait for it; a cancelled job, an
-  // acquisition file and a job folder left without marker go.
-  WriteFile(fs::path(scanTemp) / "job1/image-1.tif", "page");
-  WriteFile(fs::path(scanTemp) / "job1/EndOfJob.000", "1");
-  WriteFile(fs::path(scanTemp) / "job2/CancelJob.000", "");
-  WriteFile(fs::path(scanTemp) / "job3/image-1.tif", "page");
-  WriteFile(fs::path(scanTemp) / "Temp.TIF", "last acquisition");
-  SetLocalOcrOn();
-
-  form.PrepareOcrJob();
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(scanTemp)) left.push_back(entry.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"job1"});
-  EXPECT_EQ(ReadFile(fs::path(scanTemp) / "job1/EndOfJob.000"), "1");
+    form.PrepareOcrJob();
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(scanTemp)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"job1", "job2"}));
+    EXPECT_EQ(ReadFile(fs::path(scanTemp) / "job1/image.tif"), "pages the error folder could not take");
+    for (const auto& [name, content] : closed) EXPECT_EQ(ReadFile(fs::path(scanTemp) / name), content) << name;
+    EXPECT_FALSE(fs::exists(work + "/MessageSC.txt"));
+    EXPECT_EQ(form.txtOCR.Text(), "");
+  }
 }
 
 TEST_F(JobStartTest, NothingIsClearedForAddedPagesOrWhileTheLocalOcrProgramRuns) {
@@ -121,16 +129,19 @@ TEST_F(JobStartTest, NothingIsClearedForAddedPagesOrWhileTheLocalOcrProgramRuns)
   EXPECT_TRUE(fs::exists(work + "/MessageSC.txt"));
 }
 
-TEST_F(JobStartTest, AFileThatCannotBeDeletedIsTheCallersFailure) {
+// A cancelled job that cannot be deleted is logged and left: the job start goes on.
+TEST_F(JobStartTest, ALeftoverThatCannotBeDeletedDoesNotStopTheJobStart) {
+  StartLog();
   const std::string locked = WriteFile(fs::path(scanTemp) / "job1/image.tif", "page");
+  WriteFile(fs::path(scanTemp) / "job1/CancelJob.000", "");
   fs::permissions(locked, fs::perms::owner_read);
   SetOcrState("Remote", true, "Text Recognition is ON/Remote");
-  try {
-    form.PrepareOcrJob();
-    ADD_FAILURE() << "the work folder was cleared";
-  } catch (const StationError& e) {
-    EXPECT_EQ(e.number(), kErrPermissionDenied);
-  }
+  EXPECT_EQ(ErrorNumberOf([&] { form.PrepareOcrJob(); }), 0);
+  EXPECT_TRUE(fs::exists(locked));
+  EXPECT_NE(LogText().find("<Scan>  '" + (fs::path(scanTemp) / "job1").string() +
+                                "' could not be removed (70 - Permission denied); it is left, and new jobs take "
+                                "the next free job folder."),
+            std::string::npos);
 }
 
 }  // namespace
