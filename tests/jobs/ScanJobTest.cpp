@@ -8,6 +8,9 @@
 #include <filesystem>
 
 #include "base/AppTitle.h"
+#include "base/Ports.h"
+#include "diagnostics/StationError.h"
+#include "ports/Imaging.h"
 #include "tests/jobs/ScanJobFixture.h"
 #include "tests/support/SmallDisk.h"
 
@@ -417,6 +420,40 @@ TEST_F(ScanJobTest, AFullDiskWhileAPageIsWrittenKeepsThePagesBeforeIt) {
     EXPECT_FALSE(fs::exists(JobFolder(job)));
     EXPECT_EQ(desktop.messages.size(), 1u);  // no page-count warning
   }
+}
+
+// The imaging control that fails in an unforeseen way (here: out of memory) at the
+// fifth page ends the program; the four pages saved before it are moved to the error
+// folder, and the fatal box says where.
+TEST_F(ScanJobTest, AFailureThatEndsTheProgramMidRunKeepsThePagesInTheErrorFolder) {
+  struct FailingSave : Imaging {
+    Imaging& real;
+    int saves = 0;
+    explicit FailingSave(Imaging& imaging) : real(imaging) {}
+    void Reset() override { real.Reset(); }
+    void Load(const std::string& path) override { real.Load(path); }
+    int BitsPerPixel() override { return real.BitsPerPixel(); }
+    std::shared_ptr<const PreviewImage> Preview(int width, int height) override { return real.Preview(width, height); }
+    void Save(const std::string& path, int format, int bitsPerPixel) override {
+      if (++saves == 5) throw StationError(7, "Out of memory");
+      real.Save(path, format, bitsPerPixel);
+    }
+  } failing(imaging);
+  PortSet withFailingSave = Ports();
+  withFailingSave.imaging = &failing;
+  ScopedPorts scoped(withFailingSave);
+
+  UseVirtualScanner("FeederPages=3\n");
+  StartJob();
+  AddPages();
+  ASSERT_TRUE(window.Unloaded());
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  const std::string& text = desktop.messages[0].text;
+  const fs::path kept = fs::path(window.sErrorPath) / "job1";
+  EXPECT_NE(text.find("The error occurred in subroutine: TwainPro_PostScan"), std::string::npos) << text;
+  EXPECT_NE(text.find("The pages of this job were kept in " + kept.string() + "."), std::string::npos) << text;
+  EXPECT_EQ(TiffPageCount((kept / "image.tif").string()), 4);
+  EXPECT_FALSE(fs::exists(JobFolder()));
 }
 
 TEST_F(ScanJobTest, AJobFolderThatExistsAlreadyEndsTheProgram) {
