@@ -8,9 +8,11 @@
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
 #include "jobs/Delivery.h"
+#include "jobs/DiskRoom.h"
 #include "jobs/ErrorFolder.h"
 #include "jobs/FileSystemHelpers.h"
 #include "jobs/JobNames.h"
+#include "jobs/JobRoute.h"
 #include "jobs/JobMarkers.h"
 #include "settings/TextFiles.h"
 
@@ -88,18 +90,31 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   step(13);
   const std::string image = jobFolder + "/image.tif";
   const int pages = twain.DIB_GetFilePageCount(image);
+  // The PDF writer reports a failed write without saying why: a working folder too
+  // full for the PDF stops the close there, as the full disk it is (the pages are kept).
+  const auto stopWhenFull = [&] {
+    if (!jobs::NoRoomLeft(w.sTempPath, jobs::FileBytes(image))) return;
+    IgnoringFailure([&] { twain.TWAIN_SetFileAppendFlag(0); });  // the half-built PDF is dropped
+    throw jobs::DiskFull();
+  };
   step(14);
   twain.TWAIN_SetFileAppendFlag(1);
   step(15);
   for (int i = 0; i < pages; ++i) {
     const intptr_t dib = twain.DIB_LoadPage(image, i);
-    twain.DIB_WriteToFilename(dib, pdf);
+    const int written = twain.DIB_WriteToFilename(dib, pdf);
     twain.DIB_Free(dib);
+    if (written < 0) stopWhenFull();
   }
   step(16);
   twain.TWAIN_SetFileAppendFlag(0);
   step(17);
   const int pagesInPdf = twain.DIB_GetFilePageCount(pdf);
+  if (pagesInPdf < 0) {
+    // No PDF was put in place: there is nothing to deliver.
+    stopWhenFull();
+    throw ComponentError("The PDF file " + pdf + " could not be built from " + image + ".");
+  }
 
   step(18);
   LogEntry(15, "<CmdCloseJob_Click>  No OCR.  sOCRMode='" + w.sOCRMode + "'   CopyFile.  From:" + pdf +
@@ -212,12 +227,19 @@ void frmScanner::cmdCloseJob_Click() {
     form.SetWidth(kNarrowWidth);
     form.SetHeight(kWindowHeight);
     step(4);
-    if (chkOCR.Value() == 0 || EqualsIgnoreCase(sOCRMode, "Off")) {
-      if (!CloseWithoutOcr(*this, step, progress)) return;
-    } else if (EqualsIgnoreCase(sOCRMode, "Local")) {
-      CloseForLocalOcr(*this, step, progress);
-    } else if (EqualsIgnoreCase(sOCRMode, "Remote")) {
-      CloseForRemoteOcr(*this, step, progress);
+    // The route fixed when the job started: the OCR box may have changed since.
+    switch (jobs::JobRoute(*this)) {
+      case jobs::Route::Off:
+        if (!CloseWithoutOcr(*this, step, progress)) return;
+        break;
+      case jobs::Route::Local:
+        CloseForLocalOcr(*this, step, progress);
+        break;
+      case jobs::Route::Remote:
+        CloseForRemoteOcr(*this, step, progress);
+        break;
+      case jobs::Route::None:
+        break;
     }
 
     step(51);
@@ -225,6 +247,7 @@ void frmScanner::cmdCloseJob_Click() {
     TxtPages.SetText("Pages: 0");
     bCancelRequested = false;
     nJobNumber += 1;
+    jobs::ForgetJobRoute(*this);
     step(52);
     lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB());
     step(53);

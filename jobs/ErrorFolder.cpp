@@ -125,17 +125,18 @@ std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string
   return kept;
 }
 
-std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& builtPdf) {
+std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& builtPdf,
+                                 const std::string& procedure) {
   const std::string jobFolder = CurrentJobFolder(window);
   FileSystem& fs = *Ports().fs;
   if (!fs.FolderExists(jobFolder) && !(!builtPdf.empty() && fs.FileExists(builtPdf))) return "";
   try {
     const std::string kept = KeepJobInErrorFolder(jobFolder, builtPdf, window.sErrorPath, window.nJobNumber);
-    LogEntry(1, "<CmdCloseJob_Click>  The job was kept in '" + kept + "'.");
+    LogEntry(1, "<" + procedure + ">  The job was kept in '" + kept + "'.");
     return "\r\n\r\nThe pages of this job were kept in " + kept + ".";
   } catch (...) {
     const ErrorReport error = DescribeCurrentException();
-    LogEntry(1, "<CmdCloseJob_Click>  The job could not be kept in '" + window.sErrorPath + "': " +
+    LogEntry(1, "<" + procedure + ">  The job could not be kept in '" + window.sErrorPath + "': " +
                     std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder +
                     "'.");
     return "\r\n\r\nThe pages of this job could not be copied to " + window.sErrorPath + " (" + error.description +

@@ -21,10 +21,11 @@ std::string CurrentJobFolder(const frmScanner& window);
 std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string& builtPdf,
                                  const std::string& errorPath, int32_t firstNumber);
 
-// Keeps the current job and the PDF built from it (empty: none) when a close cannot
-// finish, and logs where. Returns what the fatal box adds about the pages (empty text
-// when there was nothing to keep).
-std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& builtPdf);
+// Keeps the current job and the PDF built from it (empty: none) when a close (or a
+// scanning run: procedure names which) cannot finish, and logs where. Returns what the
+// fatal box adds about the pages (empty text when there was nothing to keep).
+std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& builtPdf,
+                                 const std::string& procedure = "CmdCloseJob_Click");
 
 namespace jobs {
 

@@ -3,6 +3,7 @@
 #include "base/Ports.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
+#include "jobs/JobRoute.h"
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
 #include "settings/TextFiles.h"
@@ -91,7 +92,10 @@ void frmScanner::CancelJob() {
     nScanPageCount = 0;
     TxtPages.SetText(PagesText(0));
   });
-  IgnoringFailure([&] { ++nJobNumber; });
+  IgnoringFailure([&] {
+    ++nJobNumber;
+    jobs::ForgetJobRoute(*this);
+  });
   IgnoringFailure([&] { lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
   IgnoringFailure([&] { Ports().twain->TWAIN_CloseSource(); });
 }

@@ -1,7 +1,5 @@
 #include "jobs/JobNames.h"
 
-#include <cstdint>
-
 #include "base/Ports.h"
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
@@ -13,18 +11,33 @@ namespace folvex {
 
 namespace {
 
-// The number of up to four digits that starts a name's ninth character ("Scanner-"
-// is eight); 0 when no digit stands there.
-int32_t ScannerNumber(const std::string& file) {
+// The digits that start a name's ninth character ("Scanner-" is eight), without
+// leading zeros: the number as text, however long; empty when no digit stands there.
+std::string ScannerNumber(const std::string& file) {
   const size_t dot = file.rfind('.');
   const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
-  if (stem.size() <= 8) return 0;
-  int32_t number = 0;
-  for (char c : stem.substr(8, 4)) {
-    if (c < '0' || c > '9') break;
-    number = number * 10 + (c - '0');
+  if (stem.size() <= 8) return "";
+  size_t end = 8;
+  while (end < stem.size() && stem[end] >= '0' && stem[end] <= '9') ++end;
+  const size_t first = stem.find_first_not_of('0', 8);
+  return first < end ? stem.substr(first, end - first) : "";
+}
+
+// Whether the number written a is greater than the number written b (no leading zeros).
+bool Greater(const std::string& a, const std::string& b) {
+  return a.size() != b.size() ? a.size() > b.size() : a > b;
+}
+
+// The number written digits plus one ("" counts as 0).
+std::string PlusOne(std::string digits) {
+  for (size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return digits;
+    }
+    digits[i] = '0';
   }
-  return number;
+  return "1" + digits;
 }
 
 std::string ThreeDigits(int k) {
@@ -39,13 +52,13 @@ constexpr size_t kMaxTitleBytes = 200;
 }  // namespace
 
 std::string NextScannerJobName(const std::string& folder) {
-  int32_t highest = 0;
+  std::string highest;
   for (const std::string& file : Ports().fs->ListFiles(folder)) {
     if (!StartsWithIgnoreCase(file, "Scanner")) continue;
-    const int32_t number = ScannerNumber(file);
-    if (number > highest) highest = number;
+    const std::string number = ScannerNumber(file);
+    if (Greater(number, highest)) highest = number;
   }
-  return "Scanner-" + std::to_string(highest + 1) + ".pdf";
+  return "Scanner-" + PlusOne(highest) + ".pdf";
 }
 
 void frmScanner::GetJobName() {

@@ -5,7 +5,7 @@
 
 namespace folvex {
 
-// "Scanner-" + (the highest number after "Scanner-" among the folder's files, four
+// "Scanner-" + (the highest number after "Scanner-" among the folder's files, all its
 // digits read, + 1) + ".pdf"; "Scanner-1.pdf" for a folder without such files. Throws
 // when the folder cannot be listed.
 std::string NextScannerJobName(const std::string& folder);

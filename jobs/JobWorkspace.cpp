@@ -5,6 +5,7 @@
 #include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
 #include "diagnostics/StationError.h"
+#include "jobs/JobRoute.h"
 
 namespace folvex {
 
@@ -18,9 +19,7 @@ bool TextRecognitionOn(const frmScanner& window) {
   return ContainsIgnoreCase(window.lblOCR.Text(), "Text Recognition is ON");
 }
 
-bool LocalOcrRoute(const frmScanner& window) {
-  return window.chkOCR.Value() == 1 && EqualsIgnoreCase(window.sOCRMode, "Local");
-}
+bool LocalOcrRoute(const frmScanner& window) { return jobs::JobRoute(window) == jobs::Route::Local; }
 
 std::string PageFile(const frmScanner& window, int32_t page) {
   return JobFolder(window) + (LocalOcrRoute(window) ? "/image-" + std::to_string(page) + ".tif" : "/image.tif");

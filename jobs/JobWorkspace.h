@@ -14,7 +14,7 @@ std::string AcquisitionFile(const frmScanner& window);
 // Text recognition is on: the OCR label's caption says so (letter case ignored).
 bool TextRecognitionOn(const frmScanner& window);
 // The pages go to the local OCR program, one file each ("image-<n>.tif"), rather than
-// into the job's one multi-page "image.tif".
+// into the job's one multi-page "image.tif": the job's route (jobs/JobRoute.h) is Local.
 bool LocalOcrRoute(const frmScanner& window);
 // The page file of page n of the current job on its route.
 std::string PageFile(const frmScanner& window, int32_t page);

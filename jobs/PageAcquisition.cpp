@@ -6,6 +6,9 @@
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
+#include "jobs/DiskRoom.h"
+#include "jobs/ErrorFolder.h"
+#include "jobs/JobRoute.h"
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
 #include "settings/TextFiles.h"
@@ -14,17 +17,29 @@ namespace folvex {
 
 namespace {
 
-// A jam, an open cover or a double feed ended the run: the pages before it stay in the
-// job, and the user learns which page to feed again.
-void TellPageToFeedAgain(int32_t pagesInJob, const std::string& problem) {
+// The run stopped before page pagesInJob + 1 was saved (what says why, as a sentence):
+// the pages before it stay in the job, and the user learns which page to feed again
+// and what to do first (remedy, without its end).
+void TellPageToFeedAgain(int32_t pagesInJob, const std::string& what, const std::string& remedy) {
   const std::string page = std::to_string(pagesInJob + 1);
-  std::string text = "The scanner stopped at page " + page + " of the scan job: " + problem + ".\r\n";
+  std::string text = what + "\r\n";
   if (pagesInJob == 0)
-    text += "Clear the scanner, put the pages back in the feeder and start the scan job again.";
+    text += remedy + ", put the pages back in the feeder and start the scan job again.";
   else
-    text += "The " + std::to_string(pagesInJob) + " page(s) scanned before it are kept. Clear the scanner, put page " +
-            page + " and the pages after it back in the feeder, then press \"Add Pages\".";
+    text += "The " + std::to_string(pagesInJob) + " page(s) scanned before it are kept. " + remedy + ", put page " +
+            page + " and the pages after it back in the feeder, then press \"Add Pages\" (or \"Close Scan Job\" to " +
+            "finish the job with the pages kept).";
   Ports().desktop->MsgBox(text, vbOKOnly + vbExclamation, kAppTitle);
+}
+
+std::string StoppedAtPage(int32_t pagesInJob) {
+  return "The scanner stopped at page " + std::to_string(pagesInJob + 1) + " of the scan job: ";
+}
+
+// A description as the end of a sentence: one full stop.
+std::string AsSentenceEnd(std::string text) {
+  while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+  return text + ".";
 }
 
 }  // namespace
@@ -32,6 +47,7 @@ void TellPageToFeedAgain(int32_t pagesInJob, const std::string& problem) {
 void frmScanner::Scan() {
   ScannerLibrary& twain = *Ports().twain;
   Desktop& desktop = *Ports().desktop;
+  const std::string acquisitionFile = AcquisitionFile(*this);
   Step step;
   try {
     step(1);
@@ -43,6 +59,7 @@ void frmScanner::Scan() {
       bCancelRequested = false;
       nScanPageCount = 0;
       jobs::CreateJobFolder(*this);  // the next free job folder
+      jobs::FixJobRoute(*this);
       if (TextRecognitionOn(*this)) WriteJobTicket(JobFolder(*this));
     }
     step(4);
@@ -81,7 +98,6 @@ void frmScanner::Scan() {
     twain.TWAIN_SetStopOnEmpty(-1);
     SetPaperSize();
 
-    const std::string acquisitionFile = AcquisitionFile(*this);
     for (;;) {
       step(131);
       desktop.DoEvents();
@@ -97,7 +113,8 @@ void frmScanner::Scan() {
       step(135);
       if (delivered < 0) {
         if (const std::string problem = twain.LastPaperProblem(); !problem.empty())
-          TellPageToFeedAgain(nScanPageCount, problem);
+          TellPageToFeedAgain(nScanPageCount, StoppedAtPage(nScanPageCount) + AsSentenceEnd(problem),
+                              "Clear the scanner");
         Pause(0.5f);
         break;
       }
@@ -117,33 +134,47 @@ void frmScanner::Scan() {
     twain.TWAIN_CloseSource();
   } catch (...) {
     const ErrorReport error = DescribeCurrentException();
-    if (error.number == kErrComponent) {
-      // The scanner (or another component) failed: the run ends in order and the job is
-      // discarded, its earlier pages with it; the next "Start Scan Job" starts afresh.
-      IgnoringFailure([&] {
-        CmdStartJob.SetEnabled(true);
-        mnuSelScanner.SetEnabled(true);
-        mnuPrintEOJ.SetEnabled(true);
-        cmbScanTo.SetEnabled(true);
-        cmdCancelScan.SetEnabled(false);
-      });
-      IgnoringFailure([&] {
-        if (Ports().fs->FolderExists(JobFolder(*this))) Ports().fs->DeleteFolder(JobFolder(*this));
-      });
-      bAddPages = false;
+    // The scanner library and the imaging control report a page they could not write as
+    // their own failure: a full disk where the page was going is told as what it is.
+    const bool diskFull =
+        error.number == kErrDiskFull ||
+        (error.number == kErrComponent && jobs::NoRoomLeft(sTempPath, 2 * jobs::FileBytes(acquisitionFile)));
+    if (diskFull || error.number == kErrComponent) {
+      // The scanner (or another component) failed, or the page found no room: the run
+      // ends in order, as after a jam. The pages saved before it stay in the job, which
+      // stays open for "Add Pages" or "Close Scan Job"; a new job without pages is
+      // discarded, and the next "Start Scan Job" starts afresh.
+      IgnoringFailure([&] { LogWindowError("Scan", step.line, error.number, error.description); });
+      IgnoringFailure([&] { twain.TWAIN_SetMultiTransfer(0); });
       IgnoringFailure([&] { twain.TWAIN_CloseSource(); });
+      const int32_t pagesKept = nScanPageCount;
+      OnEndTransfers();
       IgnoringFailure([&] {
-        desktop.MsgBox(
-            "The scanning operation failed. The scan job was either cancelled "
-            "or there was an error with the scanner.",
-            vbOKOnly, kAppTitle);
+        if (diskFull)
+          TellPageToFeedAgain(pagesKept,
+                              "Page " + std::to_string(pagesKept + 1) +
+                                  " of the scan job could not be saved: there is no room left on the disk that "
+                                  "holds " + sTempPath + " (61 - Disk full).",
+                              "Make room on that disk");
+        else if (pagesKept > 0)
+          TellPageToFeedAgain(pagesKept, StoppedAtPage(pagesKept) + AsSentenceEnd(error.description),
+                              "Check that the scanner is on and connected");
+        else
+          desktop.MsgBox(
+              "The scanning operation failed. The scan job was either cancelled "
+              "or there was an error with the scanner.",
+              vbOKOnly, kAppTitle);
       });
       return;
     }
+    // The program ends: the pages saved so far go to the error folder, and the box says
+    // where.
+    std::string kept;
+    if (nScanPageCount > 0) IgnoringFailure([&] { kept = KeepJobOfFailedClose(*this, "", "Scan"); });
     IgnoringFailure([&] {
       ShowFatalErrorBox(FatalParagraph::A, "cmdStartJob",
                         std::to_string(error.number) + " - " + error.description + " (" +
-                            std::to_string(step.line) + ")");
+                            std::to_string(step.line) + ")" + kept);
     });
     if (error.number == kErrPermissionDenied)
       IgnoringFailure([&] { desktop.MsgBox("TempPath = " + sTempPath, vbOKOnly + vbCritical, "Error 70"); });

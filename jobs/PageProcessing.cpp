@@ -7,7 +7,10 @@
 #include "base/Ports.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
+#include "jobs/DiskRoom.h"
+#include "jobs/ErrorFolder.h"
 #include "jobs/FileSystemHelpers.h"
+#include "jobs/JobRoute.h"
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
 #include "settings/TextFiles.h"
@@ -42,7 +45,7 @@ void frmScanner::ProcessPage(const std::string& path) {
   // nothing depends on them.
   const std::pair<int16_t, std::function<void()>> steps[] = {
       {5, [&] {
-         // A page whose file is missing is skipped, not saved as the page before it.
+         // A page whose file is missing fails; it is not saved as the page before it.
          if (!fsoFileExists(path, false, false))
            throw StationError(kImagingPageDropped, "The scanner delivered no file for the page: " + path);
          LogEntry(15, "<ProcessPage>  Previewing File.  LEAD1.Load " + path);
@@ -78,9 +81,10 @@ void frmScanner::ProcessPage(const std::string& path) {
       // page count, which would make the end of the run delete a job holding pages.
       switch (error.number) {
         case kImagingPageDropped:
-          LogEntry(15, "<ProcessPage>  Page dropped.  " + error.description);
-          --nScanPageCount;
-          TxtPages.SetText(PagesText(nScanPageCount));
+          // A fed sheet without an image (no acquisition file, or an empty one) is a
+          // failed page: it stays counted, so that the close finds the job a page short
+          // and keeps it.
+          LogWindowError("ProcessPage", line, error.number, error.description);
           LEAD1.SetVisible(true);
           return;
         case kImagingCountReset:
@@ -88,6 +92,14 @@ void frmScanner::ProcessPage(const std::string& path) {
           return;
         case kImagingFileBusy:
         case kImagingFileUnreadable:
+          if (error.number == kImagingFileBusy && jobs::NoRoomLeft(sTempPath, 2 * jobs::FileBytes(path))) {
+            // No room for the page: retrying cannot help. The page is not in the job;
+            // the run ends with the pages before it kept, and the user feeds it again.
+            LogWindowError("ProcessPage", line, error.number, error.description);
+            --nScanPageCount;
+            TxtPages.SetText(PagesText(nScanPageCount));
+            throw jobs::DiskFull();
+          }
           if (retries < kMaxRetries) {
             ++retries;
             Pause(0.1f);
@@ -100,12 +112,17 @@ void frmScanner::ProcessPage(const std::string& path) {
               "close the FolvexScan program, re-open it and try the job again.",
               vbOKOnly, kAppTitle);
           return;  // the page stays counted although it was not saved
-        default:
+        default: {
           LogWindowError("ProcessPage", line, error.number, error.description);
+          // The program ends: the pages saved so far go to the error folder, and the box
+          // says where.
+          std::string kept;
+          if (nScanPageCount > 1) IgnoringFailure([&] { kept = KeepJobOfFailedClose(*this, "", "ProcessPage"); });
           ShowFatalErrorBox(FatalParagraph::A, "TwainPro_PostScan",
-                            std::to_string(error.number) + " - " + error.description);
+                            std::to_string(error.number) + " - " + error.description + kept);
           Unload();
           return;
+        }
       }
     }
   }
@@ -125,6 +142,7 @@ void frmScanner::OnEndTransfers() {
     IgnoringFailure([&] { lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
     // The next "Start Scan Job" starts a new job, even after an empty Add Pages run.
     bAddPages = false;
+    jobs::ForgetJobRoute(*this);
     return;
   }
   IgnoringFailure([&] { Probar.SetVisible(false); });

@@ -5,6 +5,12 @@
 
 namespace folvex {
 
+namespace jobs {
+// The road a job's pages take (jobs/JobRoute.h): fixed when the job starts; None while
+// no job has fixed one.
+enum class Route { None, Off, Local, Remote };
+}  // namespace jobs
+
 struct WindowState {
   std::string sServerPath;        // document server root (or the remote scan root)
   std::string sArchivePath;       // server root, "/FilesToArchive/", user name
@@ -21,6 +27,7 @@ struct WindowState {
   int32_t nJobNumber = 0;
   int32_t nScanPageCount = 0;
   std::string sJobName;
+  jobs::Route jobRoute = jobs::Route::None;  // the open job's route, fixed at its start
   bool bCancelRequested = false;
   bool bAddPages = false;
   bool bFirstCaps = false;

@@ -78,6 +78,11 @@ StationDriver::~StationDriver() {
 }
 
 StationDriver::Started StationDriver::Start() {
+  // A station that ended earlier in this process asked the application to quit, which
+  // leaves every later modal loop (a box, a prompt) returning at once, unseen; one short
+  // run of the application's own loop clears that request.
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
   if (!platform_->AcquireSingleInstance()) return Started::AlreadyRunning;
   station_ = std::make_unique<StationProgram>(*platform_);
   return station_->Start() ? Started::Ready : Started::EndedInStartUp;

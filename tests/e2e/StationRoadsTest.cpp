@@ -234,6 +234,39 @@ TEST_F(StationRoads, AJamMidBatchKeepsThePagesBeforeItAndAddPagesCompletesTheJob
   EXPECT_EQ(s.Boxes().size(), 1u);
 }
 
+// The scanner fails at page 2 of an "Add Pages" run after a three-page first run (an I/O
+// error; a scanner that goes away): the job keeps its four pages, stays open and closes
+// into the inbox whole.
+TEST_F(StationRoads, AScannerFailureInAddPagesKeepsTheJobsPagesAndTheJobStillCloses) {
+  StationDriver& s = Launch();
+  s.Choose("cmbScanTo", "ALICE");
+  size_t job = 0;
+  for (const std::string kind : {"IOError", "DeviceGone"}) {
+    SCOPED_TRACE(kind);
+    ++job;
+    UseSource(kVirtualScanner, "FeederPages=3\n");
+    s.Click("CmdStartJob");
+    ASSERT_EQ(s.Text("TxtPages"), "Pages: 3");
+    UseSource(kVirtualScanner, "FeederPages=3\nErrorAtPage=2\nErrorKind=" + kind + "\n");
+    s.Answer("stopped at page 5", "OK");
+    s.Click("cmdAddPages");
+
+    EXPECT_EQ(JobCommands(), kOpen);
+    EXPECT_EQ(s.Text("lblStatus"), kEmptyScanner);
+    EXPECT_EQ(s.Text("TxtPages"), "Pages: 4");
+    EXPECT_EQ(TiffPages(Working() / "ScanTemp" / ("job" + std::to_string(job)) / "image.tif"), 4);
+    ASSERT_EQ(s.Boxes().size(), job) << Log();
+    EXPECT_TRUE(Contains(s.Boxes().back().text, "The 4 page(s) scanned before it are kept.")) << s.Boxes().back().text;
+    EXPECT_EQ(s.Boxes().back().answer, "OK");
+
+    s.Click("cmdCloseJob");
+    EXPECT_EQ(JobCommands(), kReady);
+    EXPECT_EQ(PdfInfo(Inbox("Alice") / ("Scanner-" + std::to_string(job) + ".pdf"))["Pages"], "4");
+    EXPECT_FALSE(s.Ended());
+  }
+  EXPECT_EQ(s.Boxes().size(), 2u);  // no page-count warning
+}
+
 TEST_F(StationRoads, ARestartKeepsTheSettingsChosenInTheWindow) {
   StationDriver& first = Launch();
   first.Choose("cmbColor", "Scan in Color");

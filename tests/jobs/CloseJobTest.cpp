@@ -10,6 +10,7 @@
 #include "diagnostics/ErrorReport.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/jobs/JobTestSupport.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {
@@ -223,6 +224,41 @@ TEST_F(CloseJobTest, AJobTheErrorFolderCannotTakeStaysInItsJobFolder) {
                                           " and are moved there when the program starts again."),
             std::string::npos);
   EXPECT_TRUE(fs::exists(temp / "job2/image.tif"));
+  EXPECT_TRUE(desktop.ended);
+}
+
+// The working folder's disk runs full while the PDF is built: the close stops there and
+// reports the full disk (61), keeping the pages; it copies no PDF that is not there
+// (53 - File not found) and reports no follow-on failure.
+TEST_F(CloseJobTest, AFullWorkingFolderWhileThePdfIsBuiltStopsTheCloseAsDiskFull) {
+  SmallDisk disk(root / "FolvexTemp", 4 << 20);
+  FOLVEX_SKIP_WITHOUT(disk);
+  fs::create_directories(temp);
+  fs::create_directories(errors);
+  OpenJob(3, 3, "Quarterly report");
+  const std::string pages = ReadFile(JobFolder() / "image.tif");
+  disk.Fill();
+  window.cmdCloseJob_Click();
+
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  const std::string& text = desktop.messages[0].text;
+  EXPECT_NE(text.find("The error occurred in subroutine: cmdCloseJob\r\nThe error reported is: 61 - Disk full"),
+            std::string::npos)
+      << text;
+  for (const char* followOn : {"53 - ", "75 - ", "File not found", "access error"})
+    EXPECT_EQ(text.find(followOn), std::string::npos) << followOn << " in " << text;
+  const std::string log = Log();
+  EXPECT_NE(log.find("*** ERROR *** FolvexScan.frmScanner.CmdCloseJob_Click.17: 61 - Disk full"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("53 - File not found"), std::string::npos);
+  // The pages are kept whole: in the error folder, or (when it had no room for a copy)
+  // in their job folder, for the next start to move; the box says which.
+  const bool inErrorFolder = fs::exists(errors / "job1/image.tif");
+  const fs::path kept = inErrorFolder ? errors / "job1/image.tif" : JobFolder() / "image.tif";
+  EXPECT_EQ(ReadFile(kept), pages);
+  EXPECT_NE(text.find((inErrorFolder ? errors / "job1" : JobFolder()).string()), std::string::npos) << text;
+  EXPECT_TRUE(fs::is_empty(inbox));
+  EXPECT_FALSE(fs::exists(temp / "Quarterly report.pdf"));
   EXPECT_TRUE(desktop.ended);
 }
 

@@ -31,7 +31,10 @@ TEST_F(JobNamesTest, GetJobNameTakesTheNumberAfterTheHighestScannerNumber) {
            {{"Scanner-1.pdf", "scanner-7.PDF", "Report.pdf"}, "Scanner-8.pdf"},
            {{"Report.pdf"}, "Scanner-1.pdf"},
            {{}, "Scanner-1.pdf"},
-           {{"Scanner-12345.pdf"}, "Scanner-1235.pdf"},  // four digits are read
+           {{"Scanner-12345.pdf"}, "Scanner-12346.pdf"},  // every digit is read
+           {{"Scanner-9999.pdf", "Scanner-10000.pdf"}, "Scanner-10001.pdf"},
+           {{"Scanner-0099.pdf", "Scanner-98.pdf"}, "Scanner-100.pdf"},
+           {{"Scanner-99999999999999999999.pdf"}, "Scanner-100000000000000000000.pdf"},
            {{"Scanner-12.tif"}, "Scanner-13.pdf"},       // the extension plays no part
            {{"Scanner-3b.pdf", "Scanner-x.pdf", "Scanner"}, "Scanner-4.pdf"},
            {{"SCANNER-9"}, "Scanner-10.pdf"},

@@ -8,7 +8,11 @@
 #include <filesystem>
 
 #include "base/AppTitle.h"
+#include "base/Ports.h"
+#include "diagnostics/StationError.h"
+#include "ports/Imaging.h"
 #include "tests/jobs/ScanJobFixture.h"
+#include "tests/support/SmallDisk.h"
 
 namespace folvex::test {
 namespace {
@@ -32,6 +36,13 @@ class ScanJobTest : public ScanJobFixture {
   bool Shown(const std::string& part) const {
     return std::any_of(desktop.messages.begin(), desktop.messages.end(),
                        [&](const ShownMessage& m) { return m.text.find(part) != std::string::npos; });
+  }
+  // Names in a folder, sorted.
+  static std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   int Occurrences(const std::string& text, const std::string& part) const {
     int n = 0;
@@ -203,19 +214,69 @@ TEST_F(ScanJobTest, APendingCancelLeavesOutThePagesThatArrive) {
   EXPECT_EQ(Commands(), kOpen);
 }
 
-TEST_F(ScanJobTest, APageWithoutAFileIsDroppedAndTheNextTakesItsNumber) {
+// A fed sheet that left no image (its file missing or empty) is a failed page: it stays
+// counted, so that the close finds the job a page short, warns and keeps it.
+TEST_F(ScanJobTest, APageWithoutAFileOrWithAnEmptyOneStaysCountedAndTheCloseWarns) {
+  fs::create_directories(window.sTargetPath);
+  for (const bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "empty file" : "no file");
+    desktop.messages.clear();
+    const int job = window.nJobNumber;
+    UseVirtualScanner("FeederPages=4\n");
+    scanner.afterPage = [&](int page, const std::string& path) {
+      if (page % 4 != 3) return;
+      if (empty)
+        WriteFile(path, "");
+      else
+        fs::remove(path);
+    };
+    StartJob();
+    EXPECT_EQ(window.TxtPages.Text(), "Pages: 4");
+    ASSERT_EQ(TiffPageCount(ImageTif(job)), 3);
+    ExpectPageIsDelivered(ImageTif(job), 2, static_cast<int>(scanner.delivered.size()));
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_NE(LogText().find("*** ERROR *** FolvexScan.frmScanner.ProcessPage.5: 20144 - "), std::string::npos);
+
+    window.cmdCloseJob_Click();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_NE(desktop.messages[0].text.find("4 pages were scanned but the final PDF file contains 3 pages"),
+              std::string::npos)
+        << desktop.messages[0].text;
+    EXPECT_EQ(TiffPageCount((fs::path(window.sErrorPath) / ("job" + std::to_string(job)) / "image.tif").string()),
+              3);
+  }
+}
+
+// The route is fixed when the job starts: the box ticked or unticked while it is open
+// neither splits its pages between image-<n>.tif and image.tif nor changes its close.
+TEST_F(ScanJobTest, TheOcrBoxChangedDuringAJobDoesNotChangeItsRoute) {
+  fs::create_directories(window.sTargetPath);
   ChooseRoute(true);
-  UseVirtualScanner("FeederPages=4\n");
-  scanner.afterPage = [&](int page, const std::string& path) {
-    if (page == 3) fs::remove(path);
-  };
+  UseVirtualScanner("FeederPages=2\n");
   StartJob();
-  EXPECT_EQ(window.TxtPages.Text(), "Pages: 3");
-  EXPECT_EQ(window.nScanPageCount, 3);
-  ExpectPageIsDelivered((JobFolder() / "image-3.tif").string(), 0, 4);
-  EXPECT_FALSE(fs::exists(JobFolder() / "image-4.tif"));
-  EXPECT_TRUE(desktop.messages.empty());
-  EXPECT_NE(LogText().find("<ProcessPage>  Page dropped."), std::string::npos);
+  // The buttons are pressed with the box as the user left it (choosing a resolution
+  // ticks it again).
+  window.chkOCR.UserClick();  // unticked while the job is open
+  ASSERT_EQ(window.chkOCR.Value(), 0);
+  window.cmdAddPages.UserClick();
+  EXPECT_EQ(Names(JobFolder()),
+            (std::vector<std::string>{"Jobfile.dat", "image-1.tif", "image-2.tif", "image-3.tif", "image-4.tif"}));
+  window.cmdCloseJob_Click();
+  EXPECT_EQ(ReadFile(JobFolder() / "EndOfJob.000"), "4");  // the local OCR program takes the whole job
+
+  // Unticked at the start, ticked meanwhile: every page in image.tif, the PDF delivered.
+  desktop.messages.clear();
+  window.CmdStartJob.UserClick();
+  ASSERT_EQ(window.nJobNumber, 2);
+  window.chkOCR.UserClick();
+  ASSERT_EQ(window.chkOCR.Value(), 1);
+  window.cmdAddPages.UserClick();
+  EXPECT_EQ(Names(JobFolder(2)), std::vector<std::string>{"image.tif"});
+  EXPECT_EQ(TiffPageCount(ImageTif(2)), 4);
+  window.cmdCloseJob_Click();
+  EXPECT_FALSE(fs::exists(JobFolder(2)));
+  EXPECT_EQ(Names(window.sTargetPath), std::vector<std::string>{"Scanner-1.pdf"});
+  EXPECT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
 }
 
 TEST_F(ScanJobTest, AnUnreadablePageIsTriedFiftyTimesMoreThenReported) {
@@ -239,24 +300,160 @@ TEST_F(ScanJobTest, AnUnreadablePageIsTriedFiftyTimesMoreThenReported) {
   ExpectPageIsDelivered(ImageTif(), 1, 3);
 }
 
-TEST_F(ScanJobTest, AScannerFailureDuringAddPagesDiscardsTheJob) {
-  UseVirtualScanner("FeederPages=2\n");
+// A scanner that fails (an I/O error, or gone) ends the run as a jam does: the pages
+// saved before it stay in the open job, which can take more pages and be closed.
+TEST_F(ScanJobTest, AScannerFailureKeepsTheSavedPagesInTheOpenJob) {
+  fs::create_directories(window.sTargetPath);
+  const struct {
+    const char* kind;
+    const char* reported;
+    bool addPages;  // the failure comes in an "Add Pages" run after two pages
+  } cases[] = {
+      {"IOError", "Error during device I/O", false},
+      {"DeviceGone", "The scanner is no longer connected", false},
+      {"IOError", "Error during device I/O", true},
+      {"DeviceGone", "The scanner is no longer connected", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + (c.addPages ? " in Add Pages" : " in the first run"));
+    desktop.messages.clear();
+    const int job = window.nJobNumber;
+    const std::string failing = std::string("FeederPages=3\nErrorAtPage=3\nErrorKind=") + c.kind + "\n";
+    if (c.addPages) {
+      UseVirtualScanner("FeederPages=2\n");
+      StartJob();
+      UseVirtualScanner(failing);
+      AddPages();
+    } else {
+      UseVirtualScanner(failing);
+      StartJob();
+    }
+    const int kept = c.addPages ? 4 : 2;
+    ASSERT_EQ(TiffPageCount(ImageTif(job)), kept);
+    EXPECT_EQ(window.TxtPages.Text(), "Pages: " + std::to_string(kept));
+    EXPECT_EQ(Commands(), kOpen);
+    EXPECT_EQ(window.lblStatus.Text(), "Scanner is empty. Add Pages, Cancel or Close ScanJob");
+    EXPECT_FALSE(window.bAddPages);
+    EXPECT_FALSE(window.Unloaded());
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    const std::string& text = desktop.messages[0].text;
+    const std::string page = std::to_string(kept + 1);
+    EXPECT_NE(text.find("The scanner stopped at page " + page + " of the scan job: "), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reported), std::string::npos) << text;
+    EXPECT_NE(text.find("The " + std::to_string(kept) + " page(s) scanned before it are kept."), std::string::npos);
+    EXPECT_NE(text.find("put page " + page + " and the pages after it back"), std::string::npos);
+
+    UseVirtualScanner("FeederPages=1\n");  // the scanner back, the failed page fed again
+    AddPages();
+    EXPECT_EQ(TiffPageCount(ImageTif(job)), kept + 1);
+    ExpectPageIsDelivered(ImageTif(job), kept, static_cast<int>(scanner.delivered.size()));
+    window.cmdCloseJob_Click();
+    EXPECT_FALSE(fs::exists(JobFolder(job)));
+    EXPECT_EQ(window.nJobNumber, job + 1);
+    EXPECT_EQ(desktop.messages.size(), 1u);  // delivered without a page-count warning
+  }
+  EXPECT_EQ(Names(window.sTargetPath).size(), 4u);
+}
+
+TEST_F(ScanJobTest, AScannerFailureAtTheFirstPageLeavesNoJob) {
+  UseVirtualScanner("FeederPages=3\nErrorAtPage=1\nErrorKind=IOError\n");
   StartJob();
-  UseVirtualScanner("FeederPages=3\nErrorAtPage=2\nErrorKind=IOError\n");
-  AddPages();
   EXPECT_FALSE(fs::exists(JobFolder()));
   ASSERT_EQ(desktop.messages.size(), 1u);
   EXPECT_EQ(desktop.messages[0].text,
             "The scanning operation failed. The scan job was either cancelled or there was an error with the scanner.");
   EXPECT_EQ(Commands(), kReady);
-  EXPECT_FALSE(window.bAddPages);  // the next start is a new job
   EXPECT_EQ(window.nJobNumber, 1);
   EXPECT_FALSE(window.Unloaded());
 
   UseVirtualScanner("FeederPages=1\n");
-  StartJob();
+  StartJob();  // a new job, its folder made afresh
   EXPECT_EQ(TiffPageCount(ImageTif()), 1);
   EXPECT_EQ(window.TxtPages.Text(), "Pages: 1");
+}
+
+// The scan work folder's disk runs full while a page is written: into the acquisition
+// file, or into the job's page file. The pages before it stay, the box blames the disk,
+// not the scanner, and once there is room the job goes on and closes whole.
+TEST_F(ScanJobTest, AFullDiskWhileAPageIsWrittenKeepsThePagesBeforeIt) {
+  SmallDisk disk(ScanTemp(), 8 << 20);
+  FOLVEX_SKIP_WITHOUT(disk);
+  fs::create_directories(window.sTargetPath);
+  for (const bool intoPageFile : {false, true}) {
+    SCOPED_TRACE(intoPageFile ? "the page file" : "the acquisition file");
+    desktop.messages.clear();
+    const int job = window.nJobNumber;
+    UseVirtualScanner("FeederPages=3\n");
+    StartJob();
+    ASSERT_EQ(TiffPageCount(ImageTif(job)), 3);
+    const int before = static_cast<int>(scanner.delivered.size());
+    if (intoPageFile)
+      scanner.afterPage = [&](int page, const std::string&) {
+        if (page == before + 2) disk.Fill();  // the second page is in its file, not yet in the job
+      };
+    else
+      disk.Fill();
+    AddPages();
+    scanner.afterPage = nullptr;
+
+    const int kept = intoPageFile ? 4 : 3;
+    EXPECT_EQ(TiffPageCount(ImageTif(job)), kept);
+    ExpectPageIsDelivered(ImageTif(job), kept - 1, before + kept - 3);
+    EXPECT_EQ(window.TxtPages.Text(), "Pages: " + std::to_string(kept));
+    EXPECT_EQ(Commands(), kOpen);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    const std::string& text = desktop.messages[0].text;
+    EXPECT_NE(text.find("Page " + std::to_string(kept + 1) + " of the scan job could not be saved: there is no room "
+                        "left on the disk that holds " + window.sTempPath + " (61 - Disk full)."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("scanner stopped"), std::string::npos) << text;
+    EXPECT_NE(text.find("The " + std::to_string(kept) + " page(s) scanned before it are kept. Make room on that disk"),
+              std::string::npos)
+        << text;
+
+    disk.Free();
+    UseVirtualScanner("FeederPages=1\n");
+    AddPages();
+    EXPECT_EQ(TiffPageCount(ImageTif(job)), kept + 1);
+    window.cmdCloseJob_Click();
+    EXPECT_FALSE(fs::exists(JobFolder(job)));
+    EXPECT_EQ(desktop.messages.size(), 1u);  // no page-count warning
+  }
+}
+
+// The imaging control that fails in an unforeseen way (here: out of memory) at the
+// fifth page ends the program; the four pages saved before it are moved to the error
+// folder, and the fatal box says where.
+TEST_F(ScanJobTest, AFailureThatEndsTheProgramMidRunKeepsThePagesInTheErrorFolder) {
+  struct FailingSave : Imaging {
+    Imaging& real;
+    int saves = 0;
+    explicit FailingSave(Imaging& imaging) : real(imaging) {}
+    void Reset() override { real.Reset(); }
+    void Load(const std::string& path) override { real.Load(path); }
+    int BitsPerPixel() override { return real.BitsPerPixel(); }
+    std::shared_ptr<const PreviewImage> Preview(int width, int height) override { return real.Preview(width, height); }
+    void Save(const std::string& path, int format, int bitsPerPixel) override {
+      if (++saves == 5) throw StationError(7, "Out of memory");
+      real.Save(path, format, bitsPerPixel);
+    }
+  } failing(imaging);
+  PortSet withFailingSave = Ports();
+  withFailingSave.imaging = &failing;
+  ScopedPorts scoped(withFailingSave);
+
+  UseVirtualScanner("FeederPages=3\n");
+  StartJob();
+  AddPages();
+  ASSERT_TRUE(window.Unloaded());
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  const std::string& text = desktop.messages[0].text;
+  const fs::path kept = fs::path(window.sErrorPath) / "job1";
+  EXPECT_NE(text.find("The error occurred in subroutine: TwainPro_PostScan"), std::string::npos) << text;
+  EXPECT_NE(text.find("The pages of this job were kept in " + kept.string() + "."), std::string::npos) << text;
+  EXPECT_EQ(TiffPageCount((kept / "image.tif").string()), 4);
+  EXPECT_FALSE(fs::exists(JobFolder()));
 }
 
 // A folder left from before (a job waiting for the local OCR program, a leftover that

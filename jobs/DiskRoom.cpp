@@ -1,0 +1,28 @@
+#include "jobs/DiskRoom.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace folvex::jobs {
+
+namespace {
+constexpr uintmax_t kLeastRoom = uintmax_t{1} << 20;
+}
+
+bool NoRoomLeft(const std::string& folder, uintmax_t bytes) {
+  std::error_code error;
+  const std::filesystem::space_info space = std::filesystem::space(folder, error);
+  return !error && space.available < std::max(bytes, kLeastRoom);
+}
+
+uintmax_t FileBytes(const std::string& path) {
+  std::error_code error;
+  const uintmax_t bytes = std::filesystem::file_size(path, error);
+  return error ? 0 : bytes;
+}
+
+StationError DiskFull() { return ErrorFromErrno(ENOSPC); }
+
+}  // namespace folvex::jobs
