@@ -16,7 +16,8 @@
 #include "diagnostics/StationError.h"
 #include "jobs/Delivery.h"
 #include "jobs/JobNames.h"
-#include "tests/jobs/TestMounts.h"
+#include "tests/jobs/ExfatMount.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/jobs/JobTestSupport.h"
 #include "tests/support/StationTest.h"
 
@@ -123,7 +124,7 @@ TEST_F(DeliveryTest, FailuresThrowAndLeaveTheFolderAsItWas) {
 // neither a partial document nor a temporary file.
 TEST_F(DeliveryTest, AFullDiskOrASizeLimitFailsAsDiskFullAndLeavesNothing) {
   const std::string source = WriteFile(root / "big.pdf", SmallPdf("Big", 1 << 20));
-  SmallTmpfs small(root, 256);
+  SmallDisk small(root / "small", 256 << 10);
   struct Fault {
     std::string what;
     fs::path folder;
@@ -131,8 +132,8 @@ TEST_F(DeliveryTest, AFullDiskOrASizeLimitFailsAsDiskFullAndLeavesNothing) {
   };
   for (const Fault& fault : std::vector<Fault>{{"a full disk", small.Folder() / "inbox of zoë", RLIM_INFINITY},
                                                {"a file-size limit", inbox, 64 * 1024}}) {
-    if (fault.sizeLimit == RLIM_INFINITY && !small.Unavailable().empty()) {
-      std::cout << "[ skipped ] " << fault.what << ": " << small.Unavailable() << "\n";
+    if (fault.sizeLimit == RLIM_INFINITY && !small.Mounted()) {
+      std::cout << "[ skipped ] " << fault.what << ": " << small.Reason() << "\n";
       continue;
     }
     fs::create_directories(fault.folder);

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "jobs/ErrorFolder.h"
-#include "tests/jobs/SmallDisk.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {
@@ -31,7 +31,7 @@ TEST_F(ErrorFolderTest, AJobAndItsPdfArriveWholeOnTheSameDiskOrAnother) {
     fs::remove_all(root / "work");
     std::unique_ptr<SmallDisk> disk;
     if (otherDisk) {
-      disk = std::make_unique<SmallDisk>(errors, "4m");
+      disk = std::make_unique<SmallDisk>(errors, 4 << 20);
       if (!disk->Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
     }
     const std::string page = WriteFile(temp / "job4/image.tif", "three pages");

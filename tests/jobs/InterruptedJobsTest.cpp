@@ -12,7 +12,7 @@
 #include "diagnostics/ErrorReport.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/jobs/JobTestSupport.h"
-#include "tests/jobs/SmallDisk.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/StationTest.h"
 #include "tests/support/Unwritable.h"
 
@@ -131,7 +131,7 @@ TEST_F(InterruptedJobsTest, AFullWorkingFolderStillKeepsEveryPage) {
   fs::create_directories(Working());
   const fs::path logs = root / "logs";  // the log on another disk, so that it can be read
   fs::create_directories(logs);
-  SmallDisk disk(Working(), "1m");
+  SmallDisk disk(Working(), 1 << 20);
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
   WriteServerPath();
   fs::create_symlink(logs, Working() / platform->ProgramName());
@@ -166,7 +166,7 @@ TEST_F(InterruptedJobsTest, AJobTheErrorFolderCannotTakeStaysWholeAndTheBoxSaysW
     std::unique_ptr<Unwritable> readOnly;
     fs::create_directories(Errors());
     if (full) {
-      disk = std::make_unique<SmallDisk>(Errors(), "128k");  // a copy is needed, and does not fit
+      disk = std::make_unique<SmallDisk>(Errors(), 128 << 10);  // a copy is needed, and does not fit
       if (!disk->Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
       WriteFile(Errors() / "job1/image.tif", "kept by an earlier run");
     } else {
@@ -200,7 +200,7 @@ TEST_F(InterruptedJobsTest, AJobTheErrorFolderCannotTakeStaysWholeAndTheBoxSaysW
 // copy flushed before anything is deleted), never again, and it blocks no job.
 TEST_F(InterruptedJobsTest, AReadOnlyLeftoverIsKeptOnceAndTheNextJobTakesTheNextFolder) {
   fs::create_directories(Errors());
-  SmallDisk errorDisk(Errors(), "4m");
+  SmallDisk errorDisk(Errors(), 4 << 20);
   if (!errorDisk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
   const auto pages = WriteInterruptedJob(Temp() / "job1");
   Unwritable readOnly({Temp() / "job1"});

@@ -18,7 +18,8 @@
 #include "diagnostics/ErrorReport.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/jobs/JobTestSupport.h"
-#include "tests/jobs/TestMounts.h"
+#include "tests/jobs/ExfatMount.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {
@@ -31,13 +32,6 @@ enum class Fault { kFullDisk, kSizeLimit };
 const char* FaultName(Fault fault) { return fault == Fault::kFullDisk ? "a full disk" : "a file-size limit"; }
 
 // Takes whatever room is left on the file system of folder.
-void FillUp(const fs::path& folder) {
-  std::ofstream filler(folder / ".filler", std::ios::binary);
-  const std::string block(4096, 'f');
-  while (filler.write(block.data(), block.size()) && filler.flush()) {
-  }
-}
-
 // Files below folder, the filler left out, with their content.
 std::map<std::string, std::string> Contents(const fs::path& folder) {
   std::map<std::string, std::string> files;
@@ -123,13 +117,13 @@ class WriteFaultsTest : public StationTest {
 TEST_F(WriteFaultsTest, SettingsIniSave) {
   for (Fault fault : {Fault::kFullDisk, Fault::kSizeLimit}) {
     SCOPED_TRACE(FaultName(fault));
-    SmallTmpfs small(root / FaultName(fault), 64);
-    if (fault == Fault::kFullDisk && !small.Unavailable().empty()) GTEST_SKIP() << small.Unavailable();
+    SmallDisk small(root / FaultName(fault) / "small", 64 << 10);
+    if (fault == Fault::kFullDisk && !small.Mounted()) GTEST_SKIP() << small.Reason();
     const fs::path work = fault == Fault::kFullDisk ? small.Folder() : root / "work";
     std::string settings = "[SCAN]\r\nOCRLanguage=1\r\nPaperSource=1\r\n[Notes]\r\n";
     while (settings.size() < 20000) settings += "Note=" + std::string(70, 'n') + "\r\n";
     WriteFile(work / "Settings.ini", settings);
-    if (fault == Fault::kFullDisk) FillUp(work);
+    if (fault == Fault::kFullDisk) small.Fill();
     const auto before = Contents(work);
 
     EXPECT_EQ(InChild(fault,
@@ -149,12 +143,12 @@ TEST_F(WriteFaultsTest, SettingsIniSave) {
 // pages kept. (Under a size limit the PDF, as big as the delivered copy, cannot be
 // built in the first place: that is the PDF build row.)
 TEST_F(WriteFaultsTest, InboxDeliveryIntoAFullDisk) {
-  SmallTmpfs small(root, 256);
-  if (!small.Unavailable().empty()) GTEST_SKIP() << small.Unavailable();
+  SmallDisk small(root / "small", 256 << 10);
+  if (!small.Mounted()) GTEST_SKIP() << small.Reason();
   inbox = small.Folder() / "zoë müller";
   OpenJob(root / "FolvexTemp", 3);
   const std::string pages = ReadFile(temp / "job1/image.tif");
-  FillUp(small.Folder());
+  small.Fill();
 
   EXPECT_EQ(InChild(Fault::kFullDisk, [&] { return CloseShowing("61 - Disk full"); }), 0) << DebugLogText();
   EXPECT_TRUE(Contents(inbox).empty());

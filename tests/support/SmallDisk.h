@@ -18,6 +18,7 @@ class SmallDisk {
   SmallDisk& operator=(const SmallDisk&) = delete;
 
   bool Mounted() const { return mounted_; }
+  const std::filesystem::path& Folder() const { return folder_; }
   const std::string& Reason() const { return reason_; }
 
   // Takes all the room left with a filler file at the top of the disk.

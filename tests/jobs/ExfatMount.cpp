@@ -1,4 +1,4 @@
-#include "tests/jobs/TestMounts.h"
+#include "tests/jobs/ExfatMount.h"
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -10,20 +10,6 @@
 namespace folvex::test {
 
 namespace fs = std::filesystem;
-
-SmallTmpfs::SmallTmpfs(const fs::path& work, int sizeKb) : folder_(work / "small") {
-  fs::create_directories(folder_);
-  const std::string options = "size=" + std::to_string(sizeKb) + "k,mode=0777";
-  if (mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-    unavailable_ = "a small tmpfs cannot be mounted (needs root)";
-    return;
-  }
-  mounted_ = true;
-}
-
-SmallTmpfs::~SmallTmpfs() {
-  if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
-}
 
 ExfatMount::ExfatMount(const fs::path& work, int sizeMb) : folder_(work / "exfat") {
   if (geteuid() != 0) {

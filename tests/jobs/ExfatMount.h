@@ -1,27 +1,10 @@
 #pragma once
-// File systems that a test mounts for the life of an object, to meet them as an office
-// does. Both need root; without it they say why they are unavailable.
+// A file system that a test mounts for the life of an object, to meet it as an office
+// does. It needs root; without it, it says why it is unavailable.
 #include <filesystem>
 #include <string>
 
 namespace folvex::test {
-
-// A tmpfs of a few kilobytes at work/small: a disk that fills up.
-class SmallTmpfs {
- public:
-  SmallTmpfs(const std::filesystem::path& work, int sizeKb);
-  ~SmallTmpfs();
-  SmallTmpfs(const SmallTmpfs&) = delete;
-  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
-
-  const std::string& Unavailable() const { return unavailable_; }
-  const std::filesystem::path& Folder() const { return folder_; }
-
- private:
-  std::filesystem::path folder_;
-  bool mounted_ = false;
-  std::string unavailable_;
-};
 
 // An exFAT file system, as on a USB disk, for the life of the object: an image made
 // with mkfs.exfat, attached to a loop device and mounted through FUSE
