@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kDifferentPages = 10;
 
-bool WritePage(TIFF* tif, const folvex::PageImage& page) {
+bool WritePage(TIFF* tif, const folvex::pages::PageImage& page) {
   const bool colour = page.bitsPerPixel == 24;
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(page.width));
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(page.height));
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   const int pixelType = std::strcmp(argv[1], "bw") == 0 ? folvex::TWPT_BW : folvex::TWPT_RGB;
   const int pages = std::atoi(argv[2]);
   const double dpi = std::atof(argv[3]);
-  std::vector<folvex::PageImage> rendered;
+  std::vector<folvex::pages::PageImage> rendered;
   for (int i = 1; i <= kDifferentPages && i <= pages; ++i)
     rendered.push_back(folvex::RenderTestPageImage(
         {210, 297, dpi, pixelType, i, {"Folvex Scan benchmark", "Invoice 2024-" + std::to_string(1000 + i)}}));

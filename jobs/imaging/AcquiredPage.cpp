@@ -10,9 +10,9 @@
 
 namespace folvex {
 
-RowShape AcquiredPage::ReducedRows(int, int) const { return Rows(); }
+pages::PageShape AcquiredPage::ReducedRows(int, int) const { return Rows(); }
 
-void AcquiredPage::DecodeReduced(int, int, const RowSink& sink) const { Decode(sink); }
+void AcquiredPage::DecodeReduced(int, int, const pages::RowSink& sink) const { Decode(sink); }
 
 namespace {
 

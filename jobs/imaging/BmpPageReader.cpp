@@ -1,160 +1,36 @@
-// The BMP reader: uncompressed pages at 1, 4, 8, 24 or 32 bits a pixel, bottom-up or
-// top-down. A BMP page holds no compressed data, so it is always encoded for a page
-// file. One bit a pixel stays black and white; a grey palette gives grey; any other
-// palette gives colour.
-#include <array>
-#include <cstring>
-#include <vector>
-
+// The BMP reader. A BMP page holds no compressed data, so it is always encoded for a
+// page file.
 #include "jobs/imaging/AcquiredPage.h"
 #include "jobs/imaging/ImagingFailures.h"
+#include "pages/BmpReader.h"
+#include "pages/PageError.h"
 
 namespace folvex {
 
 namespace {
 
-struct Rgb {
-  uint8_t r = 0, g = 0, b = 0;
-  int Brightness() const { return (r * 299 + g * 587 + b * 114) / 1000; }
-};
-
-uint32_t Get32(const std::string& s, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(s[at + i]);
-  return v;
-}
-
-uint16_t Get16(const std::string& s, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8));
-}
-
 class BmpAcquiredPage : public AcquiredPage {
  public:
-  BmpAcquiredPage(std::string bytes, const std::string& path) : bytes_(std::move(bytes)), path_(path) {
-    if (bytes_.size() < 54) ThrowUnreadable(path_, "the BMP header is cut short");
-    const uint32_t dataAt = Get32(bytes_, 10);
-    const uint32_t headerSize = Get32(bytes_, 14);
-    if (headerSize < 40 || 14 + headerSize > bytes_.size()) ThrowUnreadable(path_, "the BMP header is not one we read");
-    width_ = static_cast<int32_t>(Get32(bytes_, 18));
-    const int32_t height = static_cast<int32_t>(Get32(bytes_, 22));
-    bitCount_ = Get16(bytes_, 28);
-    const uint32_t compression = Get32(bytes_, 30);
-    if (width_ <= 0 || height == 0 || height == INT32_MIN) ThrowUnreadable(path_, "the page has no size");
-    topDown_ = height < 0;
-    height_ = topDown_ ? -height : height;
-    if (compression != 0) ThrowUnreadable(path_, "compressed BMP pages are not handled");
-    if (bitCount_ != 1 && bitCount_ != 4 && bitCount_ != 8 && bitCount_ != 24 && bitCount_ != 32)
-      ThrowUnreadable(path_, "this kind of BMP page is not handled");
-    stride_ = ((static_cast<size_t>(width_) * bitCount_ + 31) / 32) * 4;
-    if (dataAt > bytes_.size() || stride_ * height_ > bytes_.size() - dataAt)
-      ThrowUnreadable(path_, "the image data is cut short");
-    dataAt_ = dataAt;
-    if (bitCount_ <= 8) ReadPalette(14 + headerSize, Get32(bytes_, 46));
-    const int32_t xPerMetre = static_cast<int32_t>(Get32(bytes_, 38));
-    const int32_t yPerMetre = static_cast<int32_t>(Get32(bytes_, 42));
-    if (xPerMetre > 0 && yPerMetre > 0) dpi_ = Resolution{xPerMetre * 0.0254, yPerMetre * 0.0254, 2};
-  }
+  BmpAcquiredPage(pages::BmpReader page) : page_(std::move(page)) {}
 
-  int BitsPerPixel() const override { return bitCount_ == 1 ? 1 : bitCount_ <= 8 ? 8 : 24; }
-
-  RowShape Rows() const override {
-    int bits = BitsPerPixel();
-    if (bits == 8 && !greyPalette_) bits = 24;
-    return RowShape{width_, height_, bits};
-  }
-
-  Resolution Dpi() const override { return dpi_; }
-  std::optional<TiffPage> Compressed() const override { return std::nullopt; }
-
-  void Decode(const RowSink& sink) const override {
-    const RowShape shape = Rows();
-    std::vector<uint8_t> row(shape.BytesPerRow());
-    for (int y = 0; y < height_; ++y) {
-      const int stored = topDown_ ? y : height_ - 1 - y;
-      const auto* in = reinterpret_cast<const uint8_t*>(bytes_.data()) + dataAt_ + stride_ * stored;
-      Convert(in, row.data(), shape);
-      sink(row.data());
-    }
-  }
+  int BitsPerPixel() const override { return page_.BitsPerPixel(); }
+  pages::PageShape Rows() const override { return page_.Rows(); }
+  pages::Resolution Dpi() const override { return page_.Dpi(); }
+  std::optional<pages::TiffPage> Compressed() const override { return std::nullopt; }
+  void Decode(const pages::RowSink& sink) const override { page_.Decode(sink); }
 
  private:
-  void ReadPalette(size_t at, uint32_t used) {
-    const size_t entries = used ? used : (size_t{1} << bitCount_);
-    if (entries > 256 || at + 4 * entries > dataAt_) ThrowUnreadable(path_, "the palette is cut short");
-    palette_.resize(entries);
-    greyPalette_ = true;
-    for (size_t i = 0; i < entries; ++i) {  // blue, green, red, unused
-      palette_[i] = Rgb{static_cast<uint8_t>(bytes_[at + 4 * i + 2]), static_cast<uint8_t>(bytes_[at + 4 * i + 1]),
-                        static_cast<uint8_t>(bytes_[at + 4 * i])};
-      if (palette_[i].r != palette_[i].g || palette_[i].g != palette_[i].b) greyPalette_ = false;
-    }
-    // An index past the palette reads as black.
-    for (size_t i = entries; i < 256; ++i) palette_.push_back(Rgb{});
-    for (int i = 0; i < 2 && bitCount_ == 1; ++i) blackIndex_[i] = palette_[i].Brightness() < 128;
-  }
-
-  uint8_t Index(const uint8_t* in, int x) const {
-    switch (bitCount_) {
-      case 4:
-        return (x % 2) ? in[x / 2] & 0x0F : in[x / 2] >> 4;
-      default:
-        return in[x];
-    }
-  }
-
-  void Convert(const uint8_t* in, uint8_t* out, const RowShape& shape) const {
-    const int w = width_;
-    if (bitCount_ == 1) {
-      const size_t bytes = shape.BytesPerRow();
-      if (blackIndex_[1] && !blackIndex_[0]) {
-        std::memcpy(out, in, bytes);
-      } else if (blackIndex_[0] && !blackIndex_[1]) {
-        for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(~in[i]);
-      } else {
-        std::memset(out, blackIndex_[0] ? 0xFF : 0x00, bytes);
-      }
-      if (w % 8) out[bytes - 1] &= static_cast<uint8_t>(0xFF00 >> (w % 8));
-      return;
-    }
-    if (bitCount_ >= 24) {
-      const int step = bitCount_ / 8;
-      for (int x = 0; x < w; ++x) {  // stored blue, green, red
-        out[3 * x] = in[step * x + 2];
-        out[3 * x + 1] = in[step * x + 1];
-        out[3 * x + 2] = in[step * x];
-      }
-      return;
-    }
-    for (int x = 0; x < w; ++x) {
-      const Rgb& c = palette_[Index(in, x)];
-      if (shape.bitsPerPixel == 8) {
-        out[x] = c.r;
-      } else {
-        out[3 * x] = c.r;
-        out[3 * x + 1] = c.g;
-        out[3 * x + 2] = c.b;
-      }
-    }
-  }
-
-  std::string bytes_;
-  std::string path_;
-  int width_ = 0;
-  int height_ = 0;
-  bool topDown_ = false;
-  uint16_t bitCount_ = 0;
-  size_t stride_ = 0;
-  size_t dataAt_ = 0;
-  std::vector<Rgb> palette_;
-  bool greyPalette_ = false;
-  std::array<bool, 2> blackIndex_{false, true};
-  Resolution dpi_;
+  pages::BmpReader page_;
 };
 
 }  // namespace
 
 std::unique_ptr<AcquiredPage> ReadBmpPage(std::string bytes, const std::string& path) {
-  return std::make_unique<BmpAcquiredPage>(std::move(bytes), path);
+  try {
+    return std::make_unique<BmpAcquiredPage>(pages::BmpReader(std::move(bytes)));
+  } catch (const pages::PageError& e) {
+    ThrowUnreadable(path, e.what());
+  }
 }
 
 }  // namespace folvex

@@ -4,7 +4,7 @@
 
 #include "jobs/imaging/AcquiredPage.h"
 #include "jobs/imaging/ImagingFailures.h"
-#include "jobs/imaging/JpegCodec.h"
+#include "pages/JpegDecoder.h"
 
 namespace folvex {
 
@@ -14,63 +14,63 @@ class JpegAcquiredPage : public AcquiredPage {
  public:
   JpegAcquiredPage(std::string bytes, const std::string& path) : bytes_(std::move(bytes)), path_(path) {
     std::string error;
-    if (!ReadJpegFacts(bytes_, facts_, error)) ThrowUnreadable(path_, error);
+    if (!pages::ReadJpegFacts(bytes_, facts_, error)) ThrowUnreadable(path_, error);
     if (facts_.width <= 0 || facts_.height <= 0) ThrowUnreadable(path_, "the page has no size");
     if (facts_.components != 1 && facts_.components != 3)
       ThrowUnreadable(path_, "only grey and colour JPEG pages are handled");
   }
 
   int BitsPerPixel() const override { return facts_.components == 1 ? 8 : 24; }
-  RowShape Rows() const override { return JpegRows(facts_, 1); }
-  Resolution Dpi() const override { return facts_.dpi; }
+  pages::PageShape Rows() const override { return pages::JpegRows(facts_, 1); }
+  pages::Resolution Dpi() const override { return facts_.dpi; }
 
-  std::optional<TiffPage> Compressed() const override {
+  std::optional<pages::TiffPage> Compressed() const override {
     const bool grey = facts_.components == 1;
     if (!facts_.baseline || (!grey && !facts_.yCbCr)) return std::nullopt;
-    TiffPage page;
+    pages::TiffPage page;
     const uint32_t samples = grey ? 1 : 3;
-    page.Set(TIFFTAG_IMAGEWIDTH, kTiffLong, {static_cast<uint32_t>(facts_.width)});
-    page.Set(TIFFTAG_IMAGELENGTH, kTiffLong, {static_cast<uint32_t>(facts_.height)});
-    page.Set(TIFFTAG_BITSPERSAMPLE, kTiffShort, std::vector<uint32_t>(samples, 8));
-    page.Set(TIFFTAG_COMPRESSION, kTiffShort, {COMPRESSION_JPEG});
-    page.Set(TIFFTAG_PHOTOMETRIC, kTiffShort, {static_cast<uint32_t>(grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_YCBCR)});
-    page.Set(TIFFTAG_SAMPLESPERPIXEL, kTiffShort, {samples});
-    page.Set(TIFFTAG_ROWSPERSTRIP, kTiffLong, {static_cast<uint32_t>(facts_.height)});
-    page.Set(TIFFTAG_PLANARCONFIG, kTiffShort, {PLANARCONFIG_CONTIG});
+    page.Set(TIFFTAG_IMAGEWIDTH, pages::kTiffLong, {static_cast<uint32_t>(facts_.width)});
+    page.Set(TIFFTAG_IMAGELENGTH, pages::kTiffLong, {static_cast<uint32_t>(facts_.height)});
+    page.Set(TIFFTAG_BITSPERSAMPLE, pages::kTiffShort, std::vector<uint32_t>(samples, 8));
+    page.Set(TIFFTAG_COMPRESSION, pages::kTiffShort, {COMPRESSION_JPEG});
+    page.Set(TIFFTAG_PHOTOMETRIC, pages::kTiffShort, {static_cast<uint32_t>(grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_YCBCR)});
+    page.Set(TIFFTAG_SAMPLESPERPIXEL, pages::kTiffShort, {samples});
+    page.Set(TIFFTAG_ROWSPERSTRIP, pages::kTiffLong, {static_cast<uint32_t>(facts_.height)});
+    page.Set(TIFFTAG_PLANARCONFIG, pages::kTiffShort, {PLANARCONFIG_CONTIG});
     if (facts_.dpi.Known()) {
       page.SetRational(TIFFTAG_XRESOLUTION, facts_.dpi.x);
       page.SetRational(TIFFTAG_YRESOLUTION, facts_.dpi.y);
-      page.Set(TIFFTAG_RESOLUTIONUNIT, kTiffShort, {facts_.dpi.unit});
+      page.Set(TIFFTAG_RESOLUTIONUNIT, pages::kTiffShort, {facts_.dpi.unit});
     }
     if (!grey) {
-      page.Set(TIFFTAG_YCBCRSUBSAMPLING, kTiffShort,
+      page.Set(TIFFTAG_YCBCRSUBSAMPLING, pages::kTiffShort,
                {static_cast<uint32_t>(facts_.hSampling), static_cast<uint32_t>(facts_.vSampling)});
       // JFIF's full-range YCbCr.
-      page.Set(TIFFTAG_REFERENCEBLACKWHITE, kTiffRational, {0, 1, 255, 1, 128, 1, 255, 1, 128, 1, 255, 1});
+      page.Set(TIFFTAG_REFERENCEBLACKWHITE, pages::kTiffRational, {0, 1, 255, 1, 128, 1, 255, 1, 128, 1, 255, 1});
     }
     page.strip = bytes_;
     return page;
   }
 
-  void Decode(const RowSink& sink) const override {
+  void Decode(const pages::RowSink& sink) const override {
     std::string error;
-    if (!DecodeJpeg(bytes_, facts_, 1, sink, error)) ThrowUnreadable(path_, error);
+    if (!pages::DecodeJpeg(bytes_, facts_, 1, sink, error)) ThrowUnreadable(path_, error);
   }
 
-  RowShape ReducedRows(int width, int height) const override {
-    return JpegRows(facts_, JpegScaleFor(facts_.width, facts_.height, width, height));
+  pages::PageShape ReducedRows(int width, int height) const override {
+    return pages::JpegRows(facts_, pages::JpegScaleFor(facts_.width, facts_.height, width, height));
   }
 
-  void DecodeReduced(int width, int height, const RowSink& sink) const override {
+  void DecodeReduced(int width, int height, const pages::RowSink& sink) const override {
     std::string error;
-    if (!DecodeJpeg(bytes_, facts_, JpegScaleFor(facts_.width, facts_.height, width, height), sink, error))
+    if (!pages::DecodeJpeg(bytes_, facts_, pages::JpegScaleFor(facts_.width, facts_.height, width, height), sink, error))
       ThrowUnreadable(path_, error);
   }
 
  private:
   std::string bytes_;
   std::string path_;
-  JpegFacts facts_;
+  pages::JpegFacts facts_;
 };
 
 }  // namespace

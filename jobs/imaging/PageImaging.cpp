@@ -1,10 +1,60 @@
 #include "jobs/imaging/PageImaging.h"
 
 #include "diagnostics/StationError.h"
-#include "jobs/imaging/PageEncoder.h"
 #include "jobs/imaging/PreviewScaler.h"
+#include "pages/PageError.h"
+#include "pages/TiffStripEncoder.h"
 
 namespace folvex {
+
+namespace {
+
+// Encodes the rows of a page whose own data cannot be carried over into a page for the
+// page file: Group 4 at one bit a pixel, Deflate (lossless) for grey and colour.
+class PageFileEncoder {
+ public:
+  // path names the page in messages.
+  PageFileEncoder(const pages::PageShape& shape, const pages::Resolution& dpi, const std::string& path)
+      : path_(path) {
+    try {
+      encoder_.emplace(shape, dpi);
+    } catch (const pages::PageError& e) {
+      failure_ = e.what();
+    }
+  }
+  void AddRow(const uint8_t* row) {
+    if (!encoder_ || !failure_.empty()) return;
+    try {
+      encoder_->Row(row);
+    } catch (const pages::PageError& e) {
+      failure_ = e.what();
+    }
+  }
+  // The encoded page. Throws when the encoder failed on the way.
+  pages::TiffPage Finish() {
+    std::string bytes;
+    if (failure_.empty()) {
+      try {
+        bytes = encoder_->Finish();
+      } catch (const pages::PageError& e) {
+        failure_ = e.what();
+      }
+    }
+    if (!failure_.empty())
+      throw StationError(kErrInternal, "The page from " + path_ + " could not be encoded: " + failure_);
+    std::optional<pages::TiffPage> page = ReadTiffPage(bytes, path_)->Compressed();
+    if (!page)
+      throw StationError(kErrInternal, "The page from " + path_ + " was encoded in a form that cannot be copied");
+    return std::move(*page);
+  }
+
+ private:
+  std::string path_;
+  std::optional<pages::MemoryTiffEncoder> encoder_;
+  std::string failure_;
+};
+
+}  // namespace
 
 void PageImaging::Reset() {
   page_.reset();
@@ -40,9 +90,9 @@ std::shared_ptr<const PreviewImage> PageImaging::Preview(int width, int height) 
     preview = scaler.Finish();
   } else {
     // The page must be encoded for its page file anyway: one decode feeds both.
-    const RowShape shape = page.Rows();
+    const pages::PageShape shape = page.Rows();
     PreviewScaler scaler(shape, width, height);
-    PageEncoder encoder(shape, page.Dpi(), loadedFrom_);
+    PageFileEncoder encoder(shape, page.Dpi(), loadedFrom_);
     page.Decode([&](const uint8_t* row) {
       scaler.AddRow(row);
       encoder.AddRow(row);
@@ -56,13 +106,13 @@ std::shared_ptr<const PreviewImage> PageImaging::Preview(int width, int height) 
   return preview_;
 }
 
-const TiffPage& PageImaging::Written() {
+const pages::TiffPage& PageImaging::Written() {
   if (!written_) {
     const AcquiredPage& page = Current();
-    if (std::optional<TiffPage> compressed = page.Compressed()) {
+    if (std::optional<pages::TiffPage> compressed = page.Compressed()) {
       written_ = std::move(compressed);
     } else {
-      PageEncoder encoder(page.Rows(), page.Dpi(), loadedFrom_);
+      PageFileEncoder encoder(page.Rows(), page.Dpi(), loadedFrom_);
       page.Decode([&](const uint8_t* row) { encoder.AddRow(row); });
       written_ = encoder.Finish();
     }
@@ -84,7 +134,13 @@ void PageImaging::Save(const std::string& path, int format, int bitsPerPixel) {
     default:
       throw StationError(kErrInternal, "Unknown save format " + std::to_string(format) + ".");
   }
-  appender_.Append(path, Written());
+  const pages::TiffPage& written = Written();
+  try {
+    appender_.Append(path, written);
+  } catch (const pages::PageError& e) {
+    // The page file cannot be opened, written, or take another page.
+    throw StationError(kImagingFileBusy, e.what());
+  }
 }
 
 }  // namespace folvex

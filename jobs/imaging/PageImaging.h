@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "jobs/imaging/AcquiredPage.h"
-#include "jobs/imaging/TiffAppender.h"
+#include "pages/TiffAppender.h"
 #include "ports/Imaging.h"
 
 namespace folvex {
@@ -29,15 +29,15 @@ class PageImaging : public Imaging {
  private:
   const AcquiredPage& Current() const;
   // The page as it goes into a page file, encoded now if it must be.
-  const TiffPage& Written();
+  const pages::TiffPage& Written();
 
   std::unique_ptr<AcquiredPage> page_;
   std::string loadedFrom_;
   std::shared_ptr<const PreviewImage> preview_;
   int previewWidth_ = 0;
   int previewHeight_ = 0;
-  std::optional<TiffPage> written_;
-  TiffAppender appender_;
+  std::optional<pages::TiffPage> written_;
+  pages::TiffAppender appender_;
 };
 
 }  // namespace folvex

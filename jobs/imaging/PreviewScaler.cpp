@@ -10,7 +10,7 @@ int PreviewRowOf(int y, int sourceHeight, int height) {
 }
 }  // namespace
 
-PreviewScaler::PreviewScaler(const RowShape& source, int boxWidth, int boxHeight) : source_(source) {
+PreviewScaler::PreviewScaler(const pages::PageShape& source, int boxWidth, int boxHeight) : source_(source) {
   const double scale = std::min({1.0, static_cast<double>(boxWidth) / source.width,
                                  static_cast<double>(boxHeight) / source.height});
   auto image = std::make_shared<PreviewImage>();

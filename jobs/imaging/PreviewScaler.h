@@ -13,7 +13,7 @@ namespace folvex {
 
 class PreviewScaler {
  public:
-  PreviewScaler(const RowShape& source, int boxWidth, int boxHeight);
+  PreviewScaler(const pages::PageShape& source, int boxWidth, int boxHeight);
   void AddRow(const uint8_t* row);
   // The preview; rows not given count as white.
   std::shared_ptr<const PreviewImage> Finish();
@@ -21,7 +21,7 @@ class PreviewScaler {
  private:
   void Flush();
 
-  RowShape source_;
+  pages::PageShape source_;
   std::shared_ptr<PreviewImage> image_;
   std::vector<int> column_;       // preview column of each page column
   std::vector<uint32_t> covered_;  // page columns in each preview column

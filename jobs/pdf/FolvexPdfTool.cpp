@@ -12,7 +12,7 @@
 #include "jobs/pdf/PageImages.h"
 #include "jobs/pdf/PdfBuilder.h"
 #include "jobs/pdf/PdfError.h"
-#include "jobs/pdf/TiffFile.h"
+#include "pages/TiffHandle.h"
 
 namespace folvex {
 namespace {
@@ -22,22 +22,22 @@ constexpr const char* kUsage = "usage: folvex-pdf [--title TEXT] IN.tif OUT.pdf"
 void BuildPdf(const std::string& in, const std::string& out, const std::string& title) {
   struct stat st {};
   if (::stat(in.c_str(), &st) != 0) ThrowSystemError("cannot read", in, errno);
-  if (!S_ISREG(st.st_mode) || !LooksLikeTiff(in)) throw PdfError(in + " is not a TIFF file");
-  const int pages = CountTiffPages(in, true);
+  if (!S_ISREG(st.st_mode) || !pages::LooksLikeTiff(in)) throw PdfError(in + " is not a TIFF file");
+  const int pageCount = pages::CountTiffPages(in, true);
 
-  TiffFile tiff(in);
+  pages::TiffHandle tiff = pages::TiffHandle::ReadFile(in);
   PdfBuilder pdf(out, title, PdfBuilder::Start::kNew);
-  for (int page = 1; page <= pages; ++page) {
+  for (int page = 1; page <= pageCount; ++page) {
     try {
-      if (page > 1 && !tiff.Next()) throw PdfError("the page is missing");
+      if (page > 1 && !WithPdfErrors([&] { return tiff.Next(); })) throw PdfError("the page is missing");
       pdf.AddPage(ReadTiffPageImage(tiff));
     } catch (const PdfError& e) {
-      throw PdfError("page " + std::to_string(page) + " of " + std::to_string(pages) + ": " + e.what());
+      throw PdfError("page " + std::to_string(page) + " of " + std::to_string(pageCount) + ": " + e.what());
     }
   }
   // Commit reads the written file back with qpdf and puts it in place only when it holds
   // every page added.
-  if (pdf.PagesAdded() != pages) throw PdfError("only " + std::to_string(pdf.PagesAdded()) + " pages written");
+  if (pdf.PagesAdded() != pageCount) throw PdfError("only " + std::to_string(pdf.PagesAdded()) + " pages written");
   pdf.Commit();
 }
 

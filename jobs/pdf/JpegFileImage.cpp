@@ -1,9 +1,9 @@
 // A JPEG file as a PDF image: the file's bytes are the image stream.
 #include <fstream>
 
-#include "jobs/pdf/JpegStream.h"
 #include "jobs/pdf/PageImages.h"
 #include "jobs/pdf/PdfError.h"
+#include "pages/JpegDecoder.h"
 
 namespace folvex {
 
@@ -13,16 +13,20 @@ PdfImage ReadJpegFileImage(const std::string& path) {
   if (in) image.data.resize(static_cast<size_t>(in.tellg()));
   if (!in || !in.seekg(0) || !in.read(image.data.data(), static_cast<std::streamsize>(image.data.size())))
     throw PdfError("cannot read " + path);
-  const JpegFrame frame = ReadJpegFrame(image.data, "damaged page in " + path);
-  if (frame.components != 1 && frame.components != 3)
-    throw PdfError("unsupported page in " + path + ": JPEG with " + std::to_string(frame.components) + " components");
-  image.width = frame.width;
-  image.height = frame.height;
-  if (frame.xDpi > 0 && frame.yDpi > 0) {
-    image.xDpi = frame.xDpi;
-    image.yDpi = frame.yDpi;
+  pages::JpegFacts facts;
+  std::string error;
+  if (!pages::ReadJpegFacts(image.data, facts, error)) throw PdfError("damaged page in " + path + ": " + error);
+  if (!pages::JpegStreamEnds(image.data))
+    throw PdfError("damaged page in " + path + ": JPEG stream cut short (no end marker)");
+  if (facts.components != 1 && facts.components != 3)
+    throw PdfError("unsupported page in " + path + ": JPEG with " + std::to_string(facts.components) + " components");
+  image.width = facts.width;
+  image.height = facts.height;
+  if (facts.dpi.XDpi() > 0) {
+    image.xDpi = facts.dpi.XDpi();
+    image.yDpi = facts.dpi.YDpi();
   }
-  image.keys = ImageKeys(image.width, image.height, frame.components == 1 ? "/DeviceGray" : "/DeviceRGB", 8) +
+  image.keys = ImageKeys(image.width, image.height, facts.components == 1 ? "/DeviceGray" : "/DeviceRGB", 8) +
                "/Filter/DCTDecode";
   return image;
 }

@@ -9,7 +9,7 @@
 #include "jobs/pdf/PageImages.h"
 #include "jobs/pdf/PdfError.h"
 #include "jobs/pdf/PdfReading.h"
-#include "jobs/pdf/TiffFile.h"
+#include "pages/TiffHandle.h"
 
 namespace folvex {
 
@@ -57,7 +57,7 @@ void PageFileOperations::FinishDocument() {
 int PageFileOperations::GetFilePageCount(const std::string& path) {
   if (document_ && SameFile(document_->path(), path)) FinishDocument();
   try {
-    if (LooksLikeTiff(path)) return CountTiffPages(path, false);
+    if (pages::LooksLikeTiff(path)) return WithPdfErrors([&] { return pages::CountTiffPages(path, false); });
     if (LooksLikeJpeg(path)) return 1;
     return CountPdfPages(path, false);
   } catch (const PdfError& e) {
@@ -80,16 +80,18 @@ uint64_t PageFileOperations::TiffDirectory(const std::string& path, const FileSt
     directories_.clear();
   }
   if (static_cast<size_t>(index) < directories_.size()) return directories_[index];
-  TiffFile file(path);
-  if (directories_.empty())
-    directories_.push_back(file.CurrentOffset());
-  else
-    file.GoTo(directories_.back());
-  while (directories_.size() <= static_cast<size_t>(index)) {
-    if (!file.Next()) return 0;
-    directories_.push_back(file.CurrentOffset());
-  }
-  return directories_[index];
+  return WithPdfErrors([&]() -> uint64_t {
+    pages::TiffHandle file = pages::TiffHandle::ReadFile(path);
+    if (directories_.empty())
+      directories_.push_back(file.CurrentOffset());
+    else
+      file.GoTo(directories_.back());
+    while (directories_.size() <= static_cast<size_t>(index)) {
+      if (!file.Next()) return 0;
+      directories_.push_back(file.CurrentOffset());
+    }
+    return directories_[index];
+  });
 }
 
 intptr_t PageFileOperations::LoadPage(const std::string& path, int index) {
@@ -97,7 +99,7 @@ intptr_t PageFileOperations::LoadPage(const std::string& path, int index) {
     auto page = std::make_unique<LoadedPage>();
     page->path = path;
     if (index < 0 || !Stamp(path, page->stamp)) throw PdfError("no page " + std::to_string(index) + " in " + path);
-    if (LooksLikeTiff(path)) {
+    if (pages::LooksLikeTiff(path)) {
       page->kind = Kind::kTiff;
       page->directory = TiffDirectory(path, page->stamp, index);
     } else if (LooksLikeJpeg(path) && index == 0) {
@@ -139,9 +141,11 @@ void PageFileOperations::WritePage(const LoadedPage& page, const std::string& pa
   if (page.kind == Kind::kJpeg) {
     image = ReadJpegFileImage(page.path);
   } else {
-    TiffFile file(page.path);
-    file.GoTo(page.directory);
-    image = ReadTiffPageImage(file);
+    image = WithPdfErrors([&] {
+      pages::TiffHandle file = pages::TiffHandle::ReadFile(page.path);
+      file.GoTo(page.directory);
+      return ReadTiffPageImage(file);
+    });
   }
   if (document_ && !(append_ && SameFile(document_->path(), path))) FinishDocument();
   if (!document_)

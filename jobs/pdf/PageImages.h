@@ -5,12 +5,12 @@
 #include <string>
 
 #include "jobs/pdf/PdfImage.h"
-#include "jobs/pdf/TiffFile.h"
+#include "pages/TiffHandle.h"
 
 namespace folvex {
 
 // The current page of the TIFF file. Throws PdfError when the page cannot be read whole.
-PdfImage ReadTiffPageImage(TiffFile& file);
+PdfImage ReadTiffPageImage(pages::TiffHandle& file);
 
 // A JPEG file (one page), its data unchanged.
 PdfImage ReadJpegFileImage(const std::string& path);

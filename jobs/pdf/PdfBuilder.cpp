@@ -33,8 +33,7 @@ std::string RandomHex(size_t bytes) {
   return hex;
 }
 
-std::string PdfDate() {
-  const std::time_t now = std::time(nullptr);
+std::string PdfDate(std::time_t now) {
   std::tm local{};
   localtime_r(&now, &local);
   char text[32];
@@ -47,7 +46,12 @@ std::string PdfDate() {
 
 }  // namespace
 
-PdfBuilder::PdfBuilder(const std::string& path, const std::string& title, Start start) : path_(path), title_(title) {
+PdfStamps SystemStamps() {
+  return PdfStamps{[] { return std::time(nullptr); }, [] { return RandomHex(16); }};
+}
+
+PdfBuilder::PdfBuilder(const std::string& path, const std::string& title, Start start, PdfStamps stamps)
+    : path_(path), title_(title), stamps_(std::move(stamps)) {
   struct stat existing {};
   const bool exists = ::stat(path.c_str(), &existing) == 0;
   if (start == Start::kAddToExisting && exists) base_ = ReadUpdateBase(path);
@@ -166,7 +170,7 @@ void PdfBuilder::AddPage(const PdfImage& image) {
 std::string PdfBuilder::InfoDictionary() const {
   std::string info = base_ ? base_->infoOpen : "<<";
   if (!title_.empty()) info += "/Title " + QPDFObjectHandle::newUnicodeString(title_).unparse();
-  if (!base_) info += "/Producer (Folvex Scan)/CreationDate " + PdfDate();
+  if (!base_) info += "/Producer (Folvex Scan)/CreationDate " + PdfDate(stamps_.clock());
   return info + ">>";
 }
 
@@ -216,12 +220,12 @@ void PdfBuilder::Commit() {
       PutObject(base_->catalogId, base_->catalogOpen + "/Pages " + Ref(pagesId_) + ">>", base_->catalogGen);
       rootRef = Ref(base_->catalogId, base_->catalogGen);
       if (!infoId_) infoRef = base_->infoRef;
-      if (!base_->firstId.empty()) id = base_->firstId + "<" + RandomHex(16) + ">";
+      if (!base_->firstId.empty()) id = base_->firstId + "<" + stamps_.documentId() + ">";
     } else {
       PutObject(pagesId_, "<</Type/Pages/Kids[" + kids + "]/Count " + std::to_string(total) + ">>");
       PutObject(catalogId_, "<</Type/Catalog/Pages " + Ref(pagesId_) + ">>");
       rootRef = Ref(catalogId_);
-      const std::string fileId = "<" + RandomHex(16) + ">";
+      const std::string fileId = "<" + stamps_.documentId() + ">";
       id = fileId + fileId;
     }
     if (infoId_) PutObject(infoId_, InfoDictionary());

@@ -12,6 +12,8 @@
 // page-tree root over the old one and the new pages, a cross-reference section pointing
 // back at the old one): the old file's bytes stay as they are.
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,15 @@
 
 namespace folvex {
 
+// Where a document's creation date and file identifier come from: the system's clock
+// (the date is written in local time) and random bytes, unless the caller gives its own
+// (a test that pins a PDF's bytes).
+struct PdfStamps {
+  std::function<std::time_t()> clock;
+  std::function<std::string()> documentId;  // 32 hexadecimal digits
+};
+PdfStamps SystemStamps();
+
 class PdfBuilder {
  public:
   enum class Start { kNew, kAddToExisting };
@@ -29,7 +40,7 @@ class PdfBuilder {
   // kAddToExisting on a path where no file is starts a new document too. The title goes
   // into the document information (with an update, replacing the old one; an empty title
   // keeps it). Throws PdfError when the file cannot be started.
-  PdfBuilder(const std::string& path, const std::string& title, Start start);
+  PdfBuilder(const std::string& path, const std::string& title, Start start, PdfStamps stamps = SystemStamps());
   // Without a Commit the temporary file is removed and the path left as it was.
   ~PdfBuilder();
   PdfBuilder(const PdfBuilder&) = delete;
@@ -65,6 +76,7 @@ class PdfBuilder {
 
   std::string path_;
   std::string title_;
+  PdfStamps stamps_;
   std::string temporary_;
   int fd_ = -1;
   std::optional<PdfOutput> out_;

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "pages/PageError.h"
+
 namespace folvex {
 
 class PdfError : public std::runtime_error {
@@ -13,5 +15,15 @@ class PdfError : public std::runtime_error {
 
 // "<what> <path>: <the text of errno err>".
 [[noreturn]] void ThrowSystemError(const std::string& what, const std::string& path, int err);
+
+// Runs work, a failure of the page formats becoming a PdfError with its text.
+template <typename Work>
+decltype(auto) WithPdfErrors(Work&& work) {
+  try {
+    return work();
+  } catch (const pages::PageError& e) {
+    throw PdfError(e.what());
+  }
+}
 
 }  // namespace folvex

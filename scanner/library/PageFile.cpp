@@ -12,7 +12,9 @@
 #include "base/Text.h"
 #include "diagnostics/StationError.h"
 #include "ports/ScannerLibrary.h"
-#include "scanner/library/PageWriters.h"
+#include "pages/PageEncoders.h"
+#include "pages/PageError.h"
+#include "scanner/library/ScannerLog.h"
 
 namespace folvex {
 
@@ -49,7 +51,7 @@ bool TiffCompressions::Set(int pixelType, int compression) {
   }
 }
 
-int TiffCompressions::For(const PageShape& page) const {
+int TiffCompressions::For(const pages::PageShape& page) const {
   switch (page.bitsPerPixel) {
     case 1:
       return blackWhite_;
@@ -70,33 +72,12 @@ int FormatOf(const std::string& path, int saveFormat) {
   return saveFormat;
 }
 
+// libtiff's and libjpeg's messages go to the scanner log.
+void LogMessage(pages::MessageLevel level, const std::string& text) {
+  ScannerLog(level == pages::MessageLevel::kError ? 1 : 15, text);
+}
+
 }  // namespace
-
-void CloseOrFail(int fd) {
-  if (close(fd) != 0) throw PageWriteFailure(std::strerror(errno));
-}
-
-StdioPageFile::~StdioPageFile() {
-  if (file_)
-    std::fclose(file_);
-  else if (fd_ >= 0)
-    close(fd_);
-}
-
-FILE* StdioPageFile::Open() {
-  errno = 0;
-  file_ = fdopen(fd_, "wb");
-  if (!file_) throw PageWriteFailure(std::strerror(errno));
-  fd_ = -1;
-  return file_;
-}
-
-void StdioPageFile::Close() {
-  FILE* file = file_;
-  file_ = nullptr;
-  errno = 0;
-  if (std::fclose(file) != 0) throw PageWriteFailure(errno ? std::strerror(errno) : "the file could not be written");
-}
 
 PageFileWriter::PageFileWriter(std::string path, const PageFileOptions& options)
     : path_(std::move(path)), partial_(path_ + ".part"), options_(options) {}
@@ -113,23 +94,23 @@ void PageFileWriter::Fail(const std::string& reason) {
   throw ComponentError("The scanned page could not be written to " + path_ + ": " + reason);
 }
 
-void PageFileWriter::Begin(const PageShape& shape) {
+void PageFileWriter::Begin(const pages::PageShape& shape) {
   const int fd = open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) Fail(std::strerror(errno));
   // The encoder owns the descriptor from here on, whether it starts or not.
   try {
     switch (FormatOf(path_, options_.saveFormat)) {
       case TWFF_BMP:
-        encoder_ = OpenBmpEncoder(fd, shape);
+        encoder_ = pages::OpenBmpEncoder(fd, shape);
         break;
       case TWFF_JFIF:
-        encoder_ = OpenJpegEncoder(fd, shape);
+        encoder_ = pages::OpenJpegEncoder(fd, shape, LogMessage);
         break;
       default:
-        encoder_ = OpenTiffEncoder(fd, partial_, shape, options_.tiff.For(shape));
+        encoder_ = pages::OpenTiffEncoder(fd, partial_, shape, options_.tiff.For(shape), LogMessage);
         break;
     }
-  } catch (const PageWriteFailure& failure) {
+  } catch (const pages::PageError& failure) {
     Fail(failure.what());
   }
 }
@@ -137,7 +118,7 @@ void PageFileWriter::Begin(const PageShape& shape) {
 void PageFileWriter::Row(const uint8_t* row) {
   try {
     encoder_->Row(row);
-  } catch (const PageWriteFailure& failure) {
+  } catch (const pages::PageError& failure) {
     Fail(failure.what());
   }
 }
@@ -145,7 +126,7 @@ void PageFileWriter::Row(const uint8_t* row) {
 void PageFileWriter::Finish() {
   try {
     encoder_->Finish();
-  } catch (const PageWriteFailure& failure) {
+  } catch (const pages::PageError& failure) {
     Fail(failure.what());
   }
   encoder_.reset();
@@ -156,7 +137,7 @@ void PageFileWriter::Finish() {
   }
 }
 
-void WritePageFile(const std::string& path, const PageImage& page, const PageFileOptions& options) {
+void WritePageFile(const std::string& path, const pages::PageImage& page, const PageFileOptions& options) {
   PageFileWriter writer(path, options);
   writer.Begin(page.Shape());
   for (int y = 0; y < page.height; ++y) writer.Row(page.Row(y));

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ports/ScannerLibrary.h"
-#include "scanner/library/PageImage.h"
+#include "pages/PageLayout.h"
 
 namespace folvex {
 
@@ -16,7 +16,7 @@ class TiffCompressions {
   // False when the code does not suit the pixel type (Group 4 is for one bit a pixel
   // only, JPEG for grey and colour only) or the TIFF library lacks the codec.
   bool Set(int pixelType, int compression);
-  int For(const PageShape& page) const;
+  int For(const pages::PageShape& page) const;
 
  private:
   int blackWhite_ = kTiffGroup4;
@@ -29,7 +29,9 @@ struct PageFileOptions {
   TiffCompressions tiff;
 };
 
+namespace pages {
 class PageEncoder;
+}
 
 // One page into one file (.tif/.tiff, .bmp, .jpg/.jpeg; any other extension in the
 // save format), with its resolution. The rows go into a partial file beside it,
@@ -43,7 +45,7 @@ class PageFileWriter {
   PageFileWriter(const PageFileWriter&) = delete;
   PageFileWriter& operator=(const PageFileWriter&) = delete;
 
-  void Begin(const PageShape& shape);
+  void Begin(const pages::PageShape& shape);
   void Row(const uint8_t* row);
   // Completes the page and puts it in the file's place.
   void Finish();
@@ -54,10 +56,10 @@ class PageFileWriter {
   std::string path_;
   std::string partial_;
   PageFileOptions options_;
-  std::unique_ptr<PageEncoder> encoder_;
+  std::unique_ptr<pages::PageEncoder> encoder_;
 };
 
 // Writes a page held in memory through a PageFileWriter.
-void WritePageFile(const std::string& path, const PageImage& page, const PageFileOptions& options);
+void WritePageFile(const std::string& path, const pages::PageImage& page, const PageFileOptions& options);
 
 }  // namespace folvex

@@ -3,7 +3,7 @@
 // the rows one at a time, so that a page never has to be held whole in memory.
 #include <cstdint>
 
-#include "scanner/library/PageImage.h"
+#include "pages/PageLayout.h"
 
 namespace folvex {
 
@@ -14,8 +14,8 @@ class PageReceiver {
   virtual ~PageReceiver() = default;
 
   // Once a page, before its first row.
-  virtual void Begin(const PageShape& shape) = 0;
-  // Each row of the page, top row first, BytesPerRow bytes packed as in PageImage.
+  virtual void Begin(const pages::PageShape& shape) = 0;
+  // Each row of the page, top row first, BytesPerRow bytes packed as in pages::PageImage.
   virtual void Row(const uint8_t* row) = 0;
   // The device is warming up and cannot start yet: waits a while before the source
   // asks again. False when it has waited as long as a warm-up may take.
@@ -23,7 +23,7 @@ class PageReceiver {
 };
 
 // Hands a page held in memory to a receiver, row by row.
-inline void DeliverPage(const PageImage& page, PageReceiver& receiver) {
+inline void DeliverPage(const pages::PageImage& page, PageReceiver& receiver) {
   receiver.Begin(page.Shape());
   for (int y = 0; y < page.height; ++y) receiver.Row(page.Row(y));
 }

@@ -26,7 +26,7 @@ class TwainScannerLibrary::PageCatcher : public PageReceiver {
  public:
   PageCatcher(TwainScannerLibrary& library, PageFileWriter& writer) : library_(library), writer_(writer) {}
 
-  void Begin(const PageShape& shape) override {
+  void Begin(const pages::PageShape& shape) override {
     if (warming_)
       ScannerTrace("'" + library_.source_->Name() + "' is ready after " + Seconds(Waited()) + " of warming up.");
     warming_ = false;

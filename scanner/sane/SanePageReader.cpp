@@ -148,7 +148,7 @@ bool Usable(const SANE_Parameters& p) { return p.pixels_per_line > 0 && p.bytes_
 // A page of one frame whose height the device tells: each line goes on as it arrives.
 PageResult StreamFrame(SaneDevice& device, const SANE_Parameters& p, double xDpi, double yDpi, bool feeder,
                        PageReceiver& receiver) {
-  const PageShape shape{p.pixels_per_line, p.lines, BitsOf(p), xDpi, yDpi};
+  const pages::PageShape shape{p.pixels_per_line, p.lines, BitsOf(p), xDpi, yDpi};
   receiver.Begin(shape);
   std::vector<uint8_t> row(shape.BytesPerRow());
   int rows = 0;
@@ -167,7 +167,7 @@ PageResult StreamFrame(SaneDevice& device, const SANE_Parameters& p, double xDpi
 // tell (a hand scanner): the frames are gathered into the page first.
 PageResult GatherFrames(SaneDevice& device, SANE_Parameters p, double xDpi, double yDpi, bool feeder,
                         PageReceiver& receiver, bool& optionsChanged) {
-  PageImage page;
+  pages::PageImage page;
   for (bool firstFrame = true;; firstFrame = false) {
     if (!firstFrame) {
       const SANE_Status status = StartFrame(device, false, receiver, optionsChanged);
@@ -183,7 +183,7 @@ PageResult GatherFrames(SaneDevice& device, SANE_Parameters p, double xDpi, doub
     if (lines <= 0 || data.size() < static_cast<size_t>(p.bytes_per_line) * lines)
       return Failed("The scanner delivered less image data than it announced");
 
-    if (page.pixels.empty()) page = PageImage::Blank(p.pixels_per_line, lines, BitsOf(p), xDpi);
+    if (page.pixels.empty()) page = pages::PageImage::Blank(p.pixels_per_line, lines, BitsOf(p), xDpi);
     if (page.width != p.pixels_per_line || page.height != lines || page.bitsPerPixel != BitsOf(p))
       return Failed("The frames of a scanned page differ in size");
     page.yDpi = yDpi;

@@ -129,7 +129,7 @@ Drawing DrawPage(const TestPageRequest& request, int width, int height) {
 
 }  // namespace
 
-PageShape TestPageShape(const TestPageRequest& request) {
+pages::PageShape TestPageShape(const TestPageRequest& request) {
   const double pxPerMm = request.dpi / 25.4;
   const auto px = [&](double mm) { return std::max(1, static_cast<int>(std::lround(mm * pxPerMm))); };
   const int bits = request.pixelType == TWPT_RGB ? 24 : request.pixelType == TWPT_GRAY ? 8 : 1;
@@ -137,7 +137,7 @@ PageShape TestPageShape(const TestPageRequest& request) {
 }
 
 void RenderTestPage(const TestPageRequest& request, const std::function<void(const uint8_t* row)>& row) {
-  const PageShape shape = TestPageShape(request);
+  const pages::PageShape shape = TestPageShape(request);
   const Drawing drawing = DrawPage(request, shape.width, shape.height);
   Band band(shape.width, shape.bitsPerPixel == 24);
   std::vector<uint8_t> packed(shape.bitsPerPixel == 1 ? shape.BytesPerRow() : 0);
@@ -158,9 +158,9 @@ void RenderTestPage(const TestPageRequest& request, const std::function<void(con
   }
 }
 
-PageImage RenderTestPageImage(const TestPageRequest& request) {
-  const PageShape shape = TestPageShape(request);
-  PageImage page = PageImage::Blank(shape.width, shape.height, shape.bitsPerPixel, shape.xDpi);
+pages::PageImage RenderTestPageImage(const TestPageRequest& request) {
+  const pages::PageShape shape = TestPageShape(request);
+  pages::PageImage page = pages::PageImage::Blank(shape.width, shape.height, shape.bitsPerPixel, shape.xDpi);
   int y = 0;
   RenderTestPage(request, [&](const uint8_t* row) { std::copy_n(row, page.BytesPerRow(), page.Row(y++)); });
   return page;

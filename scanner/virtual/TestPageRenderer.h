@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scanner/library/PageImage.h"
+#include "pages/PageLayout.h"
 
 namespace folvex {
 
@@ -20,10 +20,10 @@ struct TestPageRequest {
   std::vector<std::string> lines;
 };
 
-PageShape TestPageShape(const TestPageRequest& request);
+pages::PageShape TestPageShape(const TestPageRequest& request);
 // Draws the page a band of rows at a time and hands each row, top first, to row.
 void RenderTestPage(const TestPageRequest& request, const std::function<void(const uint8_t* row)>& row);
 // The whole page at once, for tools and benchmarks that want it in memory.
-PageImage RenderTestPageImage(const TestPageRequest& request);
+pages::PageImage RenderTestPageImage(const TestPageRequest& request);
 
 }  // namespace folvex

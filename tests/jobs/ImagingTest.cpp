@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 // A page with a black left third, a red middle third (grey at one bit: black dots) and
 // a white right third, 600 x 400 pixels at 200 dpi.
-PageImage Pattern(int bitsPerPixel) {
-  PageImage page = PageImage::Blank(600, 400, bitsPerPixel, 200);
+pages::PageImage Pattern(int bitsPerPixel) {
+  pages::PageImage page = pages::PageImage::Blank(600, 400, bitsPerPixel, 200);
   for (int y = 0; y < page.height; ++y) {
     uint8_t* row = page.Row(y);
     for (int x = 0; x < 400; ++x) {
@@ -42,7 +42,7 @@ PageImage Pattern(int bitsPerPixel) {
 }
 
 // The pattern as libtiff's RGBA reader gives it.
-std::vector<uint32_t> PatternPixels(const PageImage& page) {
+std::vector<uint32_t> PatternPixels(const pages::PageImage& page) {
   std::vector<uint32_t> pixels;
   for (int y = 0; y < page.height; ++y) {
     const uint8_t* row = page.Row(y);

@@ -13,6 +13,7 @@
 #include "diagnostics/StationError.h"
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/PageFile.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/scanner/ScannerTestSupport.h"
 
 // jpeglib.h needs FILE and size_t declared first.
@@ -23,8 +24,8 @@ namespace {
 
 // A page whose every byte differs from its neighbours, so that a lost or shifted byte
 // shows.
-PageImage Pattern(int width, int height, int bitsPerPixel, double dpi) {
-  PageImage page = PageImage::Blank(width, height, bitsPerPixel, dpi);
+pages::PageImage Pattern(int width, int height, int bitsPerPixel, double dpi) {
+  pages::PageImage page = pages::PageImage::Blank(width, height, bitsPerPixel, dpi);
   for (size_t i = 0; i < page.pixels.size(); ++i) page.pixels[i] = static_cast<uint8_t>(i * 37 + i / 7);
   if (bitsPerPixel == 1 && width % 8)  // bits beyond the last pixel are not part of the page
     for (int y = 0; y < height; ++y) page.Row(y)[page.BytesPerRow() - 1] &= uint8_t(0xFF << (8 - width % 8));
@@ -93,7 +94,7 @@ TEST_F(PageFileTest, TiffPagesKeepEveryPixelAndTheirResolution) {
     if (c.compression) {
       ASSERT_TRUE(options.tiff.Set(c.pixelType, c.compression));
     }
-    const PageImage page = Pattern(123, 45, c.bitsPerPixel, 200);
+    const pages::PageImage page = Pattern(123, 45, c.bitsPerPixel, 200);
     const std::string path = OutputPath("page.TIF");
     WritePageFile(path, page, options);
 
@@ -114,7 +115,7 @@ TEST_F(PageFileTest, JpegInTiffStripsAreWholeJpegStreams) {
   for (int pixelType : {TWPT_RGB, TWPT_GRAY}) {
     PageFileOptions options;
     ASSERT_TRUE(options.tiff.Set(pixelType, kTiffJpeg));
-    const PageImage page = Pattern(64, 48, pixelType == TWPT_RGB ? 24 : 8, 150);
+    const pages::PageImage page = Pattern(64, 48, pixelType == TWPT_RGB ? 24 : 8, 150);
     const std::string path = OutputPath("colour.tif");
     WritePageFile(path, page, options);
 
@@ -142,7 +143,7 @@ TEST_F(PageFileTest, CompressionsThatDoNotSuitThePixelTypeAreRefused) {
 }
 
 TEST_F(PageFileTest, BmpPagesCarryPaletteOrderAndResolution) {
-  PageImage colour = PageImage::Blank(3, 2, 24, 300);
+  pages::PageImage colour = pages::PageImage::Blank(3, 2, 24, 300);
   colour.Row(1)[0] = 10, colour.Row(1)[1] = 20, colour.Row(1)[2] = 30;  // bottom-left pixel
   const std::string path = OutputPath("page.bmp");
   WritePageFile(path, colour, {});
@@ -157,7 +158,7 @@ TEST_F(PageFileTest, BmpPagesCarryPaletteOrderAndResolution) {
   EXPECT_EQ(uint8_t(data[firstPixel + 2]), 10);
   EXPECT_EQ(data.size(), firstPixel + 2 * 12);  // rows padded to four bytes
 
-  PageImage blackAndWhite = PageImage::Blank(9, 1, 1, 200);
+  pages::PageImage blackAndWhite = pages::PageImage::Blank(9, 1, 1, 200);
   blackAndWhite.Row(0)[0] = 0x80;  // the first pixel black
   WritePageFile(path, blackAndWhite, {});
   data = ReadFile(path);
@@ -212,30 +213,10 @@ TEST_F(PageFileTest, AMissingFolderIsAComponentErrorAndLeavesNoFile) {
   }
 }
 
-// Files may grow to this size while it lives (writing beyond it fails with EFBIG).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previousSignal_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previousSignal_)(int);
-};
-
 TEST_F(PageFileTest, AFullDiskKeepsTheEarlierPageAndLeavesNoPartialFile) {
   StartLog();
   // Noise does not compress: the page is as large in every format.
-  PageImage noise = PageImage::Blank(600, 600, 24, 200);
+  pages::PageImage noise = pages::PageImage::Blank(600, 600, 24, 200);
   std::mt19937 random(7);
   for (uint8_t& byte : noise.pixels) byte = static_cast<uint8_t>(random());
 

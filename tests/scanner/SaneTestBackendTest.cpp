@@ -348,7 +348,7 @@ class AbandoningSource : public ProxySource {
       abandoned_ = true;
       struct BrokenOff {};
       struct Abandoning : PageReceiver {
-        void Begin(const PageShape&) override {}
+        void Begin(const pages::PageShape&) override {}
         void Row(const uint8_t*) override { throw BrokenOff{}; }
         bool WaitForWarmUp() override { return false; }
       } abandoning;

@@ -97,7 +97,7 @@ class ProxySource : public ScanSource {
 class ProxyReceiver : public PageReceiver {
  public:
   ProxyReceiver(PageReceiver& inner, std::function<void()> afterRow) : inner_(inner), afterRow_(std::move(afterRow)) {}
-  void Begin(const PageShape& shape) override { inner_.Begin(shape); }
+  void Begin(const pages::PageShape& shape) override { inner_.Begin(shape); }
   void Row(const uint8_t* row) override {
     inner_.Row(row);
     afterRow_();

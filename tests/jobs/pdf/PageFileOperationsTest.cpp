@@ -153,7 +153,7 @@ TEST_F(PageFileOperationsTest, TheScannerLibraryWritesItsOwnPageFilesIntoOnePdf)
   TwainScannerLibrary library;
   std::vector<std::string> pageFiles;
   for (int pixelType : {TWPT_BW, TWPT_GRAY, TWPT_RGB}) {
-    const PageImage page = RenderTestPageImage({210, 297, 100, pixelType, pixelType + 1, {"Invoice"}});
+    const pages::PageImage page = RenderTestPageImage({210, 297, 100, pixelType, pixelType + 1, {"Invoice"}});
     PageFileOptions options;
     if (pixelType == TWPT_RGB) options.tiff.Set(TWPT_RGB, kTiffJpeg);
     for (const char* extension : {".tif", ".jpg"}) {

@@ -1,31 +1,25 @@
-// libjpeg reports errors by a jump back into the JpegStream function that called it,
-// which then throws; no C++ object lives between that function's setjmp and libjpeg.
-// Its messages go to the log.
-#include "scanner/library/JpegStream.h"
+#include "pages/JpegEncoder.h"
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
-#include "scanner/library/PageWriters.h"
-#include "scanner/library/ScannerLog.h"
+#include "pages/PageError.h"
 
-namespace folvex {
+namespace folvex::pages {
 
 namespace {
 constexpr int kJpegQuality = 75;
 constexpr size_t kOutputBuffer = 64 * 1024;
 }  // namespace
 
-JpegStream::JpegStream(const PageShape& shape, bool jfif, Sink sink)
+JpegEncoder::JpegEncoder(const PageShape& shape, bool jfif, Sink sink, const MessageLog& log)
     : shape_(shape),
       jfif_(jfif),
       sink_(std::move(sink)),
+      log_(log),
       row_(static_cast<size_t>(shape.width) * (shape.bitsPerPixel == 24 ? 3 : 1)),
       buffer_(kOutputBuffer) {
-  info_.err = jpeg_std_error(&errors_.manager);
-  errors_.manager.error_exit = OnError;
-  errors_.manager.output_message = OnMessage;
+  errors_.Install(reinterpret_cast<j_common_ptr>(&info_), &log_);
   jpeg_create_compress(&info_);
   destination_.manager.init_destination = OnStart;
   destination_.manager.empty_output_buffer = OnBufferFull;
@@ -34,56 +28,45 @@ JpegStream::JpegStream(const PageShape& shape, bool jfif, Sink sink)
   info_.dest = &destination_.manager;
 }
 
-JpegStream::~JpegStream() { jpeg_destroy_compress(&info_); }
+JpegEncoder::~JpegEncoder() { jpeg_destroy_compress(&info_); }
 
-void JpegStream::OnError(j_common_ptr info) {
-  auto* errors = reinterpret_cast<Errors*>(info->err);
-  info->err->format_message(info, errors->lastMessage);
-  ScannerLog(1, std::string("libjpeg: ") + errors->lastMessage);
-  std::longjmp(errors->jump, 1);
-}
-
-void JpegStream::OnMessage(j_common_ptr info) {
-  char text[JMSG_LENGTH_MAX];
-  info->err->format_message(info, text);
-  ScannerLog(15, std::string("libjpeg: ") + text);
-}
-
-void JpegStream::OnStart(j_compress_ptr info) {
-  JpegStream& stream = *reinterpret_cast<Destination*>(info->dest)->stream;
+void JpegEncoder::OnStart(j_compress_ptr info) {
+  JpegEncoder& stream = *reinterpret_cast<Destination*>(info->dest)->stream;
   info->dest->next_output_byte = stream.buffer_.data();
   info->dest->free_in_buffer = stream.buffer_.size();
 }
 
-void JpegStream::Put(size_t size) {
-  bool failed = false;
+void JpegEncoder::Put(size_t size) {
   {  // the reason is gone before the jump, which would skip its end
     const std::string reason = sink_(buffer_.data(), size);
     if (!reason.empty()) {
-      failed = true;
-      std::snprintf(errors_.lastMessage, sizeof errors_.lastMessage, "%s", reason.c_str());
+      sinkFailed_ = true;
+      std::snprintf(errors_.message, sizeof errors_.message, "%s", reason.c_str());
     }
   }
-  if (failed) std::longjmp(errors_.jump, 1);
+  if (sinkFailed_) std::longjmp(errors_.jump, 1);
 }
 
-boolean JpegStream::OnBufferFull(j_compress_ptr info) {
-  JpegStream& stream = *reinterpret_cast<Destination*>(info->dest)->stream;
+boolean JpegEncoder::OnBufferFull(j_compress_ptr info) {
+  JpegEncoder& stream = *reinterpret_cast<Destination*>(info->dest)->stream;
   // libjpeg asks to empty the whole buffer, whatever free_in_buffer says.
   stream.Put(stream.buffer_.size());
   OnStart(info);
   return TRUE;
 }
 
-void JpegStream::OnEnd(j_compress_ptr info) {
-  JpegStream& stream = *reinterpret_cast<Destination*>(info->dest)->stream;
+void JpegEncoder::OnEnd(j_compress_ptr info) {
+  JpegEncoder& stream = *reinterpret_cast<Destination*>(info->dest)->stream;
   const size_t used = stream.buffer_.size() - info->dest->free_in_buffer;
   if (used > 0) stream.Put(used);
 }
 
-void JpegStream::Fail() { throw PageWriteFailure(errors_.lastMessage); }
+void JpegEncoder::Fail() {
+  if (sinkFailed_) ThrowFileError(errors_.message);
+  ThrowContentError(errors_.message);
+}
 
-void JpegStream::Start() {
+void JpegEncoder::Start() {
   if (setjmp(errors_.jump)) Fail();
   info_.image_width = shape_.width;
   info_.image_height = shape_.height;
@@ -99,7 +82,7 @@ void JpegStream::Start() {
   jpeg_start_compress(&info_, TRUE);
 }
 
-void JpegStream::Row(const uint8_t* source) {
+void JpegEncoder::Row(const uint8_t* source) {
   if (shape_.bitsPerPixel == 1) {
     for (int x = 0; x < shape_.width; ++x) row_[x] = (source[x / 8] & (0x80 >> (x % 8))) ? 0 : 255;
   } else {
@@ -110,9 +93,9 @@ void JpegStream::Row(const uint8_t* source) {
   jpeg_write_scanlines(&info_, rows, 1);
 }
 
-void JpegStream::Finish() {
+void JpegEncoder::Finish() {
   if (setjmp(errors_.jump)) Fail();
   jpeg_finish_compress(&info_);
 }
 
-}  // namespace folvex
+}  // namespace folvex::pages

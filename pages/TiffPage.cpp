@@ -1,9 +1,9 @@
-#include "jobs/imaging/TiffPage.h"
+#include "pages/TiffPage.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace folvex {
+namespace folvex::pages {
 
 uint32_t TiffField::Count() const {
   if (type == kTiffUndefined) return static_cast<uint32_t>(bytes.size());
@@ -34,4 +34,4 @@ uint32_t TiffPage::Number(uint16_t tag, uint32_t fallback) const {
   return it == fields.end() || it->numbers.empty() ? fallback : it->numbers[0];
 }
 
-}  // namespace folvex
+}  // namespace folvex::pages

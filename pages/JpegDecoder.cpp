@@ -1,46 +1,18 @@
-// libjpeg reports an error by a jump back into the function that set the jump; the
-// functions that set it create no C++ object after it, so the jump skips no destructor.
-#include "jobs/imaging/JpegCodec.h"
+#include "pages/JpegDecoder.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <vector>
 
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jerror.h>
-#include <jpeglib.h>
+#include "pages/JpegErrors.h"
 
-namespace folvex {
+namespace folvex::pages {
 
 namespace {
-
-struct JpegErrors {
-  jpeg_error_mgr manager;  // first, so that libjpeg's pointer is ours as well
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void OnError(j_common_ptr info) {
-  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-  info->err->format_message(info, errors->message);
-  std::longjmp(errors->jump, 1);
-}
-
-// Warnings are dropped, except a stream that ends early: libjpeg would fill the rest
-// of the page with grey and call it done.
-void OnMessage(j_common_ptr info, int level) {
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) OnError(info);
-}
 
 struct Decompressor {
   jpeg_decompress_struct info{};
   JpegErrors errors{};
   bool created = false;
-  Decompressor() {
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = OnError;
-    errors.manager.emit_message = OnMessage;
-  }
+  Decompressor() { errors.Install(reinterpret_cast<j_common_ptr>(&info), nullptr); }
   ~Decompressor() {
     if (created) jpeg_destroy_decompress(&info);
   }
@@ -55,7 +27,7 @@ bool ReadHeader(Decompressor& d, const std::string& data) {
   return true;
 }
 
-bool Decode(Decompressor& d, const std::string& data, int scale, const RowShape& shape, JSAMPLE* row,
+bool Decode(Decompressor& d, const std::string& data, int scale, const PageShape& shape, JSAMPLE* row,
             const RowSink& sink) {
   if (!ReadHeader(d, data)) return false;
   if (setjmp(d.errors.jump)) return false;
@@ -76,6 +48,10 @@ bool Decode(Decompressor& d, const std::string& data, int scale, const RowShape&
   return true;
 }
 
+bool StartsStream(const std::string& data) {
+  return data.size() >= 4 && static_cast<uint8_t>(data[0]) == 0xFF && static_cast<uint8_t>(data[1]) == 0xD8;
+}
+
 }  // namespace
 
 bool ReadJpegFacts(const std::string& data, JpegFacts& facts, std::string& error) {
@@ -85,11 +61,11 @@ bool ReadJpegFacts(const std::string& data, JpegFacts& facts, std::string& error
     return false;
   }
   const jpeg_decompress_struct& info = d.info;
+  facts = JpegFacts{};
   facts.width = static_cast<int>(info.image_width);
   facts.height = static_cast<int>(info.image_height);
   facts.components = info.num_components;
   facts.baseline = !info.progressive_mode && !info.arith_code && info.data_precision == 8;
-  facts.yCbCr = false;
   if (info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr) {
     const jpeg_component_info* c = info.comp_info;
     const bool chromaFull = c[1].h_samp_factor == 1 && c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1 &&
@@ -102,12 +78,18 @@ bool ReadJpegFacts(const std::string& data, JpegFacts& facts, std::string& error
       facts.vSampling = c[0].v_samp_factor;
     }
   }
-  facts.dpi = Resolution{};
   if (info.saw_JFIF_marker && (info.density_unit == 1 || info.density_unit == 2) && info.X_density > 0 &&
       info.Y_density > 0)
     facts.dpi = Resolution{static_cast<double>(info.X_density), static_cast<double>(info.Y_density),
                            static_cast<uint16_t>(info.density_unit == 1 ? 2 : 3)};
+  facts.adobeTransformNone = info.saw_Adobe_marker && info.Adobe_transform == 0;
   return true;
+}
+
+bool JpegStreamEnds(const std::string& data) {
+  size_t end = data.size();
+  while (end > 0 && data[end - 1] == 0) --end;  // some writers pad after the end marker
+  return end >= 4 && static_cast<uint8_t>(data[end - 2]) == 0xFF && static_cast<uint8_t>(data[end - 1]) == 0xD9;
 }
 
 int JpegScaleFor(int width, int height, int minWidth, int minHeight) {
@@ -118,13 +100,13 @@ int JpegScaleFor(int width, int height, int minWidth, int minHeight) {
   return scale;
 }
 
-RowShape JpegRows(const JpegFacts& facts, int scale) {
-  return RowShape{(facts.width + scale - 1) / scale, (facts.height + scale - 1) / scale,
-                  facts.components == 1 ? 8 : 24};
+PageShape JpegRows(const JpegFacts& facts, int scale) {
+  return PageShape{(facts.width + scale - 1) / scale, (facts.height + scale - 1) / scale,
+                   facts.components == 1 ? 8 : 24};
 }
 
 bool DecodeJpeg(const std::string& data, const JpegFacts& facts, int scale, const RowSink& sink, std::string& error) {
-  const RowShape shape = JpegRows(facts, scale);
+  const PageShape shape = JpegRows(facts, scale);
   std::vector<JSAMPLE> row(shape.BytesPerRow());
   Decompressor d;
   if (Decode(d, data, scale, shape, row.data(), sink)) return true;
@@ -132,4 +114,15 @@ bool DecodeJpeg(const std::string& data, const JpegFacts& facts, int scale, cons
   return false;
 }
 
-}  // namespace folvex
+std::string WithJpegTables(const std::string& tables, const std::string& stream) {
+  if (!StartsStream(tables) || !StartsStream(stream)) return stream;
+  size_t tablesEnd = tables.size();
+  if (static_cast<uint8_t>(tables[tablesEnd - 2]) == 0xFF && static_cast<uint8_t>(tables[tablesEnd - 1]) == 0xD9)
+    tablesEnd -= 2;
+  std::string whole = stream.substr(0, 2);
+  whole.append(tables, 2, tablesEnd - 2);
+  whole.append(stream, 2, std::string::npos);
+  return whole;
+}
+
+}  // namespace folvex::pages

@@ -3,7 +3,9 @@
 // after everything already in the file, and only then is the four-byte link of the
 // last directory pointed at the new one: the pages already there are never rewritten,
 // and a failure (or a crash) before the link leaves the file as it was. A failed
-// append is undone (the file is cut back to its old length).
+// append is undone (the file is cut back to its old length). The first page makes the
+// file whole under a name of its own beside it (path + ".new") and renames it into
+// place: a page file is whole or absent, never empty or cut short.
 //
 // Finding the last directory means walking the chain of directories; the appender
 // remembers where the chain ended after its own last append, so that adding page n
@@ -14,16 +16,18 @@
 #include <optional>
 #include <string>
 
-#include "jobs/imaging/TiffPage.h"
+#include "pages/TiffPage.h"
 
-namespace folvex {
+namespace folvex::pages {
 
 class TiffAppender {
  public:
-  // Throws the imaging back end's errors (ImagingFailures.h).
+  // Throws PageError: kFile when the file cannot be opened, read or written, kContent
+  // when it is not a TIFF file that can take another page.
   void Append(const std::string& path, const TiffPage& page);
 
  private:
+  void StartFile(const std::string& path, const TiffPage& page);
   struct Tail {
     std::string path;
     dev_t device = 0;
@@ -35,4 +39,4 @@ class TiffAppender {
   std::optional<Tail> tail_;
 };
 
-}  // namespace folvex
+}  // namespace folvex::pages

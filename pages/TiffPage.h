@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace folvex {
+namespace folvex::pages {
 
 enum TiffFieldType : uint16_t { kTiffShort = 3, kTiffLong = 4, kTiffRational = 5, kTiffUndefined = 7 };
 
@@ -31,4 +31,4 @@ struct TiffPage {
   uint32_t Number(uint16_t tag, uint32_t fallback) const;
 };
 
-}  // namespace folvex
+}  // namespace folvex::pages

@@ -1,4 +1,4 @@
-#include "jobs/imaging/TiffAppender.h"
+#include "pages/TiffAppender.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <limits>
 #include <vector>
 
-#include "jobs/imaging/ImagingFailures.h"
+#include "pages/PageError.h"
 
-namespace folvex {
+namespace folvex::pages {
 
 namespace {
 
@@ -55,9 +55,10 @@ class Bytes {
 
 class PageFile {
  public:
-  explicit PageFile(const std::string& path) : path_(path) {
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) ThrowFileBusy("The page file cannot be opened:", path, errno);
+  // flags: how to open it (an existing file, or a new one).
+  PageFile(const std::string& path, int flags) : path_(path) {
+    fd_ = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd_ < 0) ThrowFileError("The page file cannot be opened:", path, errno);
   }
   ~PageFile() {
     if (fd_ >= 0) close(fd_);
@@ -67,7 +68,7 @@ class PageFile {
 
   struct stat Stat() {
     struct stat info {};
-    if (fstat(fd_, &info) != 0) ThrowFileBusy("The page file cannot be examined:", path_, errno);
+    if (fstat(fd_, &info) != 0) ThrowFileError("The page file cannot be examined:", path_, errno);
     return info;
   }
   // False at the end of the file or on an error (errno set for an error, 0 at the end).
@@ -104,7 +105,7 @@ class PageFile {
 };
 
 [[noreturn]] void Damaged(const std::string& path, const std::string& reason) {
-  ThrowFileBusy("The page file cannot take another page:", path, reason);
+  ThrowContentError("The page file cannot take another page: " + path + ": " + reason);
 }
 
 // The file position of the link that ends the directory chain.
@@ -182,18 +183,48 @@ uint32_t Layout(const TiffPage& page, uint64_t at, Bytes& block) {
 
 }  // namespace
 
+void TiffAppender::StartFile(const std::string& path, const TiffPage& page) {
+  const std::string partial = path + ".new";
+  Bytes block(false);
+  block.out = {'I', 'I', 42, 0, 0, 0, 0, 0};
+  const uint32_t directory = Layout(page, 0, block);
+  Bytes linkBytes(false);
+  linkBytes.Put32(directory);
+  std::copy(linkBytes.out.begin(), linkBytes.out.end(), block.out.begin() + 4);
+  if (block.out.size() > std::numeric_limits<uint32_t>::max()) Damaged(path, "a TIFF file cannot grow beyond 4 GB");
+
+  int err = 0;
+  {
+    PageFile file(partial, O_WRONLY | O_CREAT | O_TRUNC);
+    err = file.WriteAt(0, block.out.data(), block.out.size());
+    if (err == 0) err = file.Close();
+  }
+  if (err == 0 && rename(partial.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    unlink(partial.c_str());
+    ThrowFileError("The page cannot be added to", path, err);
+  }
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return;  // no tail remembered: the next append walks the chain
+  const uint16_t entries = static_cast<uint16_t>(page.fields.size() + 2);
+  tail_ = Tail{path, info.st_dev, info.st_ino, static_cast<off_t>(block.out.size()),
+               static_cast<off_t>(directory) + 2 + 12 * static_cast<off_t>(entries), false};
+}
+
 void TiffAppender::Append(const std::string& path, const TiffPage& page) {
-  PageFile file(path);
+  const std::optional<Tail> last = std::move(tail_);
+  tail_.reset();
+  struct stat existing {};
+  if (stat(path.c_str(), &existing) != 0 && errno == ENOENT) return StartFile(path, page);
+  if (S_ISREG(existing.st_mode) && existing.st_size == 0) return StartFile(path, page);
+
+  PageFile file(path, O_RDWR);
   const struct stat info = file.Stat();
   const off_t length = info.st_size;
 
   bool bigEndian = false;
   off_t link = 0;
-  Bytes header(false);
-  if (length == 0) {
-    header.out = {'I', 'I', 42, 0, 0, 0, 0, 0};
-    link = 4;
-  } else {
+  {
     uint8_t head[8];
     if (!file.ReadAt(0, head, 8)) Damaged(path, "it is not a TIFF file");
     if (head[0] == 'M' && head[1] == 'M')
@@ -201,35 +232,33 @@ void TiffAppender::Append(const std::string& path, const TiffPage& page) {
     else if (!(head[0] == 'I' && head[1] == 'I'))
       Damaged(path, "it is not a TIFF file");
     if (Bytes(bigEndian).Get16(head + 2) != 42) Damaged(path, "it is not a classic TIFF file");
-    const bool remembered = tail_ && tail_->path == path && tail_->device == info.st_dev &&
-                            tail_->inode == info.st_ino && tail_->length == length;
-    link = remembered ? tail_->link : FindLastLink(file, path, length, Bytes(bigEndian));
+    const bool remembered = last && last->path == path && last->device == info.st_dev &&
+                            last->inode == info.st_ino && last->length == length;
+    link = remembered ? last->link : FindLastLink(file, path, length, Bytes(bigEndian));
   }
-  tail_.reset();
 
   Bytes block(bigEndian);
-  const uint64_t at = length + header.out.size();
+  const uint64_t at = static_cast<uint64_t>(length);
   const uint32_t directory = Layout(page, at, block);
   if (at + block.out.size() > std::numeric_limits<uint32_t>::max())
     Damaged(path, "a TIFF file cannot grow beyond 4 GB");
 
   Bytes linkBytes(bigEndian);
   linkBytes.Put32(directory);
-  int err = header.out.empty() ? 0 : file.WriteAt(0, header.out.data(), header.out.size());
-  if (err == 0) err = file.WriteAt(static_cast<off_t>(at), block.out.data(), block.out.size());
+  int err = file.WriteAt(static_cast<off_t>(at), block.out.data(), block.out.size());
   if (err == 0) err = file.WriteAt(link, linkBytes.out.data(), 4);
   if (err != 0) {
     // Undo: the old end of the chain and the old length.
     const uint8_t zero[4] = {0, 0, 0, 0};
     file.WriteAt(link, zero, 4);
     file.CutBack(length);
-    ThrowFileBusy("The page cannot be added to", path, err);
+    ThrowFileError("The page cannot be added to", path, err);
   }
-  if (const int closeErr = file.Close(); closeErr != 0) ThrowFileBusy("The page file cannot be closed:", path, closeErr);
+  if (const int closeErr = file.Close(); closeErr != 0) ThrowFileError("The page file cannot be closed:", path, closeErr);
 
   const uint16_t entries = static_cast<uint16_t>(page.fields.size() + 2);
   tail_ = Tail{path, info.st_dev, info.st_ino, static_cast<off_t>(at + block.out.size()),
                static_cast<off_t>(directory) + 2 + 12 * static_cast<off_t>(entries), bigEndian};
 }
 
-}  // namespace folvex
+}  // namespace folvex::pages

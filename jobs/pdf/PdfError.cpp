@@ -1,0 +1,11 @@
+#include "jobs/pdf/PdfError.h"
+
+#include <cstring>
+
+namespace folvex {
+
+void ThrowSystemError(const std::string& what, const std::string& path, int err) {
+  throw PdfError(what + " " + path + ": " + std::strerror(err));
+}
+
+}  // namespace folvex
