@@ -5,6 +5,7 @@
 #include "diagnostics/Reported.h"
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
+#include "ocr/JobTicket.h"
 #include "settings/TextFiles.h"
 
 namespace folvex {
@@ -43,7 +44,10 @@ void frmScanner::CmdStartJob_Click() {
         sJobName = title.value_or("");
       }
       step(6);
-      Scan();
+      if (ocr::JobTicketCarries(*this))
+        Scan();
+      else
+        form.SetWidth(kNarrowWidth);
     }
     step(7);
     LogEntry(15, "</CmdStartJob_Click>  End.");
