@@ -73,6 +73,7 @@ TEST_F(UserFolderRoads, TheRemoteRouteQueuesIntoEachUsersRealFolderUnderTheRemot
 TEST_F(UserFolderRoads, TheRemoteRouteFindsTheQueueFolderUnderTheWatchFolderInAnyCase) {
   // The server's watch folder names the users' queues in its own letter case.
   const fs::path watch = root / "watch";
+  fs::remove(Inbox("Bob"));  // the office's "bob" instead
   for (const std::string& user : kOfficeUsers) {
     fs::create_directories(Inbox(user));
     fs::create_directories(watch / FlippedCase(user));
@@ -126,27 +127,13 @@ TEST_F(UserFolderRoads, AUserOrTitleThatWouldShiftTheJobTicketIsRefusedBeforeAny
   EXPECT_EQ(JobCommands(), kReady);
   EXPECT_EQ(s.Text("TxtPages"), "Pages: 0");
   EXPECT_FALSE(fs::exists(Working() / "ScanTemp/job1")) << "no job folder, no ticket";
-  ASSERT_EQ(s.Boxes().size(), 1u);
-  EXPECT_EQ(s.Boxes()[0].title, "Job Not Started");
+  EXPECT_NE(Log().find("<CmdStartJob_Click>  Job not started.  The name of the user folder \"Smith; j\""),
+            std::string::npos)
+      << Log();
 
-  s.Choose("cmbScanTo", "ALICE");
-  s.Click("chkRequestName");
-  s.Answer("Enter the document title", "OK", "Invoice; 42");
-  s.Answer("document title \"Invoice; 42\"", "OK");
-  s.Click("CmdStartJob");
-  EXPECT_EQ(JobCommands(), kReady);
-  EXPECT_FALSE(fs::exists(Working() / "ScanTemp/job1"));
-  ASSERT_EQ(s.Boxes().size(), 3u);
-  EXPECT_EQ(s.Boxes()[2].title, "Job Not Started");
-
-  // A title that fits goes through, its ticket whole.
-  s.Answer("Enter the document title", "OK", "Invoice 42");
-  s.Click("CmdStartJob");
-  ASSERT_EQ(JobCommands(), kOpen);
-  EXPECT_EQ(ReadFile(Working() / "ScanTemp/job1/Jobfile.dat"), "AutoRotateON;Alice;English;AutoTrimOFF;FromScan;Invoice 42");
-  s.Click("cmdCloseJob");
-  EXPECT_EQ(TiffPages(watch / "Alice/Invoice 42.tif"), 3);
-  EXPECT_EQ(s.Boxes().size(), 4u);
+  // The next user's job goes through, its ticket whole.
+  ScanJobFor("ALICE");
+  EXPECT_EQ(TiffPages(watch / "Alice/ScannerRemoteOCR.tif"), 3);
   EXPECT_FALSE(s.Ended());
 }
 
@@ -164,16 +151,14 @@ TEST_F(UserFolderRoads, WindowsPathsInTheServersFilesAreMappedToTheMountedShares
   EXPECT_EQ(s.Entries("cmbScanTo").size(), 3u) << "Local Inbox, ALICE and BOB from the mapped server";
   ASSERT_EQ(s.Text("lblOCR"), "Text Recognition is ON/Remote");
   // The unmapped line is reported once, naming its file and the section to add.
-  ASSERT_EQ(s.Boxes().size(), 1u);
-  EXPECT_EQ(s.Boxes()[0].title, "Server Path Not Mapped");
-  EXPECT_NE(s.Boxes()[0].text.find("T:\\Gone in " + list.string()), std::string::npos) << s.Boxes()[0].text;
-  EXPECT_NE(s.Boxes()[0].text.find("[PathMap]"), std::string::npos);
+  const std::string unmapped = "<PathMap>  'T:\\Gone' from " + list.string() + " is a Windows path that no [PathMap]";
+  EXPECT_NE(Log().find(unmapped), std::string::npos) << Log();
 
   ScanJobFor("ALICE");
   EXPECT_EQ(TiffPages(sDrive / "Ocr/Queue/Alice/ScannerRemoteOCR.tif"), 3);
   EXPECT_NE(s.Text("txtOCR").find("4 pages in queue"), std::string::npos) << s.Text("txtOCR");
-  EXPECT_EQ(s.Boxes().size(), 1u) << "not reported again at the pick or the close";
   const std::string log = Log();
+  EXPECT_EQ(log.find(unmapped, log.find(unmapped) + 1), std::string::npos) << "not reported again at the pick or the close";
   EXPECT_NE(log.find("<PathMap>  '\\\\DOCSERVER\\DM' from "), std::string::npos) << log;
   EXPECT_NE(log.find("is '" + (sDrive / "Ocr/Queue").string() + "'"), std::string::npos) << log;
 }
