@@ -153,10 +153,11 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   const std::string jobFolder = CurrentJobFolder(w);
   step(41);
   // The user's real folder name: the account's for "Local Inbox", else the name of the
-  // delivery folder the pick found (sSendToUser is cut and changed in case).
-  const std::string user = EqualsIgnoreCase(w.sSendToUser, "LOCAL INBOX") || w.sTargetPath.empty()
-                               ? CurrentUser()
-                               : w.sTargetPath.substr(w.sTargetPath.rfind('/') + 1);
+  // delivery folder the pick found, whose start sSendToUser is (cut and changed in case).
+  const std::string picked = w.sTargetPath.substr(w.sTargetPath.rfind('/') + 1);
+  const std::string user = EqualsIgnoreCase(w.sSendToUser, "LOCAL INBOX") ? CurrentUser()
+                           : StartsWithIgnoreCase(picked, w.sSendToUser) ? picked
+                                                                         : w.sSendToUser;
   step(42);
   w.CheckWatchpath();
   step(43);
