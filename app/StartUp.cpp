@@ -8,6 +8,7 @@
 #include "diagnostics/Reported.h"
 #include "jobs/InterruptedJobs.h"
 #include "jobs/ScanWorkFolder.h"
+#include "settings/PathMap.h"
 #include "settings/TextFiles.h"
 #include "settings/SpecialFolders.h"
 
@@ -57,7 +58,7 @@ void frmScanner::Form_Load() {
          // would name folders at the file-system root.
          if (Trim(sTempSettingsPath).empty()) throw StationError(kErrPathNotFound, "Path not found");
        }},
-      {9, [&] { sServerPath = File2String(sTempSettingsPath + "/serverpath.txt"); }},
+      {9, [&] { sServerPath = settings::ReadServerPathFile(sTempSettingsPath + "/serverpath.txt"); }},
       {10, [&] { sArchivePath = sServerPath + "/FilesToArchive/" + CurrentUser(); }},
       {11, [&] { sTargetPath = sArchivePath; }},
       {12, [&] { sTempPath = sTempSettingsPath + "/ScanTemp"; }},

@@ -7,6 +7,7 @@
 #include "base/window/frmScanner.h"
 #include "destinations/FolderPicker.h"
 #include "diagnostics/Reported.h"
+#include "settings/PathMap.h"
 #include "settings/SpecialFolders.h"
 #include "settings/TextFiles.h"
 
@@ -27,7 +28,7 @@ bool SwitchRemoteOff(frmScanner& window, Step& step) {
   window.sRemoteScanPath.clear();
   window.mnuRemoteScan.SetValue(0);
   step(4);
-  window.sServerPath = File2String(window.sTempSettingsPath + "/serverpath.txt");
+  window.sServerPath = settings::ReadServerPathFile(window.sTempSettingsPath + "/serverpath.txt");
   LogEntry(15, "<mnuRemoteScan_Click>  sServerPath='" + window.sServerPath + "'");
   step(5);
   Ports().desktop->MsgBox(kRestartMessage, vbOKOnly, "Re-Start Program");

@@ -1,12 +1,12 @@
 // The "Scan to User" list: one entry per user folder under the users' root, and the
 // delivery folder of the entry picked.
-#include <optional>
 #include <vector>
 
 #include "base/AppTitle.h"
 #include "base/Ports.h"
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
+#include "destinations/UserFolders.h"
 #include "diagnostics/Reported.h"
 #include "settings/SpecialFolders.h"
 
@@ -41,23 +41,6 @@ std::string FirstCharacters(const std::string& text, size_t count) {
   return text;
 }
 
-// The sub-folder of root whose name is the entry's, found without regard to letter case
-// (the list shows names in capitals; the file system tells case apart). Of folders that
-// differ only in case the first in listing order is taken, and the log says so.
-std::optional<std::string> UserFolder(const std::string& root, const std::string& entry) {
-  FileSystem& fs = *Ports().fs;
-  if (!fs.FolderExists(root)) return std::nullopt;
-  std::vector<std::string> matches;
-  for (const std::string& name : fs.ListFolders(root))
-    if (EqualsIgnoreCase(name, entry)) matches.push_back(name);
-  if (matches.empty()) return std::nullopt;
-  if (matches.size() > 1)
-    LogEntry(15, "<cmbScanTo_Click>  " + std::to_string(matches.size()) +
-                     " folders differ only in letter case; the first is taken.  Path='" + root + "/" + matches[0] +
-                     "'");
-  return matches[0];
-}
-
 }  // namespace
 
 void frmScanner::LoadUserList() {
@@ -88,6 +71,9 @@ void frmScanner::LoadUserList() {
       cmbScanTo.AddItem("Local Inbox");
       cmbScanTo.SetText("Local Inbox");
       sSendToUser = "LOCAL INBOX";
+      // The shown "Local Inbox" delivers into the account's inbox in whatever case its
+      // folder is named.
+      sTargetPath = destinations::LocalInboxPath(sArchivePath, "LoadUserList");
       users = fs.ListFolders(path);
     }
     step(3);
@@ -105,13 +91,13 @@ void frmScanner::cmbScanTo_Click() {
     step(2);
     if (UCase(sSendToUser) == "LOCAL INBOX") {
       sSendToUser = "Local Inbox";
-      sTargetPath = sArchivePath;
+      sTargetPath = destinations::LocalInboxPath(sArchivePath, "cmbScanTo_Click");
     } else {
       step(3);
       const std::string root = sRemoteScanPath.empty() ? LocalUsersRoot(sServerPath) : sServerPath;
       // The listed user's own folder, whatever the case of its name and however long it
       // is; the name built from sSendToUser only when no such folder is there.
-      sTargetPath = root + "/" + UserFolder(root, entry).value_or(sSendToUser);
+      sTargetPath = root + "/" + destinations::FindUserFolder(root, entry, "cmbScanTo_Click").value_or(sSendToUser);
     }
     step(5);
     CheckWatchpath();

@@ -6,6 +6,7 @@
 #include "base/Ports.h"
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
+#include "destinations/UserFolders.h"
 #include "diagnostics/Reported.h"
 #include "jobs/Delivery.h"
 #include "jobs/DiskRoom.h"
@@ -168,7 +169,12 @@ void CloseForLocalOcr(frmScanner& w, Step& step, CloseProgress& progress) {
 void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   const std::string jobFolder = CurrentJobFolder(w);
   step(41);
-  const std::string user = EqualsIgnoreCase(w.sSendToUser, "LOCAL INBOX") ? CurrentUser() : w.sSendToUser;
+  // The user's real folder name: the account's for "Local Inbox", else the name of the
+  // delivery folder the pick found, whose start sSendToUser is (cut and changed in case).
+  const std::string picked = w.sTargetPath.substr(w.sTargetPath.rfind('/') + 1);
+  const std::string user = EqualsIgnoreCase(w.sSendToUser, "LOCAL INBOX") ? CurrentUser()
+                           : StartsWithIgnoreCase(picked, w.sSendToUser) ? picked
+                                                                         : w.sSendToUser;
   step(42);
   w.CheckWatchpath();
   step(43);
@@ -176,7 +182,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   step(44);
   // Without a watch folder the queue folder would lie at the root of the file system.
   if (w.sWatchPath.empty()) throw StationError(kErrPathNotFound, "Path not found");
-  const std::string queue = w.sWatchPath + "/" + user;
+  const std::string queue = destinations::UserFolderPath(w.sWatchPath, user, "CmdCloseJob_Click");
   const std::string name = getUniqueFileName(queue, base, "tif", false);
   step(45);
   const std::string image = jobFolder + "/image.tif";

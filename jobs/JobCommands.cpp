@@ -6,6 +6,7 @@
 #include "jobs/JobRoute.h"
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
+#include "ocr/JobTicket.h"
 #include "settings/TextFiles.h"
 
 namespace folvex {
@@ -44,7 +45,10 @@ void frmScanner::CmdStartJob_Click() {
         sJobName = title.value_or("");
       }
       step(6);
-      Scan();
+      if (ocr::JobTicketCarries(*this))
+        Scan();
+      else
+        form.SetWidth(kNarrowWidth);
     }
     step(7);
     LogEntry(15, "</CmdStartJob_Click>  End.");

@@ -7,6 +7,7 @@
 #include "diagnostics/ErrorReport.h"
 #include "jobs/ScanWorkFolder.h"
 #include "ocr/HandOff.h"
+#include "ocr/JobTicket.h"
 #include "ocr/ProcessList.h"
 #include "settings/TextFiles.h"
 
@@ -37,6 +38,11 @@ void frmScanner::PrepareOcrJob() {
 
 void frmScanner::WriteJobTicket(const std::string& jobFolder) {
   if (bAddPages || !TextRecognitionOn(*this)) return;
+  // The job start refuses such a job; no ticket at all is better than a shifted one.
+  if (const std::string refusal = ocr::TicketRefusal(*this); !refusal.empty()) {
+    LogEntry(1, "<Scan>  No job ticket written.  " + refusal);
+    return;
+  }
   if (EqualsIgnoreCase(sSendToUser, "Local Inbox")) sSendToUser = CurrentUser();
   std::string sJobString = chkAutoRotate.Value() == 1 ? "AutoRotateON" : "AutoRotateOFF";
   sJobString += ";" + sSendToUser + ";" + sOCRLanguage + ";" + TrimOption(*this) + ";FromScan";

@@ -1,24 +1,60 @@
 // Starting the local OCR program: at scanner set-up, at a job start and once a second
 // while text recognition is locally on.
+#include <map>
+#include <optional>
+
 #include "base/Ports.h"
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
+#include "diagnostics/StationError.h"
 #include "ocr/HandOff.h"
 #include "ocr/ProcessList.h"
 #include "settings/TextFiles.h"
 
 namespace folvex {
 
-// Failures go to the caller, whose handler reports them.
+namespace {
+
+// The program files that could not be started, as they were then. The tick tries a
+// file again only once it has changed, so the failure is told once, not every second.
+std::map<std::string, std::optional<settings::FileVersion>>& FailedStarts() {
+  static std::map<std::string, std::optional<settings::FileVersion>> failed;
+  return failed;
+}
+
+void TellStartFailed(const std::string& program, const StationError& error) {
+  LogEntry(1, "<LaunchLocalOcr>  FolvexOcr.exe could not be started.  Program='" + program + "'   " +
+                  std::to_string(error.number()) + " - " + error.description());
+  Ports().desktop->MsgBox(
+      "The local OCR program " + program + " could not be started: " + error.description() +
+          ".\r\n\r\nIt must be a program for this computer (a Linux program, or a script whose first line starts "
+          "with \"#!\") that may be executed. Jobs for text recognition wait in the scan work folder; the station "
+          "tries again once the program file has been changed. Otherwise, consult with your System Administrator.",
+      vbOKOnly, "OCR Program Not Started");
+}
+
+}  // namespace
+
+// Failures other than the start itself go to the caller, whose handler reports them.
 void frmScanner::LaunchLocalOcr(bool atJobStart) {
   if (!EqualsIgnoreCase(sOCRMode, "Local")) return;
   const std::string program = Ports().platform->ProgramFolder() + "/" + kLocalOcrProgram;
   // A missing program is not reported: jobs then wait in the scan work folder.
   if (!Ports().fs->FileExists(program) || ProgramLoaded("FolvexOCR.exe")) return;
+  auto& failed = FailedStarts();
+  const std::optional<settings::FileVersion> stamp = settings::VersionOf(program);
+  if (const auto known = failed.find(program); known != failed.end() && known->second == stamp) return;
   String2File("", sTempSettingsPath + "/" + kRunMarker);
   if (atJobStart) LogEntry(15, "<Scan>  Launch FolvexOCR.  Shell (" + program + ")");
-  Ports().platform->StartProgram(program);
+  try {
+    Ports().platform->StartProgram(program);
+    failed.erase(program);
+  } catch (const StationError& error) {
+    // Recorded before the box: ticks that run while it is open do not try again.
+    failed[program] = stamp;
+    TellStartFailed(program, error);
+  }
 }
 
 }  // namespace folvex

@@ -5,7 +5,9 @@
 #include "base/Ports.h"
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
+#include "destinations/UserFolders.h"
 #include "diagnostics/Reported.h"
+#include "ocr/HandOff.h"
 #include "settings/TextFiles.h"
 
 namespace folvex {
@@ -13,6 +15,24 @@ namespace folvex {
 namespace {
 // The local OCR module is installed when this library is in the program folder.
 constexpr const char* kOcrModule = "RTK.dll";
+// A status file the remote OCR side left in the signed-in user's queue folder in an
+// earlier run goes once the watch folder is known: the one the server's list chose, or
+// the remote scan root, which is the watch folder whenever it is set. Without a watch
+// folder nothing is removed (never a file at the root of the file system). Failures are
+// ignored, as for the working folder's copy of the file.
+void RemoveWatchFolderMessage(const frmScanner& form) {
+  const std::string watch = form.sWatchPath.empty() ? form.sRemoteScanPath : form.sWatchPath;
+  if (watch.empty()) return;
+  IgnoringFailure([&] {
+    const auto queue = destinations::FindUserFolder(watch, CurrentUser(), "");
+    if (!queue) return;
+    const std::string message = watch + "/" + *queue + "/" + kOcrMessageFile;
+    if (!FileExists(message)) return;
+    Ports().fs->DeleteFile(message);
+    LogEntry(15, "<Form_Load>  Removed.  '" + message + "'");
+  });
+}
+
 }  // namespace
 
 // Runs inside start-up, whose own handling takes any failure.
@@ -34,6 +54,7 @@ void frmScanner::ChooseOcrMode() {
     chkOCR.SetValue(1);
   }
   LogEntry(1, "<Form_Load>  sOCRMode='" + sOCRMode + "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
+  RemoveWatchFolderMessage(*this);
 }
 
 void frmScanner::chkOCR_Click() {

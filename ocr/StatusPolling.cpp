@@ -1,6 +1,7 @@
 // The one-second tick: the OCR side's status in txtOCR, the local OCR program kept
 // running, a pending cancel turned into a question, and the progress bar of a transfer.
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "base/Ports.h"
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
+#include "destinations/UserFolders.h"
 #include "diagnostics/Reported.h"
 #include "ocr/HandOff.h"
 #include "settings/TextFiles.h"
@@ -36,28 +38,41 @@ std::string RemoveAllIgnoreCase(const std::string& text, const std::string& part
   return rest + text.substr(from);
 }
 
-// The entry of folder named name, letter case ignored (the exact name first); empty
-// text when there is none.
-std::string FindIgnoringCase(const std::string& folder, const std::string& name, bool isFolder) {
+// The file of folder named name, letter case ignored (the exact name first).
+bool FileExistsIgnoringCase(const std::string& folder, const std::string& name) {
   FileSystem& fs = *Ports().fs;
-  const std::string exact = folder + "/" + name;
-  if (isFolder ? fs.FolderExists(exact) : fs.FileExists(exact)) return exact;
-  std::vector<std::string> entries;
+  if (fs.FileExists(folder + "/" + name)) return true;
   try {
-    entries = isFolder ? fs.ListFolders(folder) : fs.ListFiles(folder);
+    for (const std::string& entry : fs.ListFiles(folder))
+      if (EqualsIgnoreCase(entry, name)) return true;
   } catch (...) {
-    return "";  // an unreadable folder holds nothing that can be found
+    // an unreadable folder holds nothing that can be found
   }
-  for (const std::string& entry : entries)
-    if (EqualsIgnoreCase(entry, name)) return folder + "/" + entry;
-  return "";
+  return false;
 }
 
 // The remote OCR service removes the marker of the signed-in user's queue folder once
 // it has taken the queued job.
 bool QueueMarkerPresent(const std::string& watchPath) {
-  const std::string queue = FindIgnoringCase(watchPath, CurrentUser(), true);
-  return !queue.empty() && !FindIgnoringCase(queue, kQueueMarker, false).empty();
+  const auto queue = destinations::FindUserFolder(watchPath, CurrentUser(), "");
+  return queue && FileExistsIgnoringCase(watchPath + "/" + *queue, kQueueMarker);
+}
+
+// The most the OCR box holds: a text box of the window takes at most 64 KB of text, and
+// the OCR program's status file may have grown far beyond that.
+constexpr size_t kOcrBoxBytes = 65535;
+
+// The status file as last shown, so that an unchanged file is not read again each
+// second.
+struct ShownStatus {
+  std::string path;
+  std::optional<settings::FileVersion> version;
+  std::string text;
+};
+
+ShownStatus& LastShownStatus() {
+  static ShownStatus shown;
+  return shown;
 }
 
 }  // namespace
@@ -77,6 +92,9 @@ void frmScanner::Timer1_Timer() {
     }
     step(4);
     if (bCancelRequested) {
+      // The request is taken before asking: ticks that run while the question is open
+      // (and while the cancel itself waits) neither ask again nor cancel again.
+      bCancelRequested = false;
       if (Ports().desktop->MsgBox("Are you sure that you want to cancel the current scan job?", vbYesNo,
                                   kAppTitle) == vbYes)
         CancelJob();
@@ -108,7 +126,12 @@ void frmScanner::UpdateMessage() {
   const bool local = EqualsIgnoreCase(sOCRMode, "Local");
   IgnoringFailure([&] {
     const std::string message = sTempSettingsPath + "/" + kOcrMessageFile;
-    if (local && FileExists(message)) txtOCR.SetText(File2String(message));
+    if (!local || !FileExists(message)) return;
+    ShownStatus& shown = LastShownStatus();
+    const std::optional<settings::FileVersion> version = settings::VersionOf(message);
+    if (version && shown.path == message && shown.version == version && txtOCR.Text() == shown.text) return;
+    txtOCR.SetText(settings::FileStart(message, kOcrBoxBytes));
+    shown = {message, version, txtOCR.Text()};
   });
   IgnoringFailure([&] {
     if (!EqualsIgnoreCase(sOCRMode, "Remote") || QueueMarkerPresent(sWatchPath)) return;

@@ -14,6 +14,7 @@
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
+#include "settings/PathMap.h"
 #include "settings/TextFiles.h"
 
 namespace folvex {
@@ -57,7 +58,8 @@ bool frmScanner::CheckWatchpath() {
   for (const std::string& line : lines) {
     if (line.empty()) continue;
     IgnoringFailure([&] {
-      const std::vector<std::string> fields = Split(line, ";");
+      std::vector<std::string> fields = Split(line, ";");
+      fields[0] = settings::PathFromServerFile(fields[0], list);
       if (!Ports().fs->FolderExists(fields[0])) return;
       if (fields.size() < 2) {
         sWatchPath = fields[0];

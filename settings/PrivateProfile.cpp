@@ -129,6 +129,28 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
   return cut(defaultValue);
 }
 
+namespace settings {
+
+std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(const std::string& section,
+                                                                          const std::string& file) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::string content;
+  if (ReadWhole(file, content) != FileState::Read) return entries;
+  const std::vector<Line> lines = Parse(content).lines;
+  const auto range = FindSection(lines, section);
+  if (!range) return entries;
+  for (size_t i = range->header + 1; i < range->end; ++i) {
+    const std::string& text = lines[i].text;
+    const size_t equals = text.find('=');
+    const std::string key = equals == std::string::npos ? "" : TrimBlanks(text.substr(0, equals));
+    if (key.empty() || key[0] == ';') continue;
+    entries.emplace_back(key, TrimBlanks(text.substr(equals + 1)));
+  }
+  return entries;
+}
+
+}  // namespace settings
+
 bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
                                const std::string& file) {
   // An existing file that cannot be read, or is read-only, is left as it is: writing

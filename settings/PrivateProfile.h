@@ -5,6 +5,8 @@
 // end with CR LF. A UTF-8 byte-order mark at the start is skipped and kept. A write leaves every line it does not concern byte for byte as it was, and
 // replaces the file in one step, so that a failed write leaves the old file whole.
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace folvex {
 
@@ -12,6 +14,16 @@ namespace folvex {
 // when the file, section or key is missing; at most bufferSize - 1 characters.
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, size_t bufferSize, const std::string& file);
+
+namespace settings {
+
+// The key=value lines of section, in file order (names and values trimmed of blanks; a
+// key's value is the text after its first "="); none when the file or section is
+// missing.
+std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(const std::string& section,
+                                                                          const std::string& file);
+
+}  // namespace settings
 
 // Writes key=value into section, creating the file (its folder must exist), appending a
 // missing section at the end and a missing key at the end of its section, or replacing

@@ -9,6 +9,7 @@
 #include "base/XdgFolders.h"
 #include "diagnostics/Reported.h"
 #include "settings/IniFile.h"
+#include "settings/PrivateProfile.h"
 #include "settings/TextFiles.h"
 
 namespace folvex {
@@ -26,13 +27,10 @@ std::string UserConfigFolder() { return XdgConfigHome(Ports().platform->HomeFold
 
 std::string UserSetupIniPath() { return UserConfigFolder() + "/Setup.ini"; }
 
+// The whole value: a path is read back as long as it was saved, not cut to an INI
+// buffer.
 std::optional<std::string> ReadKey(const std::string& file, const std::string& key) {
-  CIniFile ini;
-  ini.SetPath(file);
-  ini.SetSection(kSection);
-  ini.SetKey(key);
-  ini.SetDefault(kAbsent);
-  std::string value = ini.Value();
+  std::string value = GetPrivateProfileString(kSection, key, kAbsent, std::string::npos, file);
   if (value == kAbsent) return std::nullopt;
   return value;
 }
@@ -192,5 +190,14 @@ bool SaveRemoteScanPath(const std::string& sRemoteScanPath) {
 bool FitsSetupIni(const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; }
 
 std::string FixedRemoteFolder() { return Ports().platform->HomeFolder() + "/FolvexScan"; }
+
+namespace settings {
+
+std::vector<std::string> SetupIniFiles(bool userFirst) {
+  if (userFirst) return {UserSetupIniPath(), SetupIniPath()};
+  return {SetupIniPath(), UserSetupIniPath()};
+}
+
+}  // namespace settings
 
 }  // namespace folvex

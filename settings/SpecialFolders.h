@@ -5,6 +5,7 @@
 // win; together they count as one file.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace folvex {
 
@@ -27,5 +28,13 @@ bool SaveRemoteScanPath(const std::string& sRemoteScanPath);
 bool FitsSetupIni(const std::string& value);
 // The fixed folder that remote users of a terminal session choose: $HOME/FolvexScan.
 std::string FixedRemoteFolder();
+
+namespace settings {
+
+// The two Setup.ini files: the program folder's and the user's own, in that order, or
+// the user's first.
+std::vector<std::string> SetupIniFiles(bool userFirst);
+
+}  // namespace settings
 
 }  // namespace folvex

@@ -1,14 +1,17 @@
 #include "settings/TextFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <thread>
 
 #include "base/Ports.h"
 #include "base/RawIo.h"
+#include "base/ReplaceFile.h"
 #include "base/Text.h"
 #include "diagnostics/Reported.h"
 
@@ -32,6 +35,25 @@ class Retry {
  private:
   int count_ = 0;
 };
+
+// The errors of a file that cannot be opened or created.
+bool CouldNotOpen(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+    case ENOENT:
+    case ENOTDIR:
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+    case EINTR:
+    case EMFILE:
+    case ENFILE:
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
@@ -63,29 +85,60 @@ bool String2File(const std::string& text, const std::string& path) {
   RunReported("String2File", [&](Step& step) {
     Retry retry;
     step(3);
-    if (FileExists(path)) {
-      try {
-        Ports().fs->DeleteFile(path);  // a read-only file is not forced
-      } catch (const StationError&) {
-        return;
-      }
-    }
+    // A read-only file is not forced.
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) return;
     step(4);
-    int fd;
-    while ((fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) < 0)
-      if (!retry.Again()) return;
-    step(5);
-    if (!WriteAll(fd, text)) {
-      close(fd);
-      return;
+    // Written beside the file, flushed and renamed over it: the OCR programs see the
+    // whole new text or the old file, never an empty or cut one.
+    while (!ReplaceFile(path, text)) {
+      // Only a file that could not be made is tried again (a short lock, a folder
+      // being made); a failed write, flush or close (a full disk, a size limit, a
+      // failing server) is final.
+      if (!CouldNotOpen(errno) || !retry.Again()) return;
     }
-    step(6);
-    // Closed once, and a failed close is a failed write: the data may not be on disk.
-    if (close(fd) != 0) return;
     written = true;
   });
   return written;
 }
+
+namespace settings {
+
+std::string FileStart(const std::string& path, size_t maxBytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string text(maxBytes, '\0');
+  size_t filled = 0;
+  while (filled < maxBytes) {
+    const ssize_t n = read(fd, text.data() + filled, maxBytes - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    filled += static_cast<size_t>(n);
+  }
+  close(fd);
+  text.resize(filled);
+  if (filled == maxBytes) {
+    // Drop a character whose last bytes lie beyond the bound.
+    size_t start = filled;
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+    if (start > 0 && static_cast<unsigned char>(text[start - 1]) >= 0xC0) {
+      const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+      const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      if (filled - (start - 1) < length) text.resize(start - 1);
+    }
+  }
+  return text;
+}
+
+std::optional<FileVersion> VersionOf(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  const auto nanoseconds = [](const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; };
+  return FileVersion{st.st_dev, st.st_ino, static_cast<unsigned long long>(st.st_size), st.st_mode,
+                     nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+}  // namespace settings
 
 bool FileExists(const std::string& path) {
   try {

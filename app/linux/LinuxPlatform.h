@@ -2,10 +2,13 @@
 // The platform port on Linux: /proc/self/exe, XDG folders, getpwuid, the local clock
 // (which tests can set), a seeded generator, a flock-based single-instance lock, the
 // process list from /proc and programs started with posix_spawn.
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/linux/RunningPrograms.h"
 #include "ports/Platform.h"
@@ -51,6 +54,13 @@ class LinuxPlatform : public Platform {
   std::mt19937 generator_;
   int lockFd_ = -1;
   RunningPrograms runningPrograms_;
+  // The programs this process started, while they live: each counts as running under
+  // the path it was started from, whatever /proc shows for it.
+  struct StartedProgram {
+    std::string path;
+    std::shared_ptr<std::atomic<bool>> alive;
+  };
+  std::vector<StartedProgram> started_;
 };
 
 }  // namespace folvex

@@ -44,6 +44,8 @@ int32_t LinuxPlatform::PlatformId() {
 
 void LinuxPlatform::ListRunningPrograms(const std::function<void(std::string_view name)>& visit) {
   runningPrograms_.Visit(visit);
+  std::erase_if(started_, [](const StartedProgram& program) { return !*program.alive; });
+  for (const StartedProgram& program : started_) visit(program.path);
 }
 
 void LinuxPlatform::StartProgram(const std::string& path) {
@@ -63,12 +65,18 @@ void LinuxPlatform::StartProgram(const std::string& path) {
   char* argv[] = {program.data(), nullptr};
   pid_t pid = 0;
   const int err = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv, environ);
+  // A file of another system (a Windows program) is no error the station has a number
+  // for; its description says what is wrong.
+  if (err == ENOEXEC) throw StationError(kErrPathFileAccess, "Exec format error, not a program this system can run");
   if (err != 0) throw ErrorFromErrno(err);
   // Nobody waits for the program; this thread collects its exit status when it ends, so
   // that no zombie is left behind.
-  std::thread([pid] {
+  auto alive = std::make_shared<std::atomic<bool>>(true);
+  started_.push_back({path, alive});
+  std::thread([pid, alive] {
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
+    *alive = false;
   }).detach();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "diagnostics/StationError.h"
 
@@ -27,18 +28,39 @@ bool IsProcessId(const char* name) {
   return true;
 }
 
-// The first argument of a process (up to its NUL); empty when it has none or it
-// cannot be read.
-std::string FirstArgument(int procFd, const char* pid) {
+// The arguments of a process (argv[0] first); none when they cannot be read.
+std::vector<std::string> Arguments(int procFd, const char* pid) {
   char path[32];
   std::snprintf(path, sizeof path, "%s/cmdline", pid);
   const int fd = openat(procFd, path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "";
-  char buffer[PATH_MAX];
+  if (fd < 0) return {};
+  char buffer[2 * PATH_MAX];
   const ssize_t count = read(fd, buffer, sizeof buffer);
   close(fd);
-  if (count <= 0) return "";
-  return std::string(buffer, strnlen(buffer, static_cast<size_t>(count)));
+  std::vector<std::string> arguments;
+  for (ssize_t at = 0; at < count && arguments.size() < 3;) {
+    const size_t length = strnlen(buffer + at, static_cast<size_t>(count - at));
+    arguments.emplace_back(buffer + at, length);
+    at += static_cast<ssize_t>(length) + 1;
+  }
+  return arguments;
+}
+
+// The script an interpreter runs: a "#!" file is started as the interpreter with the
+// script's path as its first argument (after one option the "#!" line may give). Empty
+// when the process runs no script.
+std::string ScriptPath(int procFd, const char* pid, const std::vector<std::string>& arguments) {
+  size_t at = 1;
+  if (at < arguments.size() && arguments[at].rfind('-', 0) == 0) ++at;
+  if (at >= arguments.size() || arguments[at].empty()) return "";
+  const std::string& script = arguments[at];
+  const std::string opened = script[0] == '/' ? script : std::string(pid) + "/cwd/" + script;
+  const int fd = openat(procFd, opened.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return "";
+  char start[2] = {};
+  const bool isScript = read(fd, start, 2) == 2 && start[0] == '#' && start[1] == '!';
+  close(fd);
+  return isScript ? script : "";
 }
 
 }  // namespace
@@ -70,11 +92,16 @@ void RunningPrograms::Visit(const std::function<void(std::string_view name)>& vi
       known.executable.assign(exe);
       known.firstSeen = now;
     }
-    if (changed || now - known.firstSeen < kStarting) known.argument = FirstArgument(procFd, entry->d_name);
+    if (changed || now - known.firstSeen < kStarting) {
+      const std::vector<std::string> arguments = Arguments(procFd, entry->d_name);
+      known.argument = arguments.empty() ? "" : arguments[0];
+      known.script = ScriptPath(procFd, entry->d_name, arguments);
+    }
     known.walk = walk;
 
     visit(known.executable);
     if (!known.argument.empty()) visit(known.argument);
+    if (!known.script.empty()) visit(known.script);
   }
   closedir(proc);
   std::erase_if(known_, [walk](const auto& item) { return item.second.walk != walk; });

@@ -1,6 +1,6 @@
 #pragma once
-// The running programs as /proc shows them: each process's executable path and its
-// first argument. A process whose executable cannot be read (another user's, a kernel
+// The running programs as /proc shows them: each process's executable path, its first
+// argument, and the script it runs when it is an interpreter started by a "#!" file. A process whose executable cannot be read (another user's, a kernel
 // thread, one that has ended) is skipped.
 //
 // The walk runs once a second, and opening a process's arguments costs more than the
@@ -22,8 +22,8 @@ namespace folvex {
 
 class RunningPrograms {
  public:
-  // Calls visit with the executable path, then the first argument (when it has one), of
-  // every running process that can be read. Throws StationError when /proc cannot be read.
+  // Calls visit with the executable path, then the first argument (when it has one), then
+  // the script it runs (when it runs one), of every running process that can be read. Throws StationError when /proc cannot be read.
   void Visit(const std::function<void(std::string_view name)>& visit);
 
  private:
@@ -31,6 +31,7 @@ class RunningPrograms {
     ino_t inode = 0;
     std::string executable;
     std::string argument;
+    std::string script;
     std::chrono::steady_clock::time_point firstSeen;
     uint64_t walk = 0;
   };

@@ -131,16 +131,16 @@ TEST_F(StartUpTest, AFreshHomeGetsItsWorkingFoldersLogAndFirstControlStates) {
   EXPECT_TRUE(scanners.calls.empty());  // ended at once, without the shutdown
 }
 
-TEST_F(StartUpTest, ServerPathIsTakenUnchangedAndAnOldWorkspaceIsReplaced) {
-  WriteServerPath(dm + "\r\n");
+TEST_F(StartUpTest, ServerPathEndsBeforeItsLineBreakAndAnOldWorkspaceIsReplaced) {
+  WriteServerPath(dm + "\r\n");  // what a Windows "echo" writes; "\n" alone is the same
   WriteFile(Working() / "ScanTemp/job4/image.tif", "old page");
   WriteFile(Working() / "MessageSC.txt", "old message");
   WriteFile(Working() / "ScanErrors/kept.pdf", "kept");
   frmScanner window;
   window.Form_Load();
 
-  EXPECT_EQ(window.sServerPath, dm + "\r\n");
-  EXPECT_EQ(window.sArchivePath.rfind(dm + "\r\n/FilesToArchive/", 0), 0u);
+  EXPECT_EQ(window.sServerPath, dm);
+  EXPECT_EQ(window.sArchivePath.rfind(dm + "/FilesToArchive/", 0), 0u);
   EXPECT_EQ(window.sTargetPath, window.sArchivePath);
   EXPECT_TRUE(fs::is_empty(Working() / "ScanTemp"));
   EXPECT_FALSE(fs::exists(Working() / "MessageSC.txt"));

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "diagnostics/StationError.h"
+#include "ocr/JobTicket.h"
 #include "tests/ocr/OcrTestSupport.h"
 
 namespace folvex::test {
@@ -72,6 +73,40 @@ TEST_F(JobStartTest, NoTicketWhileTextRecognitionIsOffOrForAddedPages) {
   form.bAddPages = true;
   form.WriteJobTicket(folder.string());
   EXPECT_FALSE(fs::exists(folder / "Jobfile.dat"));
+}
+
+TEST_F(JobStartTest, NoValueMayAddOrShiftATicketField) {
+  struct Case {
+    const char* what;
+    const char* user;
+    const char* title;
+    const char* named;  // what the refusal names
+  };
+  const Case cases[] = {
+      {"user folder with ;", "Smith; j", "Invoice", "user folder \"Smith; j\""},
+      {"user folder with a line break", "Smith\nJ", "Invoice", "user folder"},
+      {"title with ;", "Clerk1", "Invoice; 42", "document title \"Invoice; 42\""},
+      {"title with CR LF", "Clerk1", "Invoice\r\n42", "document title"},
+  };
+  SetOcrState("Remote", true, "Text Recognition is ON/Remote");
+  form.chkRequestName.SetValue(1);
+  int job = 0;
+  for (const Case& c : cases) {
+    form.sSendToUser = c.user;
+    form.sJobName = c.title;
+    const std::string refusal = ocr::TicketRefusal(form);
+    EXPECT_NE(refusal.find(c.named), std::string::npos) << c.what << ": " << refusal;
+    const fs::path folder = fs::path(scanTemp) / ("job" + std::to_string(++job));
+    fs::create_directories(folder);
+    form.WriteJobTicket(folder.string());
+    EXPECT_FALSE(fs::exists(folder / "Jobfile.dat")) << c.what << ": no ticket rather than a shifted one";
+  }
+  // A title is carried only when it is asked for.
+  form.chkRequestName.SetValue(0);
+  EXPECT_EQ(ocr::TicketRefusal(form), "");
+  form.sSendToUser = "Smith; j";
+  SetOcrState("Local", false, "Text Recognition is OFF");
+  EXPECT_EQ(ocr::TicketRefusal(form), "") << "no ticket without text recognition";
 }
 
 // Without a running local OCR program a job start removes only what is kept elsewhere or

@@ -111,5 +111,48 @@ TEST_F(LocalOcrLaunchTest, ScannerSetUpStartsTheProgramOnceAndWritesRunMarkerTwi
   EXPECT_EQ(runWrites.Count(), 3);
 }
 
+TEST_F(LocalOcrLaunchTest, AScriptThatTakesNoJobIsStartedOnceInTenSeconds) {
+  InstallScript("while :; do sleep 1; done\n");
+  SetLocalOcrOn();
+  for (int tick = 0; tick < 10; ++tick) {
+    form.Timer1_Timer();
+    std::this_thread::sleep_for(1s);
+  }
+  EXPECT_EQ(StartedStandIns().size(), 1u);
+  EXPECT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
+}
+
+TEST_F(LocalOcrLaunchTest, AProgramThatCannotStartIsToldOnceAndTriedAgainOnlyOnceItChanges) {
+  struct Case {
+    const char* what;
+    std::string content;
+    fs::perms perms;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no execute bit", "#!/bin/sh\n", fs::perms::owner_read | fs::perms::owner_write, "Permission denied"},
+      {"a Windows program", std::string("MZ\x90\0\3\0\0\0PE\0\0", 14), fs::perms::owner_all, "Exec format error"},
+  };
+  StartLog();
+  SetLocalOcrOn();
+  const std::string program = InstallScript("");
+  for (const Case& c : cases) {
+    desktop.messages.clear();
+    WriteFile(program, c.content);
+    fs::permissions(program, c.perms);
+    for (int tick = 0; tick < 3; ++tick) form.Timer1_Timer();
+    ASSERT_EQ(desktop.messages.size(), 1u) << c.what;
+    EXPECT_EQ(desktop.messages[0].title, "OCR Program Not Started") << c.what;
+    EXPECT_NE(desktop.messages[0].text.find(program + " could not be started: " + c.reason), std::string::npos)
+        << desktop.messages[0].text;
+    EXPECT_NE(LogText().find("FolvexOcr.exe could not be started."), std::string::npos) << c.what;
+  }
+  // Mended: the next tick starts it, without another box.
+  InstallScript("sleep 30\n");
+  form.Timer1_Timer();
+  EXPECT_EQ(WaitForStandIns(1).size(), 1u);
+  EXPECT_EQ(desktop.messages.size(), 1u);
+}
+
 }  // namespace
 }  // namespace folvex::test

@@ -32,7 +32,7 @@ WriteCounter::WriteCounter(const std::string& folder, const std::string& name)
     : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(name) {
   // Creations and deletions are watched too: the kernel merges identical events that
   // follow each other unread, so two writes in a row would count as one.
-  if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_CREATE | IN_DELETE) < 0)
+  if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE) < 0)
     ADD_FAILURE() << "cannot watch " << folder;
 }
 
@@ -46,7 +46,7 @@ int WriteCounter::Count() {
   while ((length = read(fd_, buffer, sizeof buffer)) > 0) {
     for (char* at = buffer; at < buffer + length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(at);
-      if ((event->mask & IN_CLOSE_WRITE) && event->len > 0 && name_ == event->name) ++count_;
+      if ((event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) && event->len > 0 && name_ == event->name) ++count_;
       at += sizeof(inotify_event) + event->len;
     }
   }
@@ -85,6 +85,15 @@ std::string OcrTest::InstallStandIn(const std::string& name, const std::string& 
   WriteFile(target / "RTK.dll", "");
   standInFolders_.push_back(target.string());
   return (target / name).string();
+}
+
+std::string OcrTest::InstallScript(const std::string& body) {
+  const fs::path program = programFolder / "FolvexOcr.exe";
+  WriteFile(program, "#!/bin/sh\necho started $$ >> '" + (programFolder / "FolvexOcr.journal").string() + "'\n" + body);
+  fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  WriteFile(programFolder / "RTK.dll", "");
+  standInFolders_.push_back(programFolder.string());
+  return program.string();
 }
 
 std::vector<std::string> OcrTest::JournalLines(const std::string& folder) const {

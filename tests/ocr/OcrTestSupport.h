@@ -23,7 +23,8 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 // True once the process has ended and been collected (no zombie left).
 bool ProcessGone(pid_t pid);
 
-// Counts the completed writes of one file (inotify): each String2File is one.
+// Counts the completed writes of one file (inotify), written in place or renamed into
+// place: each String2File is one.
 class WriteCounter {
  public:
   WriteCounter(const std::string& folder, const std::string& name);
@@ -46,6 +47,9 @@ class OcrTest : public ScannerTest {
   // Copies the stand-in OCR program into folder (the program folder when empty) as name,
   // with RTK.dll beside it; its path.
   std::string InstallStandIn(const std::string& name = "FolvexOcr.exe", const std::string& folder = "");
+  // Writes an executable "#!/bin/sh" FolvexOcr.exe into the program folder, with RTK.dll
+  // beside it, that notes its start in the journal as the stand-in does, then runs body.
+  std::string InstallScript(const std::string& body);
   // The lines of the journal of the stand-in installed in folder (the program folder
   // when empty).
   std::vector<std::string> JournalLines(const std::string& folder = "") const;

@@ -100,5 +100,28 @@ TEST_F(ProcessListTest, AProgramThatCannotStartIsAFailureWithTheStationsNumber) 
   }
 }
 
+TEST_F(ProcessListTest, AScriptIsSeenByItsPathWhoeverStartedIt) {
+  // The kernel runs a "#!" file as its interpreter with the script's path as the first
+  // argument: neither the executable nor argv[0] names the program.
+  const std::string script = InstallScript("sleep 30\n");
+  const pid_t external = Spawn(script.c_str(), {script});
+  EXPECT_TRUE(WaitFor([] { return ProgramLoaded("FolvexOCR.exe"); }));
+  EndGroup(external);
+  EXPECT_TRUE(WaitFor([] { return !ProgramLoaded("FolvexOCR.exe"); }));
+}
+
+TEST_F(ProcessListTest, AProgramTheStationStartedCountsAsRunningWhileItLives) {
+  // It soon shows under another name altogether.
+  const std::string program = InstallScript("exec /bin/bash -c 'exec -a other-name sleep 30'\n");
+  platform->StartProgram(program);
+  const std::vector<pid_t> started = WaitForStandIns(1);
+  ASSERT_EQ(started.size(), 1u);
+  ASSERT_TRUE(WaitFor([&] { return ReadFile("/proc/" + std::to_string(started[0]) + "/cmdline").rfind("other-name", 0) == 0; }));
+  EXPECT_TRUE(ProgramLoaded("FolvexOCR.exe"));
+  kill(started[0], SIGKILL);
+  ASSERT_TRUE(WaitFor([&] { return ProcessGone(started[0]); }));
+  EXPECT_FALSE(ProgramLoaded("FolvexOCR.exe"));
+}
+
 }  // namespace
 }  // namespace folvex::test

@@ -1,8 +1,12 @@
 // The one-second tick and the OCR status it shows.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "ports/Desktop.h"
 #include "scanner/library/TwainScannerLibrary.h"
@@ -101,6 +105,109 @@ TEST_F(StatusPollingTest, YesToTheCancelQuestionCancelsTheJob) {
   EXPECT_EQ(form.nJobNumber, 6);
   EXPECT_EQ(form.TxtPages.Text(), "Pages: 0");
   EXPECT_EQ(form.lblStatus.Text(), "Current Scanner: Folvex Virtual Scanner");
+}
+
+// The peak memory of this process since the last reset, in kB.
+long PeakKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+bool ResetPeak() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+
+// Counts the opens of one file (inotify).
+class OpenCounter {
+ public:
+  explicit OpenCounter(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    inotify_add_watch(fd_, path.c_str(), IN_OPEN);
+  }
+  ~OpenCounter() { close(fd_); }
+  int Count() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+        ++count_;
+    return count_;
+  }
+
+ private:
+  int fd_;
+  int count_ = 0;
+};
+
+TEST_F(StatusPollingTest, AHugeStatusFileIsReadOnlyAsFarAsTheBoxShowsAndOnlyWhenItChanged) {
+  SetLocalOcrOn();
+  const std::string message = work + "/MessageSC.txt";
+  {
+    std::ofstream out(message, std::ios::binary);
+    const std::string line = "Batch 12: page 3 of 9 recognised, é\r\n";
+    const std::string chunk = [&] {
+      std::string text;
+      while (text.size() < (1 << 20)) text += line;
+      return text;
+    }();
+    for (int mb = 0; mb < 60; ++mb) out << chunk;
+  }
+  ASSERT_GE(fs::file_size(message), 60u << 20);
+  OpenCounter opens(message);
+  ASSERT_TRUE(ResetPeak()) << "the kernel cannot reset the peak memory";
+  const long before = PeakKilobytes();
+  for (int tick = 0; tick < 3; ++tick) form.UpdateMessage();
+  const long grown = PeakKilobytes() - before;
+
+  EXPECT_LT(grown, 4 * 1024) << "kB more at the peak while showing a 60 MB status file";
+  EXPECT_EQ(opens.Count(), 1) << "an unchanged file is not read again";
+  const std::string& shown = form.txtOCR.Text();
+  EXPECT_LE(shown.size(), 65535u);
+  EXPECT_GT(shown.size(), 60000u);
+  EXPECT_EQ(shown.rfind("Batch 12: page 3 of 9", 0), 0u);
+  EXPECT_NE(static_cast<unsigned char>(shown.back()) & 0xC0, 0xC0u) << "no character cut in two";
+
+  // The OCR program writes again: the new text shows at the next tick.
+  std::ofstream(message, std::ios::binary | std::ios::trunc) << "Batch 13 done";
+  form.UpdateMessage();
+  EXPECT_EQ(form.txtOCR.Text(), "Batch 13 done");
+  // The box emptied by a job start shows the same file again.
+  form.txtOCR.SetText("");
+  form.UpdateMessage();
+  EXPECT_EQ(form.txtOCR.Text(), "Batch 13 done");
+}
+
+TEST_F(StatusPollingTest, ACancelQuestionLeftOpenForFiveSecondsIsAskedOnceAndCancelsOnce) {
+  // The real box is modal: the window's timer goes on ticking while it is open.
+  struct SlowAnswer : ScriptedDesktop {
+    std::function<void()> whileOpen;
+    MsgBoxResult MsgBox(const std::string& text, int style, const std::string& title) override {
+      const MsgBoxResult answer = ScriptedDesktop::MsgBox(text, style, title);
+      if (whileOpen) whileOpen();
+      return answer;
+    }
+  } slow;
+  UseVirtualScanner();
+  PortSet used = Ports();
+  used.desktop = &slow;
+  ScopedPorts withSlowAnswer(used);
+  SetLocalOcrOn();
+  form.nJobNumber = 5;
+  form.nScanPageCount = 2;
+  WriteFile(fs::path(scanTemp) / "job5/image-1.tif", "page");
+  slow.msgBoxAnswers = {vbYes};
+  const auto opened = std::chrono::steady_clock::now();
+  slow.whileOpen = [&] {
+    while (std::chrono::steady_clock::now() - opened < 5s) {
+      form.Timer1_Timer();
+      std::this_thread::sleep_for(250ms);
+    }
+  };
+  form.bCancelRequested = true;
+  form.Timer1_Timer();
+
+  ASSERT_EQ(slow.messages.size(), 1u) << "one question at a time";
+  EXPECT_EQ(form.nJobNumber, 6) << "one cancel for the one Yes";
+  EXPECT_TRUE(fs::exists(fs::path(scanTemp) / "job5/CancelJob.000"));
+  EXPECT_FALSE(fs::exists(fs::path(scanTemp) / "job6")) << "no marker for a job that never started";
+  EXPECT_FALSE(form.bCancelRequested);
 }
 
 TEST_F(StatusPollingTest, TheProgressBarGrowsWhileATransferIsPending) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "settings/TextFiles.h"
 #include "tests/support/FailingClose.h"
 #include "tests/support/StationTest.h"
@@ -36,6 +38,7 @@ TEST_F(CloseFailureTest, String2FileReportsAFailedCloseAsAFailedWrite) {
     FailingClose failing("/Run.000");
     EXPECT_FALSE(String2File("marker", path));
     EXPECT_EQ(FailingClose::Failed(), 1);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "no marker that may not be on disk";
   }
   EXPECT_TRUE(HandlerFileOpen()) << "the retry closed a file a handler had just opened";
   EXPECT_TRUE(desktop.messages.empty());

@@ -116,6 +116,20 @@ TEST_F(LocationsTest, SaveRemoteScanPathWritesSetupIniKeepingAnEmptyValue) {
             "[DEFAULTPATHS]\r\nSettingsFolder=*My Documents*\r\nRemoteScanPath=\r\n");
 }
 
+TEST_F(LocationsTest, ALongRemoteScanPathIsReadBackWhole) {
+  // 300 bytes: longer than any INI buffer of 255.
+  fs::path remote = root;
+  while (remote.string().size() < 240) remote /= std::string(50, 'u');
+  remote /= std::string(300 - remote.string().size() - 1, 'v');
+  ASSERT_EQ(remote.string().size(), 300u);
+  fs::create_directories(remote);
+  WriteSetup("");
+  ASSERT_TRUE(SaveRemoteScanPath(remote.string()));
+  EXPECT_EQ(GetRemoteScanPath(), remote.string());
+  EXPECT_EQ(GetRemoteScanPath().size(), 300u);
+  EXPECT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
+}
+
 TEST_F(LocationsTest, TheUsersSetupIniWinsKeyByKeyEvenWithAnEmptyValue) {
   const fs::path remote = root / "remote";
   fs::create_directories(remote);

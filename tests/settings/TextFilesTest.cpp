@@ -1,5 +1,7 @@
 // Whole text files with their retries, and the wait that keeps the window responsive.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 
@@ -35,6 +37,32 @@ TEST_F(TextFilesTest, String2FileReplacesTheWholeFile) {
   EXPECT_TRUE(String2File("", path));
   EXPECT_EQ(ReadFile(path), "");
   EXPECT_TRUE(FileExists(path));
+}
+
+TEST_F(TextFilesTest, AMarkerWhoseWriteFailsIsWholeOrAbsent) {
+  // A size limit stops the write part-way, as a full disk does.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const std::filesystem::path job = root / "ScanTemp/job1";
+  const std::string kept = WriteFile(job / "EndOfJob.000", "3");
+  const std::string fresh = (job / "Jobfile.dat").string();
+  rlimit small = old;
+  small.rlim_cur = 4;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool replaced = String2File("12345678", kept);
+  const bool created = String2File("AutoRotateON;Smith;English;AutoTrimOFF;FromScan", fresh);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, SIG_DFL);
+
+  EXPECT_FALSE(replaced);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(ReadFile(kept), "3") << "the old marker stays whole";
+  EXPECT_FALSE(std::filesystem::exists(fresh)) << "no cut ticket";
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(job)) ++entries;
+  EXPECT_EQ(entries, 1u) << "no temporary file left behind";
+  EXPECT_TRUE(desktop.messages.empty());
 }
 
 TEST_F(TextFilesTest, String2FileLeavesAReadOnlyFileAsItIs) {

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace folvex::test {
 
@@ -26,7 +27,13 @@ bool PathEndsWithArmedSuffix(int fd) {
   path[n] = '\0';
   const size_t length = static_cast<size_t>(n);
   const size_t suffix = std::strlen(armedSuffix);
-  return length >= suffix && std::strcmp(path + length - suffix, armedSuffix) == 0;
+  if (length >= suffix && std::strcmp(path + length - suffix, armedSuffix) == 0) return true;
+  // A file written beside its target first ("<folder>/.<name>.new-...") counts too.
+  const char* const name = std::strrchr(armedSuffix, '/');
+  if (name == nullptr) return false;
+  const std::string beside = std::string(armedSuffix, static_cast<size_t>(name + 1 - armedSuffix)) + "." +
+                             (name + 1) + ".new-";
+  return std::strstr(path, beside.c_str()) != nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#include "ocr/JobTicket.h"
+
+#include "base/Ports.h"
+#include "base/Text.h"
+#include "diagnostics/ErrorReport.h"
+#include "ocr/HandOff.h"
+#include "settings/TextFiles.h"
+
+namespace folvex::ocr {
+
+namespace {
+
+bool SplitsTicketFields(const std::string& value) { return value.find_first_of(";\r\n") != std::string::npos; }
+
+}  // namespace
+
+std::string TicketRefusal(const frmScanner& form) {
+  if (!TextRecognitionOn(form)) return "";
+  const std::string user = EqualsIgnoreCase(form.sSendToUser, "Local Inbox") ? CurrentUser() : form.sSendToUser;
+  const std::string reason =
+      " holds \";\" or a line break, which separate the fields of the job ticket for the OCR program, so the "
+      "job cannot be handed to it.";
+  if (SplitsTicketFields(user))
+    return "The name of the user folder \"" + user + "\"" + reason +
+           " Please ask your System Administrator to rename the folder, or turn Text Recognition off for this job.";
+  if (form.chkRequestName.Value() == 1 && SplitsTicketFields(form.sJobName))
+    return "The document title \"" + form.sJobName + "\"" + reason +
+           " Please start the job again with a title without them.";
+  return "";
+}
+
+bool JobTicketCarries(frmScanner& form) {
+  const std::string refusal = TicketRefusal(form);
+  if (refusal.empty()) return true;
+  LogEntry(1, "<CmdStartJob_Click>  Job not started.  " + refusal);
+  Ports().desktop->MsgBox(refusal, vbOKOnly, "Job Not Started");
+  return false;
+}
+
+}  // namespace folvex::ocr

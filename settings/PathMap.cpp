@@ -1,0 +1,111 @@
+#include "settings/PathMap.h"
+
+#include <strings.h>
+
+#include <set>
+
+#include "base/Ports.h"
+#include "diagnostics/ErrorReport.h"
+#include "settings/PrivateProfile.h"
+#include "settings/SpecialFolders.h"
+#include "settings/TextFiles.h"
+
+namespace folvex::settings {
+
+namespace {
+
+std::string Slashes(std::string text) {
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  return text;
+}
+
+std::string WithoutTrailingSlashes(std::string text) {
+  while (!text.empty() && text.back() == '/') text.pop_back();
+  return text;
+}
+
+// The share or drive a Windows path starts with ("\\server\share", "S:"), for the
+// example line of the report.
+std::string ShareOf(const std::string& path) {
+  const std::string slashed = Slashes(path);
+  if (slashed.rfind("//", 0) == 0) {
+    const size_t server = slashed.find('/', 2);
+    const size_t share = server == std::string::npos ? std::string::npos : slashed.find('/', server + 1);
+    return path.substr(0, share);
+  }
+  if (slashed.size() >= 2 && slashed[1] == ':') return path.substr(0, 2) + "\\";
+  return path;
+}
+
+// Each path once a run: the log and the boxes are not repeated at every look-up.
+bool FirstTime(const std::string& what) {
+  static std::set<std::string> seen;
+  return seen.insert(what).second;
+}
+
+}  // namespace
+
+std::vector<PathMapEntry> ReadPathMap() {
+  std::vector<PathMapEntry> map;
+  for (const std::string& file : SetupIniFiles(/*userFirst=*/true))
+    for (auto& [prefix, mount] : GetPrivateProfileSection("PathMap", file)) map.push_back({prefix, mount});
+  return map;
+}
+
+MappedPath MapPath(const std::string& path, const std::vector<PathMapEntry>& map) {
+  const std::string slashed = Slashes(path);
+  const PathMapEntry* best = nullptr;
+  size_t bestLength = 0;
+  for (const PathMapEntry& entry : map) {
+    const std::string prefix = WithoutTrailingSlashes(Slashes(entry.prefix));
+    if (prefix.empty() || prefix.size() > slashed.size()) continue;
+    if (strncasecmp(slashed.c_str(), prefix.c_str(), prefix.size()) != 0) continue;
+    if (slashed.size() > prefix.size() && slashed[prefix.size()] != '/') continue;  // "scans2" is not "scans"
+    // The longest prefix wins; of equal ones the first listed.
+    if (best == nullptr || prefix.size() > bestLength) {
+      best = &entry;
+      bestLength = prefix.size();
+    }
+  }
+  if (best == nullptr) return {path, std::nullopt};
+  std::string mapped = WithoutTrailingSlashes(best->mountPoint) + slashed.substr(bestLength);
+  if (mapped.empty()) mapped = "/";
+  return {mapped, *best};
+}
+
+bool LooksLikeWindowsPath(const std::string& path) {
+  if (path.find('\\') != std::string::npos) return true;
+  const bool driveLetter = path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                           path[1] == ':';
+  return driveLetter && (path.size() == 2 || path[2] == '/');
+}
+
+std::string PathFromServerFile(const std::string& path, const std::string& sourceFile) {
+  if (path.empty()) return path;
+  const MappedPath mapped = MapPath(path, ReadPathMap());
+  if (mapped.entry && FirstTime("mapped " + path + " from " + sourceFile))
+    LogEntry(1, "<PathMap>  '" + path + "' from " + sourceFile + " is '" + mapped.path + "'  ([PathMap] " +
+                    mapped.entry->prefix + "=" + mapped.entry->mountPoint + ")");
+  if (LooksLikeWindowsPath(mapped.path) && FirstTime("unmapped " + mapped.path + " from " + sourceFile)) {
+    const std::string files = SetupIniFiles(false)[0];
+    LogEntry(1, "<PathMap>  '" + mapped.path + "' from " + sourceFile +
+                    " is a Windows path that no [PathMap] entry of Setup.ini maps.");
+    Ports().desktop->MsgBox(
+        "The path " + mapped.path + " in " + sourceFile +
+            " is a Windows path, which this computer cannot open. Add a line for it to the [PathMap] section of "
+            "Setup.ini (" + files + ") naming the folder where that share is mounted, for example:\r\n\r\n"
+            "[PathMap]\r\n" + ShareOf(mapped.path) + "=/mnt/scans\r\n\r\n"
+            "Then restart the station. Otherwise, consult with your System Administrator.",
+        vbOKOnly, "Server Path Not Mapped");
+  }
+  return mapped.path;
+}
+
+std::string ReadServerPathFile(const std::string& file) {
+  std::string path = File2String(file);
+  while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+  return PathFromServerFile(path, file);
+}
+
+}  // namespace folvex::settings
