@@ -1,6 +1,7 @@
 // Start-up and shutdown of the station.
 #include <functional>
 #include <utility>
+#include "app/DebugLogStart.h"
 #include "base/AppTitle.h"
 #include "base/Ports.h"
 #include "base/Text.h"

@@ -5,8 +5,6 @@
 #include "base/Ports.h"
 #include "base/Text.h"
 #include "diagnostics/StationError.h"
-#include "jobs/FileSystemHelpers.h"
-#include "settings/SpecialFolders.h"
 
 namespace folvex {
 
@@ -42,40 +40,14 @@ void LogEntry(int16_t messageType, const std::string& text) {
   if (cDebug* log = DebugLog()) log->Entry(messageType, text);
 }
 
-void DebugLogInitialize() {
-  int16_t step = 1;
-  try {
-    LogObject() = std::make_unique<cDebug>();
-    step = 2;
-    std::string logFolder;
-    step = 3;
-    const std::string workingFolder = GetTempSettingsPath();
-    Platform& platform = *Ports().platform;
-    // Without a working folder the log keeps the folder it was created with, beside
-    // the program: folders built on empty text would lie at the file-system root.
-    if (!Trim(workingFolder).empty()) {
-      step = 4;
-      const std::string program = platform.ProgramName();
-      fsoCreateFolder(workingFolder, program);
-      step = 5;
-      const std::string programFolder = workingFolder + "/" + program;
-      step = 6;
-      fsoCreateFolder(programFolder, "Log Files");
-      step = 7;
-      logFolder = programFolder + "/Log Files";
-    }
-    step = 8;
-    platform.Randomize(platform.SecondsSinceMidnight());
-    const std::string instance = NumberText(static_cast<double>(static_cast<int64_t>(platform.Rnd() * 9999999)));
-    step = 9;
-    if (!logFolder.empty()) DebugLog()->SetPath(logFolder);
-    DebugLog()->SetApplicationInstanceID(instance);
-    DebugLog()->InitLog();
-  } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
-    GenericErrorSub("DebugLogInitialize", error.number, step, error.description);
-  }
+namespace diagnostics {
+
+cDebug& CreateDebugLog() {
+  LogObject() = std::make_unique<cDebug>();
+  return *LogObject();
 }
+
+}  // namespace diagnostics
 
 namespace {
 

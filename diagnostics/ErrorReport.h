@@ -8,13 +8,14 @@
 
 namespace folvex {
 
-// Creates the program's log object in the working folder's "<program>/Log Files",
-// draws the run's instance number and writes the header.
-void DebugLogInitialize();
-// The program's log object; null before DebugLogInitialize.
+// The program's log object; null before DebugLogInitialize (app/DebugLogStart.h).
 cDebug* DebugLog();
 // Drops the log object (the end of a run; tests start each run afresh).
 void ReleaseDebugLog();
+namespace diagnostics {
+// Creates the program's log object afresh (dropping an earlier one) and gives it.
+cDebug& CreateDebugLog();
+}  // namespace diagnostics
 // Writes one line through the program's log, if there is one yet.
 void LogEntry(int16_t messageType, const std::string& text);
 

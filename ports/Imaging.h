@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "base/PreviewImage.h"
+#include "ports/PreviewImage.h"
 
 namespace folvex {
 

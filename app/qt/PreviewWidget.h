@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "base/PreviewImage.h"
+#include "ports/PreviewImage.h"
 
 namespace folvex {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/PreviewImage.h"
+#include "ports/PreviewImage.h"
 
 namespace folvex {
 

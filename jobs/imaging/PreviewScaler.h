@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "base/PreviewImage.h"
 #include "jobs/imaging/AcquiredPage.h"
+#include "ports/PreviewImage.h"
 
 namespace folvex {
 

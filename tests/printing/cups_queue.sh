@@ -1,22 +1,57 @@
 #!/usr/bin/env bash
 # Starts (or stops) two private CUPS schedulers for the printing tests, each on a socket
-# of its own under DIR: "default.sock" has a PDF printer (cups-pdf) as its default
-# destination, writing what it prints into DIR/out; "nodefault.sock" has the same
-# printer but no default destination. Nothing of the system's own CUPS is used, but
-# for one cups-pdf configuration file in /etc/cups (the backend reads it only from
-# there), named after DIR (one queue name a build folder) and removed by "stop".
-# When CUPS cannot be started here (no root, packages missing), DIR/status says why and
-# the tests report themselves skipped.
+# of its own: "default.sock" has a PDF printer (cups-pdf) as its default destination,
+# writing what it prints into out/; "nodefault.sock" has the same printer but no default
+# destination. Nothing of the system's own CUPS is used, but for one cups-pdf
+# configuration file in /etc/cups (the backend reads it only from there), named after
+# LINK (one queue name a build folder) and removed by "stop".
+# The schedulers' folder (configuration, spool, sockets, out/) is a fresh folder under
+# /tmp, open to every user to enter: CUPS runs its filters as user lp, which must reach
+# the spooled job, the printer's PPD and out/ even when the build folder lies in a
+# private home (/root is 0700). LINK, in the build folder, is a symbolic link to it, so
+# the tests find everything through the build folder; "stop" removes the folder and the
+# link. When CUPS cannot be started here (no root, packages missing), LINK/status says
+# why and the tests report themselves skipped.
 set -u
 action=$1
-dir=$2
-queue=FolvexTest$(printf '%s' "$dir" | md5sum | cut -c1-8)
+link=$2
+queue=FolvexTest$(printf '%s' "$link" | md5sum | cut -c1-8)
 pdfconf=/etc/cups/cups-pdf-$queue.conf
+dir=
 
-stop() {
-  for pid in "$dir"/*.pid; do
-    [ -f "$pid" ] && kill "$(cat "$pid")" 2>/dev/null
+# Ends the schedulers whose pid files lie in folder $1 and waits (up to 5 s each) until
+# they are gone, so that none writes into a folder being removed.
+end_schedulers() {
+  local file pid
+  for file in "$1"/*.pid; do
+    [ -f "$file" ] || continue
+    pid=$(cat "$file")
+    kill "$pid" 2>/dev/null || continue
+    for _ in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
   done
+}
+
+# Ends the schedulers of an earlier start and removes their folder, the link and the
+# cups-pdf configuration. A folder that is not one of ours is left alone.
+stop() {
+  if [ -L "$link" ]; then
+    local old
+    old=$(readlink "$link")
+    case $old in
+      /tmp/folvex-cups.*)
+        end_schedulers "$old"
+        rm -rf "$old"
+        ;;
+    esac
+    rm -f "$link"
+  elif [ -e "$link" ]; then
+    # A build folder set up before the schedulers moved out of it.
+    end_schedulers "$link"
+    rm -rf "$link"
+  fi
   rm -f "$pdfconf"
 }
 
@@ -66,7 +101,10 @@ case $action in
   *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
 esac
 
-rm -rf "$dir"
+stop
+mkdir -p "$(dirname "$link")"
+dir=$(mktemp -d /tmp/folvex-cups.XXXXXXXX) || exit 1
+ln -s "$dir" "$link"
 mkdir -p "$dir/out"
 chmod 0755 "$dir" "$dir/out"
 if [ "$(id -u)" -ne 0 ]; then
@@ -86,6 +124,7 @@ if start_scheduler default && start_scheduler nodefault; then
   echo ok >"$dir/status"
 else
   echo "a private CUPS scheduler did not start" >"$dir/status"
-  stop
+  end_schedulers "$dir"
+  rm -f "$pdfconf"
 fi
 exit 0

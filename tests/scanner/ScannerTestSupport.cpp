@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/DebugLogStart.h"
 #include "diagnostics/ErrorReport.h"
 
 namespace folvex::test {

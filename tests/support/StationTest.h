@@ -10,8 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "base/Ports.h"
+#include "app/DebugLogStart.h"
 #include "app/linux/LinuxFileSystem.h"
+#include "base/Ports.h"
 #include "app/linux/LinuxPlatform.h"
 #include "jobs/imaging/PageImaging.h"
 #include "tests/support/ScriptedDesktop.h"

@@ -1,5 +1,6 @@
 #pragma once
-// A page image as plain pixels, as the preview area shows it.
+// A page image as plain pixels, as the preview area shows it: what the imaging port
+// gives for the preview.
 #include <cstdint>
 #include <vector>
 

@@ -1,0 +1,50 @@
+#include "app/DebugLogStart.h"
+
+#include <cstdint>
+#include <string>
+
+#include "base/Ports.h"
+#include "base/Text.h"
+#include "diagnostics/ErrorReport.h"
+#include "diagnostics/StationError.h"
+#include "jobs/FileSystemHelpers.h"
+#include "settings/SpecialFolders.h"
+
+namespace folvex {
+
+void DebugLogInitialize() {
+  int16_t step = 1;
+  try {
+    cDebug& log = diagnostics::CreateDebugLog();
+    step = 2;
+    std::string logFolder;
+    step = 3;
+    const std::string workingFolder = GetTempSettingsPath();
+    Platform& platform = *Ports().platform;
+    // Without a working folder the log keeps the folder it was created with, beside
+    // the program: folders built on empty text would lie at the file-system root.
+    if (!Trim(workingFolder).empty()) {
+      step = 4;
+      const std::string program = platform.ProgramName();
+      fsoCreateFolder(workingFolder, program);
+      step = 5;
+      const std::string programFolder = workingFolder + "/" + program;
+      step = 6;
+      fsoCreateFolder(programFolder, "Log Files");
+      step = 7;
+      logFolder = programFolder + "/Log Files";
+    }
+    step = 8;
+    platform.Randomize(platform.SecondsSinceMidnight());
+    const std::string instance = NumberText(static_cast<double>(static_cast<int64_t>(platform.Rnd() * 9999999)));
+    step = 9;
+    if (!logFolder.empty()) log.SetPath(logFolder);
+    log.SetApplicationInstanceID(instance);
+    log.InitLog();
+  } catch (...) {
+    const ErrorReport error = DescribeCurrentException();
+    GenericErrorSub("DebugLogInitialize", error.number, step, error.description);
+  }
+}
+
+}  // namespace folvex
