@@ -94,7 +94,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   // The PDF writer reports a failed write without saying why: a working folder too
   // full for the PDF stops the close there, as the full disk it is (the pages are kept).
   const auto stopWhenFull = [&] {
-    if (!jobs::NoRoomLeft(w.sTempPath, jobs::FileBytes(image))) return;
+    if (!jobs::NoRoomLeft(w.sTempPath, jobs::FileBytes(image), pdf)) return;
     IgnoringFailure([&] { twain.TWAIN_SetFileAppendFlag(0); });  // the half-built PDF is dropped
     throw jobs::DiskFull();
   };

@@ -10,9 +10,11 @@
 
 namespace folvex::jobs {
 
-// True when the file system of folder has less room left for this user than bytes
-// (at least 1 MiB: less than that is full for any page). False when it cannot be told.
-bool NoRoomLeft(const std::string& folder, uintmax_t bytes);
+// True when a write of bytes more into file (in folder) found no room: the file system
+// of folder has less room left for this user than bytes, or the file-size limit
+// (`ulimit -f`) does not let file grow by bytes; bytes counts as at least 1 MiB (less
+// than that is full for any page). False when it cannot be told.
+bool NoRoomLeft(const std::string& folder, uintmax_t bytes, const std::string& file);
 
 // Bytes of a file; 0 when it is missing or cannot be read.
 uintmax_t FileBytes(const std::string& path);

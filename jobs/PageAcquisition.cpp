@@ -136,9 +136,9 @@ void frmScanner::Scan() {
     const ErrorReport error = DescribeCurrentException();
     // The scanner library and the imaging control report a page they could not write as
     // their own failure: a full disk where the page was going is told as what it is.
-    const bool diskFull =
-        error.number == kErrDiskFull ||
-        (error.number == kErrComponent && jobs::NoRoomLeft(sTempPath, 2 * jobs::FileBytes(acquisitionFile)));
+    const bool diskFull = error.number == kErrDiskFull ||
+                          (error.number == kErrComponent &&
+                           jobs::NoRoomLeft(sTempPath, 2 * jobs::FileBytes(acquisitionFile), acquisitionFile));
     if (diskFull || error.number == kErrComponent) {
       // The scanner (or another component) failed, or the page found no room: the run
       // ends in order, as after a jam. The pages saved before it stay in the job, which

@@ -92,7 +92,7 @@ void frmScanner::ProcessPage(const std::string& path) {
           return;
         case kImagingFileBusy:
         case kImagingFileUnreadable:
-          if (error.number == kImagingFileBusy && jobs::NoRoomLeft(sTempPath, 2 * jobs::FileBytes(path))) {
+          if (error.number == kImagingFileBusy && jobs::NoRoomLeft(sTempPath, 2 * jobs::FileBytes(path), pageFile)) {
             // No room for the page: retrying cannot help. The page is not in the job;
             // the run ends with the pages before it kept, and the user feeds it again.
             LogWindowError("ProcessPage", line, error.number, error.description);

@@ -112,11 +112,6 @@ std::vector<bool> ScanJobFixture::Commands() const {
           w.cmdAddPages.Enabled(), w.cmdCancelScan.Enabled(), w.cmdCloseJob.Enabled()};
 }
 
-int TiffPageCount(const std::string& path) {
-  OpenPage page(path, 0);
-  return page.tif ? static_cast<int>(TIFFNumberOfDirectories(page.tif)) : 0;
-}
-
 TiffFacts PageFacts(const std::string& path, int page) {
   OpenPage p(path, page);
   TiffFacts facts;

@@ -12,6 +12,7 @@
 
 #include "base/window/frmScanner.h"
 #include "scanner/library/TwainScannerLibrary.h"
+#include "tests/jobs/JobTestSupport.h"
 #include "tests/scanner/ScannerTestSupport.h"
 
 namespace folvex::test {
@@ -67,8 +68,8 @@ class ScanJobFixture : public ScannerTest {
   std::unique_ptr<ScopedPorts> withScanner_;
 };
 
-// The pages of a TIFF file: how many, and one page's facts and pixels (RGBA, top first).
-int TiffPageCount(const std::string& path);
+// One page of a TIFF file: its facts and pixels (RGBA, top first). TiffPageCount counts
+// the pages.
 TiffFacts PageFacts(const std::string& path, int page);
 std::vector<uint32_t> PagePixels(const std::string& path, int page);
 std::string PageStrip(const std::string& path, int page);
