@@ -252,14 +252,20 @@ TEST_F(ScanWriteFaultsTest, AcquisitionFileAndPageFile) {
   const struct {
     Fault fault;
     bool intoPageFile;
-  } rows[] = {{Fault::kFullDisk, false}, {Fault::kFullDisk, true}, {Fault::kSizeLimit, false}, {Fault::kSizeLimit, true}};
+  } rows[] = {
+      {Fault::kFullDisk, false},
+      {Fault::kFullDisk, true},
+      {Fault::kSizeLimit, false},
+      {Fault::kSizeLimit, true},
+  };
   int delivered = 0;
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(FaultName(row.fault)) + (row.intoPageFile ? " at the page file" : " at the acquisition file"));
+    SCOPED_TRACE(std::string(FaultName(row.fault)) +
+                 (row.intoPageFile ? " at the page file" : " at the acquisition file"));
     const int kept = row.intoPageFile ? 4 : 3;
     const std::string image = (JobFolder() / "image.tif").string();
-    // Bit 1: the box; 2: the page count; 4: the pages kept; 8: the pages after the
-    // fault; 16: the close.
+    // Bit 1: the box; 2: the page count; 4: the pages kept; 8: the page fed again;
+    // 16: the close.
     const int failed = InChildProcess([&] {
       desktop.messages.clear();
       UseVirtualScanner("FeederPages=3\n");
