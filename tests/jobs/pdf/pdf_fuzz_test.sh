@@ -15,9 +15,11 @@ cd "$work" || exit 1
 "$maker" bw 2 40 g4.tif && "$maker" colour 2 30 jpeg.tif || { echo "cannot make the seed TIFFs"; exit 1; }
 tiffcp -c zip g4.tif deflate-bw.tif && tiffcp -c lzw g4.tif lzw-bw.tif || { echo "tiffcp failed"; exit 1; }
 seeds=(g4.tif deflate-bw.tif lzw-bw.tif jpeg.tif)
-
-# The offset of the first page directory (little-endian classic TIFF).
-first_directory() { od -An -tu4 -j4 -N4 "$1" | tr -d ' '; }
+# Each seed's size and the offset of its first page directory (little-endian classic TIFF).
+sizes=() directories=()
+for seed in "${seeds[@]}"; do
+  sizes+=("$(stat -c %s "$seed")") directories+=("$(od -An -tu4 -j4 -N4 "$seed" | tr -d ' ')")
+done
 
 poke() {  # file offset value
   printf "\\x$(printf %02x "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
@@ -26,9 +28,9 @@ poke() {  # file offset value
 RANDOM=20261213
 failures=0 built=0
 for ((n = 1; n <= cases; ++n)); do
-  seed=${seeds[n % ${#seeds[@]}]}
+  s=$((n % ${#seeds[@]}))
+  seed=${seeds[s]} size=${sizes[s]} directory=${directories[s]}
   cp "$seed" in.tif
-  size=$(stat -c %s in.tif) directory=$(first_directory "$seed")
   for ((m = 0; m < 1 + RANDOM % 3; ++m)); do
     if ((RANDOM % 2)); then
       offset=$(( (RANDOM * 32768 + RANDOM) % size ))
@@ -56,7 +58,9 @@ for ((n = 1; n <= cases; ++n)); do
   pages=$(pdfinfo out.pdf 2>/dev/null | awk '/^Pages:/ {print $2}')
   render=$(pdftoppm -scale-to 48 -png out.pdf page 2>&1)
   renderStatus=$?
-  rendered=$(ls page-*.png 2>/dev/null | wc -l)
+  shopt -s nullglob
+  images=(page-*.png)
+  rendered=${#images[@]}
   if [[ $renderStatus -ne 0 || -z $pages || $rendered -ne $pages || $render == *rror* ]]; then
     echo "case $n ($seed): a PDF of $pages pages, $rendered rendered: $render"
     cp in.tif "$OLDPWD/fuzz-case-$n.tif" 2>/dev/null
