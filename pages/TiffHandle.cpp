@@ -205,6 +205,8 @@ std::string TiffHandle::TakeWarning() {
 
 bool TiffHandle::HasError() const { return !state_->error.empty(); }
 
+bool TiffHandle::HasWarning() const { return !state_->warning.empty(); }
+
 void TiffHandle::Fail(const std::string& message, const std::string& fallback) {
   const std::string reason = TakeError();
   ThrowContentError(message + ": " + (reason.empty() ? fallback : reason));

@@ -38,6 +38,7 @@ class TiffHandle {
   std::string TakeError();
   std::string TakeWarning();
   bool HasError() const;
+  bool HasWarning() const;
   // Throws a kContent PageError: the message and libtiff's error (or fallback when none).
   [[noreturn]] void Fail(const std::string& message, const std::string& fallback);
 

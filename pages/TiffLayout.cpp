@@ -1,6 +1,9 @@
 #include "pages/TiffLayout.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <vector>
 
 #include "pages/JpegDecoder.h"
 #include "pages/PageError.h"
@@ -16,6 +19,14 @@ void ReadResolution(TIFF* tif, TiffLayout& page) {
   if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) || !(x > 0)) return;
   if (!TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) || !(y > 0)) y = x;
   page.dpi = Resolution{x, y, unit};
+}
+
+uint64_t FileSize(TIFF* tif) { return TIFFGetSizeProc(tif)(TIFFClientdata(tif)); }
+
+// True when strip (or tile) number index ends inside the file.
+bool StripWithinFile(TIFF* tif, uint32_t index, uint64_t fileSize) {
+  const uint64_t offset = TIFFGetStrileOffset(tif, index), size = TIFFGetStrileByteCount(tif, index);
+  return offset <= fileSize && size <= fileSize - offset;
 }
 
 }  // namespace
@@ -76,6 +87,8 @@ std::string ReadWholeStrip(TiffHandle& file, const TiffLayout& page) {
   TIFF* tif = file.get();
   const tmsize_t size = TIFFRawStripSize(tif, 0);
   if (size <= 0) file.Fail("damaged page in " + file.path(), "its image data is missing");
+  if (!StripWithinFile(tif, 0, FileSize(tif)))
+    ThrowContentError("damaged page in " + file.path() + ": its image data is stated larger than the file");
   std::string strip(static_cast<size_t>(size), '\0');
   if (TIFFReadRawStrip(tif, 0, strip.data(), size) != size)
     file.Fail("damaged page in " + file.path(), "its image data is cut short");
@@ -84,6 +97,51 @@ std::string ReadWholeStrip(TiffHandle& file, const TiffLayout& page) {
   if (page.compression == COMPRESSION_JPEG && page.jpegTables.size() > 4)
     return WithJpegTables(page.jpegTables, strip);
   return strip;
+}
+
+void CheckStripsWithinFile(TiffHandle& file, const TiffLayout& page) {
+  TIFF* tif = file.get();
+  const uint64_t fileSize = FileSize(tif);
+  for (uint32_t i = 0; i < page.strips; ++i)
+    if (!StripWithinFile(tif, i, fileSize))
+      ThrowContentError("damaged page in " + file.path() + ": its image data is stated larger than the file");
+}
+
+void CheckStripDecodes(TiffHandle& file, const TiffLayout& page) {
+  TIFF* tif = file.get();
+  std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tif)));
+  file.TakeError();
+  file.TakeWarning();
+  for (uint32_t y = 0; y < page.height; ++y) {
+    if (TIFFReadScanline(tif, row.data(), y, 0) < 0) file.Fail("damaged page in " + file.path(), "bad row data");
+    // The fax decoder reports data that ends early as a warning and goes on with white rows.
+    if (file.HasError() || file.HasWarning()) break;
+  }
+  std::string error = file.TakeError();
+  if (error.empty()) error = file.TakeWarning();
+  if (!error.empty()) ThrowContentError("damaged page in " + file.path() + ": " + error);
+}
+
+void CheckInflatesTo(const std::string& stream, uint64_t expected, const std::string& path) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) ThrowContentError("cannot start zlib for " + path);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+  z.avail_in = static_cast<uInt>(std::min<size_t>(stream.size(), UINT32_MAX));
+  std::vector<Bytef> sink(64 * 1024);
+  uint64_t produced = 0;
+  int status = Z_OK;
+  while (produced < expected && status == Z_OK) {
+    z.next_out = sink.data();
+    z.avail_out = static_cast<uInt>(sink.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    produced += sink.size() - z.avail_out;
+  }
+  inflateEnd(&z);
+  if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+    ThrowContentError("damaged page in " + path + ": its Deflate data is damaged (zlib " + std::to_string(status) + ")");
+  if (produced < expected)
+    ThrowContentError("damaged page in " + path + ": its Deflate data ends " + std::to_string(expected - produced) +
+                      " bytes short of the page");
 }
 
 TiffPage TiffPageOf(const TiffLayout& f, std::string strip) {

@@ -50,6 +50,8 @@ struct TiffLayout {
   uint64_t BytesPerRow() const {
     return (uint64_t{width} * samplesPerPixel * bitsPerSample + 7) / 8;
   }
+  // The bytes of the whole decoded page.
+  uint64_t DecodedBytes() const { return BytesPerRow() * height; }
 };
 
 // Reads the current page's layout. Throws a kContent PageError (naming the handle's
@@ -58,8 +60,22 @@ TiffLayout ReadTiffLayout(TiffHandle& file);
 
 // The page's one strip as its file holds it, made whole: the high bit first whatever
 // the file's bit order, and a JPEG strip that leans on JPEGTables with the tables put in.
-// Throws a kContent PageError when it is missing, larger than the file, or cut short.
+// Throws a kContent PageError when it is missing, larger than the file, or cut short;
+// its stated size is checked against the file before any memory is taken for it.
 std::string ReadWholeStrip(TiffHandle& file, const TiffLayout& page);
+
+// Throws a kContent PageError when a strip (or tile) of the page is stated to lie past
+// the end of the file, as a damaged file's sizes can claim.
+void CheckStripsWithinFile(TiffHandle& file, const TiffLayout& page);
+
+// Throws a kContent PageError unless libtiff's decoder gives every row of the page's one
+// strip without an error or a warning (data that ends early, rows of the wrong length).
+// Decodes row by row: memory stays one row.
+void CheckStripDecodes(TiffHandle& file, const TiffLayout& page);
+
+// Throws a kContent PageError naming path unless the zlib stream inflates to at least
+// expected bytes without an error. Counts the bytes only.
+void CheckInflatesTo(const std::string& stream, uint64_t expected, const std::string& path);
 
 // The page as it goes into another TIFF file: its fields and its strip (made whole, as
 // ReadWholeStrip gives it).

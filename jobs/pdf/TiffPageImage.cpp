@@ -15,6 +15,11 @@ namespace {
 
 // Pages larger than this are refused rather than risking the memory of a whole-page decode.
 constexpr uint64_t kMostPixels = uint64_t{1} << 29;
+// No scanned page comes near these: a side of 2^18 pixels is 218 inches at 1200 dpi, and
+// 2^30 samples are a 1200 dpi A3 colour page five times over. A page beyond them has a
+// damaged size, and one a reader could not draw.
+constexpr uint32_t kMostSide = uint32_t{1} << 18;
+constexpr uint64_t kMostSamples = uint64_t{1} << 30;
 
 using pages::TiffHandle;
 using Layout = pages::TiffLayout;
@@ -35,11 +40,13 @@ PdfImage Started(const Layout& page) {
   return image;
 }
 
-// Group 4 data is not decoded (a decode would cost several times the copy): a page whose
-// data cannot be read whole fails, noise inside the data goes into the PDF as it is.
+// Group 4 data goes into the PDF as stored, once libtiff's decoder has read every row of
+// it without a fault (a decode into one row, no re-encode): data that a reader could not
+// draw as the page fails here.
 PdfImage FaxImage(TiffHandle& file, const Layout& page) {
   PdfImage image = Started(page);
   image.data = pages::ReadWholeStrip(file, page);
+  pages::CheckStripDecodes(file, page);
   const std::string columns = std::to_string(page.width), rows = std::to_string(page.height);
   image.keys = ImageKeys(image.width, image.height, "/DeviceGray", 1) +
                "/Filter/CCITTFaxDecode/DecodeParms<</K -1/Columns " + columns + "/Rows " + rows +
@@ -67,9 +74,11 @@ bool FlateCarriesOver(const Layout& page) {
          (page.bitsPerSample == 8 || (page.bitsPerSample == 1 && page.samplesPerPixel == 1)) && (page.Grey() || page.Rgb());
 }
 
+// Deflate data goes into the PDF as stored once it is known to inflate to the whole page.
 PdfImage FlateImage(TiffHandle& file, const Layout& page) {
   PdfImage image = Started(page);
   image.data = pages::ReadWholeStrip(file, page);
+  pages::CheckInflatesTo(image.data, page.DecodedBytes(), file.path());
   image.keys = ImageKeys(image.width, image.height, ColorSpace(page), page.bitsPerSample) + DecodeKey(page) + "/Filter/FlateDecode";
   if (page.predictor == PREDICTOR_HORIZONTAL)
     image.keys += "/DecodeParms<</Predictor 2/Colors " + std::to_string(page.samplesPerPixel) +
@@ -138,8 +147,19 @@ PdfImage RgbaImage(TiffHandle& file, const Layout& page) {
   return image;
 }
 
+// Sizes are checked before any data is read: a damaged size must not decide how much
+// memory or time a page takes.
+void CheckSizes(TiffHandle& file, const Layout& page) {
+  if (page.width > kMostSide || page.height > kMostSide ||
+      uint64_t{page.width} * page.height * page.samplesPerPixel > kMostSamples)
+    throw PdfError("damaged page in " + file.path() + ": a page of " + std::to_string(page.width) + " x " +
+                   std::to_string(page.height) + " pixels is past any scanned page");
+  pages::CheckStripsWithinFile(file, page);
+}
+
 PdfImage ReadPage(TiffHandle& file) {
   Layout page = pages::ReadTiffLayout(file);
+  CheckSizes(file, page);
   if (page.compression == COMPRESSION_CCITTFAX4 && page.bitsPerSample == 1 && page.Grey() && page.OneContiguousStrip())
     return FaxImage(file, page);
   if (page.compression == COMPRESSION_JPEG && page.bitsPerSample == 8 && page.OneContiguousStrip() &&

@@ -66,6 +66,11 @@ void Group4Tiff(const std::string& tif, int pages, int width, int height) {
   WriteTiff(tif, specs);
 }
 
+// A page whose stated strip size is a fraction of what is stored (numerator / 8).
+void ShortenStrip(const std::string& tif, int page, int eighths) {
+  SetPageTag(tif, page, TIFFTAG_STRIPBYTECOUNTS, static_cast<uint32_t>(TiffStripPlace(tif, page).second * eighths / 8));
+}
+
 // Test names and failure messages show the case by its name.
 void PrintTo(const BadInput& kind, std::ostream* out) { *out << kind.name; }
 
@@ -86,6 +91,32 @@ const BadInput kBadInputs[] = {
        std::filesystem::resize_file(tif, offset + size / 2);
      },
      "", "page", "out/Job 7.pdf"},
+    // Damaged sizes: each would take gigabytes, or give a page no reader can draw.
+    {"HugeClaimedStrip",
+     [](const std::string& tif, const std::string&) {
+       Group4Tiff(tif, 3, 1200, 900);
+       SetPageTag(tif, 1, TIFFTAG_STRIPBYTECOUNTS, 0x7ff00000u);
+     },
+     "ulimit -v 400000; ", "page 2 of 3: damaged page", "out/Job 7.pdf"},
+    {"AbsurdWidth",
+     [](const std::string& tif, const std::string&) {
+       Group4Tiff(tif, 2, 1200, 900);
+       SetPageTag(tif, 1, TIFFTAG_IMAGEWIDTH, 268435455u);
+     },
+     "", "page 2 of 2: damaged page", "out/Job 7.pdf"},
+    {"Group4ShortOfThePage",
+     [](const std::string& tif, const std::string&) {
+       Group4Tiff(tif, 2, 1200, 900);
+       ShortenStrip(tif, 1, 4);
+     },
+     "", "page 2 of 2: damaged page", "out/Job 7.pdf"},
+    {"DeflateInflatesShort",
+     [](const std::string& tif, const std::string&) {
+       WriteTiff(tif, {{.bits = 8, .compression = COMPRESSION_ADOBE_DEFLATE},
+                       {.bits = 24, .compression = COMPRESSION_ADOBE_DEFLATE, .predictor = 2, .seed = 2}});
+       ShortenStrip(tif, 1, 6);
+     },
+     "", "page 2 of 2: damaged page", "out/Job 7.pdf"},
     {"UnwritableOutput", [](const std::string& tif, const std::string&) { Group4Tiff(tif, 1, 301, 217); }, "",
      "cannot write", "gone/Job 7.pdf"},
     {"FullDisk", [](const std::string& tif, const std::string&) { Group4Tiff(tif, 6, 1700, 2200); },

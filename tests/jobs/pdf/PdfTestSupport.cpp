@@ -137,27 +137,34 @@ std::pair<uint64_t, uint64_t> TiffStripPlace(const std::string& path, int page) 
   return place;
 }
 
-void DamagePageData(const std::string& path, int page) {
+void SetPageTag(const std::string& path, int page, uint16_t tag, uint32_t value) {
   TIFF* tif = OpenPage(path, page);
   const uint64_t directory = TIFFCurrentDirOffset(tif);
   TIFFClose(tif);
-  const uint32_t pastTheEnd = static_cast<uint32_t>(std::filesystem::file_size(path) + 4096);
   std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
   file.seekg(static_cast<std::streamoff>(directory));
   uint16_t entries = 0;
   file.read(reinterpret_cast<char*>(&entries), 2);
   for (uint16_t i = 0; i < entries; ++i) {
     const std::streamoff entry = static_cast<std::streamoff>(directory + 2 + 12 * i);
-    uint16_t tag = 0;
+    uint16_t found = 0;
     file.seekg(entry);
-    file.read(reinterpret_cast<char*>(&tag), 2);
-    if (tag == TIFFTAG_STRIPOFFSETS) {
-      file.seekp(entry + 8);
-      file.write(reinterpret_cast<const char*>(&pastTheEnd), 4);
+    file.read(reinterpret_cast<char*>(&found), 2);
+    if (found == tag) {
+      const uint16_t kLong = 4;
+      const uint32_t one = 1;
+      file.seekp(entry + 2);
+      file.write(reinterpret_cast<const char*>(&kLong), 2);
+      file.write(reinterpret_cast<const char*>(&one), 4);
+      file.write(reinterpret_cast<const char*>(&value), 4);
       return;
     }
   }
-  Check(false, "no strip offsets in " + path);
+  Check(false, "no tag " + std::to_string(tag) + " in " + path);
+}
+
+void DamagePageData(const std::string& path, int page) {
+  SetPageTag(path, page, TIFFTAG_STRIPOFFSETS, static_cast<uint32_t>(std::filesystem::file_size(path) + 4096));
 }
 
 std::vector<PdfPage> ReadPdfPages(const std::string& path) {

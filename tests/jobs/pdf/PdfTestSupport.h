@@ -32,6 +32,9 @@ std::string TiffPageStrip(const std::string& path, int page);
 std::string TiffPageJpegTables(const std::string& path, int page);
 // Offset and size of a page's first strip in the file.
 std::pair<uint64_t, uint64_t> TiffStripPlace(const std::string& path, int page);
+// Sets a field of a page (little-endian classic TIFF) to one LONG value in place, as a
+// damaged file states it.
+void SetPageTag(const std::string& path, int page, uint16_t tag, uint32_t value);
 // Points a page's data (one strip, little-endian classic TIFF) past the end of the file,
 // as in a file that lost part of its middle.
 void DamagePageData(const std::string& path, int page);
