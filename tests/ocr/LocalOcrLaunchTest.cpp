@@ -131,7 +131,7 @@ TEST_F(LocalOcrLaunchTest, AProgramThatCannotStartIsToldOnceAndTriedAgainOnlyOnc
   };
   const Case cases[] = {
       {"no execute bit", "#!/bin/sh\n", fs::perms::owner_read | fs::perms::owner_write, "Permission denied"},
-      {"a Windows program", std::string("MZ\x90\0\3\0\0\0PE\0\0", 14), fs::perms::owner_all, "Exec format error"},
+      {"a Windows program", std::string("MZ\x90\0\3\0\0\0PE\0\0", 12), fs::perms::owner_all, "Exec format error"},
   };
   StartLog();
   SetLocalOcrOn();
