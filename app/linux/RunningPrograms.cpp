@@ -30,7 +30,7 @@ bool IsProcessId(const char* name) {
 
 // The arguments of a process (argv[0] first); none when they cannot be read.
 std::vector<std::string> Arguments(int procFd, const char* pid) {
-  char path[32];
+  char path[NAME_MAX + sizeof "/exe"];  // a process number, or any name readdir gives
   std::snprintf(path, sizeof path, "%s/cmdline", pid);
   const int fd = openat(procFd, path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
@@ -76,7 +76,7 @@ void RunningPrograms::Visit(const std::function<void(std::string_view name)>& vi
   }
   const uint64_t walk = ++walks_;
   const auto now = std::chrono::steady_clock::now();
-  char path[32];
+  char path[NAME_MAX + sizeof "/exe"];  // a process number, or any name readdir gives
   char executable[PATH_MAX];
   while (const dirent* entry = readdir(proc)) {
     if (!IsProcessId(entry->d_name)) continue;
