@@ -230,4 +230,8 @@ std::unique_ptr<PageEncoder> OpenJpegEncoder(int fd, const PageShape& shape, con
   return encoder;
 }
 
+bool CodecConfigured(int compression) {
+  return compression >= 0 && compression <= 0xffff && TIFFIsCODECConfigured(static_cast<uint16_t>(compression));
+}
+
 }  // namespace folvex::pages

@@ -27,4 +27,7 @@ std::unique_ptr<PageEncoder> OpenTiffEncoder(int fd, const std::string& name, co
 std::unique_ptr<PageEncoder> OpenBmpEncoder(int fd, const PageShape& shape);
 std::unique_ptr<PageEncoder> OpenJpegEncoder(int fd, const PageShape& shape, const MessageLog& log = {});
 
+// Whether this libtiff can encode the compression scheme.
+bool CodecConfigured(int compression);
+
 }  // namespace folvex::pages

@@ -1,5 +1,7 @@
 #include "pages/TiffPage.h"
 
+#include <tiff.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +34,34 @@ void TiffPage::SetBytes(uint16_t tag, std::string bytes) {
 uint32_t TiffPage::Number(uint16_t tag, uint32_t fallback) const {
   const auto it = std::find_if(fields.begin(), fields.end(), [tag](const TiffField& f) { return f.tag == tag; });
   return it == fields.end() || it->numbers.empty() ? fallback : it->numbers[0];
+}
+
+std::optional<TiffPage> JpegAsTiffPage(const JpegFacts& facts, std::string stream) {
+  const bool grey = facts.components == 1;
+  if (!facts.baseline || (!grey && !facts.yCbCr)) return std::nullopt;
+  TiffPage page;
+  const uint32_t samples = grey ? 1 : 3;
+  page.Set(TIFFTAG_IMAGEWIDTH, kTiffLong, {static_cast<uint32_t>(facts.width)});
+  page.Set(TIFFTAG_IMAGELENGTH, kTiffLong, {static_cast<uint32_t>(facts.height)});
+  page.Set(TIFFTAG_BITSPERSAMPLE, kTiffShort, std::vector<uint32_t>(samples, 8));
+  page.Set(TIFFTAG_COMPRESSION, kTiffShort, {COMPRESSION_JPEG});
+  page.Set(TIFFTAG_PHOTOMETRIC, kTiffShort, {static_cast<uint32_t>(grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_YCBCR)});
+  page.Set(TIFFTAG_SAMPLESPERPIXEL, kTiffShort, {samples});
+  page.Set(TIFFTAG_ROWSPERSTRIP, kTiffLong, {static_cast<uint32_t>(facts.height)});
+  page.Set(TIFFTAG_PLANARCONFIG, kTiffShort, {PLANARCONFIG_CONTIG});
+  if (facts.dpi.Known()) {
+    page.SetRational(TIFFTAG_XRESOLUTION, facts.dpi.x);
+    page.SetRational(TIFFTAG_YRESOLUTION, facts.dpi.y);
+    page.Set(TIFFTAG_RESOLUTIONUNIT, kTiffShort, {facts.dpi.unit});
+  }
+  if (!grey) {
+    page.Set(TIFFTAG_YCBCRSUBSAMPLING, kTiffShort,
+             {static_cast<uint32_t>(facts.hSampling), static_cast<uint32_t>(facts.vSampling)});
+    // JFIF's full-range YCbCr.
+    page.Set(TIFFTAG_REFERENCEBLACKWHITE, kTiffRational, {0, 1, 255, 1, 128, 1, 255, 1, 128, 1, 255, 1});
+  }
+  page.strip = std::move(stream);
+  return page;
 }
 
 }  // namespace folvex::pages

@@ -2,8 +2,11 @@
 // One page as it goes into a TIFF file: its fields and its image data as one strip,
 // already compressed. The appender adds the strip's offset and byte count.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "pages/JpegDecoder.h"
 
 namespace folvex::pages {
 
@@ -30,5 +33,9 @@ struct TiffPage {
   // The value of a short or long field with one value; fallback when it is absent.
   uint32_t Number(uint16_t tag, uint32_t fallback) const;
 };
+
+// A baseline JPEG stream in grey, or in YCbCr with its subsampling, as a TIFF JPEG page
+// holding the stream as it is; none for any other stream.
+std::optional<TiffPage> JpegAsTiffPage(const JpegFacts& facts, std::string stream);
 
 }  // namespace folvex::pages

@@ -1,10 +1,9 @@
 // The JPEG (JFIF) reader. A baseline stream in grey, or in YCbCr with the usual
 // subsampling, becomes a TIFF JPEG page holding the stream as it is.
-#include <tiff.h>
-
 #include "jobs/imaging/AcquiredPage.h"
 #include "jobs/imaging/ImagingFailures.h"
 #include "pages/JpegDecoder.h"
+#include "pages/TiffPage.h"
 
 namespace folvex {
 
@@ -24,33 +23,7 @@ class JpegAcquiredPage : public AcquiredPage {
   pages::PageShape Rows() const override { return pages::JpegRows(facts_, 1); }
   pages::Resolution Dpi() const override { return facts_.dpi; }
 
-  std::optional<pages::TiffPage> Compressed() const override {
-    const bool grey = facts_.components == 1;
-    if (!facts_.baseline || (!grey && !facts_.yCbCr)) return std::nullopt;
-    pages::TiffPage page;
-    const uint32_t samples = grey ? 1 : 3;
-    page.Set(TIFFTAG_IMAGEWIDTH, pages::kTiffLong, {static_cast<uint32_t>(facts_.width)});
-    page.Set(TIFFTAG_IMAGELENGTH, pages::kTiffLong, {static_cast<uint32_t>(facts_.height)});
-    page.Set(TIFFTAG_BITSPERSAMPLE, pages::kTiffShort, std::vector<uint32_t>(samples, 8));
-    page.Set(TIFFTAG_COMPRESSION, pages::kTiffShort, {COMPRESSION_JPEG});
-    page.Set(TIFFTAG_PHOTOMETRIC, pages::kTiffShort, {static_cast<uint32_t>(grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_YCBCR)});
-    page.Set(TIFFTAG_SAMPLESPERPIXEL, pages::kTiffShort, {samples});
-    page.Set(TIFFTAG_ROWSPERSTRIP, pages::kTiffLong, {static_cast<uint32_t>(facts_.height)});
-    page.Set(TIFFTAG_PLANARCONFIG, pages::kTiffShort, {PLANARCONFIG_CONTIG});
-    if (facts_.dpi.Known()) {
-      page.SetRational(TIFFTAG_XRESOLUTION, facts_.dpi.x);
-      page.SetRational(TIFFTAG_YRESOLUTION, facts_.dpi.y);
-      page.Set(TIFFTAG_RESOLUTIONUNIT, pages::kTiffShort, {facts_.dpi.unit});
-    }
-    if (!grey) {
-      page.Set(TIFFTAG_YCBCRSUBSAMPLING, pages::kTiffShort,
-               {static_cast<uint32_t>(facts_.hSampling), static_cast<uint32_t>(facts_.vSampling)});
-      // JFIF's full-range YCbCr.
-      page.Set(TIFFTAG_REFERENCEBLACKWHITE, pages::kTiffRational, {0, 1, 255, 1, 128, 1, 255, 1, 128, 1, 255, 1});
-    }
-    page.strip = bytes_;
-    return page;
-  }
+  std::optional<pages::TiffPage> Compressed() const override { return pages::JpegAsTiffPage(facts_, bytes_); }
 
   void Decode(const pages::RowSink& sink) const override {
     std::string error;

@@ -1,7 +1,6 @@
 #include "scanner/library/PageFile.h"
 
 #include <fcntl.h>
-#include <tiffio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,7 +34,7 @@ bool TiffCompressions::Set(int pixelType, int compression) {
     default:
       return false;
   }
-  if (!TIFFIsCODECConfigured(static_cast<uint16_t>(compression))) return false;
+  if (!pages::CodecConfigured(compression)) return false;
   switch (pixelType) {
     case TWPT_BW:
       blackWhite_ = compression;
