@@ -3,6 +3,7 @@
 #include "base/Ports.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
+#include "jobs/JobMarkers.h"
 #include "jobs/JobRoute.h"
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
@@ -89,7 +90,7 @@ void frmScanner::CancelJob() {
     if (chkOCR.Value() == 0)
       Ports().fs->DeleteFolder(JobFolder(*this));
     else
-      String2File("", JobFolder(*this) + "/CancelJob.000");  // the OCR side removes the job
+      String2File("", JobFolder(*this) + "/" + kCancelJobMarker);  // the OCR side removes the job
   });
   IgnoringFailure([&] { ShowJobState(*this, JobState::Ready); });
   IgnoringFailure([&] {

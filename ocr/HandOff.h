@@ -3,6 +3,7 @@
 // and the captions of lblOCR that tell whether text recognition is on.
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
+#include "jobs/JobMarkers.h"  // the end and cancel markers of a job folder
 
 namespace folvex {
 
@@ -13,7 +14,6 @@ inline constexpr const char* kRunMarker = "Run.000";
 inline constexpr const char* kOcrMessageFile = "MessageSC.txt";
 // In a job folder.
 inline constexpr const char* kJobTicket = "Jobfile.dat";
-inline constexpr const char* kEndOfJobMarker = "EndOfJob.000";
 // In a user's queue folder under the watch folder.
 inline constexpr const char* kQueueMarker = "Message.msg";
 
