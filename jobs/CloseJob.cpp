@@ -15,6 +15,7 @@
 #include "jobs/JobNames.h"
 #include "jobs/JobRoute.h"
 #include "jobs/JobMarkers.h"
+#include "ocr/OcrMode.h"
 #include "settings/TextFiles.h"
 
 namespace folvex {
@@ -118,7 +119,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   }
 
   step(18);
-  LogEntry(15, "<CmdCloseJob_Click>  No OCR.  sOCRMode='" + w.sOCRMode + "'   CopyFile.  From:" + pdf +
+  LogEntry(15, "<CmdCloseJob_Click>  No OCR.  sOCRMode='" + ocr::OcrModeName(w.sOCRMode) + "'   CopyFile.  From:" + pdf +
                    "   To: " + w.sTargetPath + "/" + w.sJobName);
   step(19);
   const std::string base = w.sJobName.substr(0, w.sJobName.size() - 4);
@@ -155,7 +156,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
 void CloseForLocalOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   const std::string marker = CurrentJobFolder(w) + "/" + kEndOfJobMarker;
   step(31);
-  LogEntry(15, "<CmdCloseJob_Click>  Local OCR.    sOCRMode='" + w.sOCRMode + "'   String2File.  nScanPageCount=" +
+  LogEntry(15, "<CmdCloseJob_Click>  Local OCR.    sOCRMode='" + ocr::OcrModeName(w.sOCRMode) + "'   String2File.  nScanPageCount=" +
                    std::to_string(w.nScanPageCount) + ", " + marker);
   step(32);
   String2File(std::to_string(w.nScanPageCount), marker);
@@ -186,7 +187,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   const std::string name = getUniqueFileName(queue, base, "tif", false);
   step(45);
   const std::string image = jobFolder + "/image.tif";
-  LogEntry(15, "<CmdCloseJob_Click>  Remote OCR.  sOCRMode='" + w.sOCRMode + "'   CopyFile.  From: " + image +
+  LogEntry(15, "<CmdCloseJob_Click>  Remote OCR.  sOCRMode='" + ocr::OcrModeName(w.sOCRMode) + "'   CopyFile.  From: " + image +
                    "   To: " + queue + "/" + name);
   step(46);
   bool first = true;

@@ -1,15 +1,27 @@
 #include "jobs/JobRoute.h"
 
-#include "base/Text.h"
 #include "base/window/frmScanner.h"
 
 namespace folvex::jobs {
 
 Route ChosenRoute(const frmScanner& window) {
-  if (window.chkOCR.Value() == 0 || EqualsIgnoreCase(window.sOCRMode, "Off")) return Route::Off;
-  if (EqualsIgnoreCase(window.sOCRMode, "Local")) return Route::Local;
-  if (EqualsIgnoreCase(window.sOCRMode, "Remote")) return Route::Remote;
+  if (window.chkOCR.Value() == 0) return Route::Off;
+  switch (window.sOCRMode) {
+    case ocr::OcrMode::Off:
+      return Route::Off;
+    case ocr::OcrMode::Local:
+      return Route::Local;
+    case ocr::OcrMode::Remote:
+      return Route::Remote;
+    case ocr::OcrMode::Unchosen:
+      break;
+  }
   return Route::None;
+}
+
+bool TextRecognitionOn(const frmScanner& window) {
+  const Route route = ChosenRoute(window);
+  return route == Route::Local || route == Route::Remote;
 }
 
 void FixJobRoute(frmScanner& window) { window.jobRoute = ChosenRoute(window); }

@@ -14,9 +14,11 @@ class frmScanner;
 namespace folvex::jobs {
 
 // The route the OCR mode and the box choose as they are now: Off when the box is
-// unticked or the mode is "Off", else the mode's (letter case ignored); None for a mode
-// that names no route.
+// unticked or the mode is Off, else the mode's; None while no mode is chosen.
 Route ChosenRoute(const frmScanner& window);
+// Text recognition is on for a job starting now: the chosen route is Local or Remote
+// (lblOCR then reads "Text Recognition is ON/Local" or ".../Remote").
+bool TextRecognitionOn(const frmScanner& window);
 
 // Fixes the route of the job that is starting.
 void FixJobRoute(frmScanner& window);

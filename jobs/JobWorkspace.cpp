@@ -15,10 +15,6 @@ std::string JobFolder(const frmScanner& window) {
 
 std::string AcquisitionFile(const frmScanner& window) { return window.sTempPath + "/Temp." + window.sFileFormat; }
 
-bool TextRecognitionOn(const frmScanner& window) {
-  return ContainsIgnoreCase(window.lblOCR.Text(), "Text Recognition is ON");
-}
-
 bool LocalOcrRoute(const frmScanner& window) { return jobs::JobRoute(window) == jobs::Route::Local; }
 
 std::string PageFile(const frmScanner& window, int32_t page) {

@@ -11,8 +11,6 @@ class frmScanner;
 std::string JobFolder(const frmScanner& window);
 // The acquisition file the scanner writes each page into: "Temp." + the file format.
 std::string AcquisitionFile(const frmScanner& window);
-// Text recognition is on: the OCR label's caption says so (letter case ignored).
-bool TextRecognitionOn(const frmScanner& window);
 // The pages go to the local OCR program, one file each ("image-<n>.tif"), rather than
 // into the job's one multi-page "image.tif": the job's route (jobs/JobRoute.h) is Local.
 bool LocalOcrRoute(const frmScanner& window);

@@ -51,7 +51,7 @@ void frmScanner::Scan() {
   Step step;
   try {
     step(1);
-    if (TextRecognitionOn(*this) && !bAddPages) PrepareOcrJob();
+    if (jobs::TextRecognitionOn(*this) && !bAddPages) PrepareOcrJob();
     step(2);
     ShowJobState(*this, JobState::Scanning);
     step(3);
@@ -60,7 +60,7 @@ void frmScanner::Scan() {
       nScanPageCount = 0;
       jobs::CreateJobFolder(*this);  // the next free job folder
       jobs::FixJobRoute(*this);
-      if (TextRecognitionOn(*this)) WriteJobTicket(JobFolder(*this));
+      if (jobs::TextRecognitionOn(*this)) WriteJobTicket(JobFolder(*this));
     }
     step(4);
     CheckTwainSource();

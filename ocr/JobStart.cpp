@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
+#include "jobs/JobRoute.h"
 #include "jobs/ScanWorkFolder.h"
 #include "ocr/HandOff.h"
 #include "ocr/JobTicket.h"
@@ -26,18 +27,18 @@ std::string TrimOption(const frmScanner& form) {
 
 // Failures go to Scan, whose error path handles them.
 void frmScanner::PrepareOcrJob() {
-  if (bAddPages || !TextRecognitionOn(*this) || ProgramLoaded("FOLVEXOCR.EXE")) return;
+  if (bAddPages || !jobs::TextRecognitionOn(*this) || ProgramLoaded("FOLVEXOCR.EXE")) return;
   // Jobs closed for the local OCR program wait for it, and no page that is kept nowhere
   // else goes.
   jobs::ClearFinishedJobs(sTempPath, "Scan");
   const std::string message = sTempSettingsPath + "/" + kOcrMessageFile;
   if (Ports().fs->FileExists(message)) Ports().fs->DeleteFile(message);
   txtOCR.SetText("");
-  if (EqualsIgnoreCase(sOCRMode, "Local")) LaunchLocalOcr(true);
+  if (sOCRMode == ocr::OcrMode::Local) LaunchLocalOcr(true);
 }
 
 void frmScanner::WriteJobTicket(const std::string& jobFolder) {
-  if (bAddPages || !TextRecognitionOn(*this)) return;
+  if (bAddPages || !jobs::TextRecognitionOn(*this)) return;
   // The job start refuses such a job; no ticket at all is better than a shifted one.
   if (const std::string refusal = ocr::TicketRefusal(*this); !refusal.empty()) {
     LogEntry(1, "<Scan>  No job ticket written.  " + refusal);

@@ -3,7 +3,7 @@
 #include "base/Ports.h"
 #include "base/Text.h"
 #include "diagnostics/ErrorReport.h"
-#include "ocr/HandOff.h"
+#include "jobs/JobRoute.h"
 #include "settings/TextFiles.h"
 
 namespace folvex::ocr {
@@ -15,7 +15,7 @@ bool SplitsTicketFields(const std::string& value) { return value.find_first_of("
 }  // namespace
 
 std::string TicketRefusal(const frmScanner& form) {
-  if (!TextRecognitionOn(form)) return "";
+  if (!jobs::TextRecognitionOn(form)) return "";
   const std::string user = EqualsIgnoreCase(form.sSendToUser, "Local Inbox") ? CurrentUser() : form.sSendToUser;
   const std::string reason =
       " holds \";\" or a line break, which separate the fields of the job ticket for the OCR program, so the "

@@ -38,7 +38,7 @@ void TellStartFailed(const std::string& program, const StationError& error) {
 
 // Failures other than the start itself go to the caller, whose handler reports them.
 void frmScanner::LaunchLocalOcr(bool atJobStart) {
-  if (!EqualsIgnoreCase(sOCRMode, "Local")) return;
+  if (sOCRMode != ocr::OcrMode::Local) return;
   const std::string program = Ports().platform->ProgramFolder() + "/" + kLocalOcrProgram;
   // A missing program is not reported: jobs then wait in the scan work folder.
   if (!Ports().fs->FileExists(program) || ProgramLoaded("FolvexOCR.exe")) return;

@@ -1,5 +1,7 @@
 // The OCR mode chosen once at start-up and the OCR display that follows the OCR check
 // box.
+#include "ocr/OcrMode.h"
+
 #include <string>
 
 #include "base/Ports.h"
@@ -11,6 +13,24 @@
 #include "settings/TextFiles.h"
 
 namespace folvex {
+
+namespace ocr {
+
+std::string OcrModeName(OcrMode mode) {
+  switch (mode) {
+    case OcrMode::Off:
+      return "Off";
+    case OcrMode::Local:
+      return "Local";
+    case OcrMode::Remote:
+      return "Remote";
+    case OcrMode::Unchosen:
+      break;
+  }
+  return "";
+}
+
+}  // namespace ocr
 
 namespace {
 // The local OCR module is installed when this library is in the program folder.
@@ -38,32 +58,32 @@ void RemoveWatchFolderMessage(const frmScanner& form) {
 // Runs inside start-up, whose own handling takes any failure.
 void frmScanner::ChooseOcrMode() {
   if (sRemoteScanPath > std::string(" ")) {
-    sOCRMode = "Remote";
+    sOCRMode = ocr::OcrMode::Remote;
     chkOCR.SetValue(1);
     chkOCR_Click();
   } else if (FileExists(Ports().platform->ProgramFolder() + "/" + kOcrModule)) {
-    sOCRMode = "Local";
+    sOCRMode = ocr::OcrMode::Local;
     chkOCR.SetValue(1);
     chkOCR_Click();
   } else if (CheckWatchpath()) {
     // Remote, but off until the box is ticked.
-    sOCRMode = "Remote";
+    sOCRMode = ocr::OcrMode::Remote;
     chkOCR_Click();
   } else {
-    sOCRMode = "Off";
+    sOCRMode = ocr::OcrMode::Off;
     chkOCR.SetValue(1);
   }
-  LogEntry(1, "<Form_Load>  sOCRMode='" + sOCRMode + "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
+  LogEntry(1, "<Form_Load>  sOCRMode='" + ocr::OcrModeName(sOCRMode) + "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
   RemoveWatchFolderMessage(*this);
 }
 
 void frmScanner::chkOCR_Click() {
   RunReported("chkOCR_Click", [&](Step& step) {
     step(1);
-    LogEntry(1, "<chkOCR_Click>  sOCRMode='" + sOCRMode + "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
+    LogEntry(1, "<chkOCR_Click>  sOCRMode='" + ocr::OcrModeName(sOCRMode) + "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
 
     step(2);
-    if (EqualsIgnoreCase(sOCRMode, "Off")) {
+    if (sOCRMode == ocr::OcrMode::Off) {
       txtOCR.SetText(std::string("The OCR Module is not installed on this computer. Scanned ") +
                      "pages will not be searchable. The Auto-Rotate and Scan Page Separator " +
                      "functions will not work.");
@@ -94,8 +114,7 @@ void frmScanner::chkOCR_Click() {
     txtOCR.SetEnabled(true);
     optEnglish.SetEnabled(true);
     optFrench.SetEnabled(true);
-    lblOCR.SetText(EqualsIgnoreCase(sOCRMode, "Local") ? "Text Recognition is ON/Local"
-                                                        : "Text Recognition is ON/Remote");
+    lblOCR.SetText(sOCRMode == ocr::OcrMode::Local ? "Text Recognition is ON/Local" : "Text Recognition is ON/Remote");
     lblOCR.SetBold(false);
   });
 }

@@ -11,6 +11,7 @@
 #include "base/window/frmScanner.h"
 #include "destinations/UserFolders.h"
 #include "diagnostics/Reported.h"
+#include "jobs/JobRoute.h"
 #include "ocr/HandOff.h"
 #include "settings/TextFiles.h"
 
@@ -84,7 +85,7 @@ void frmScanner::Timer1_Timer() {
     step(2);
     UpdateMessage();
     step(3);
-    if (TextRecognitionLocallyOn(*this)) {
+    if (jobs::ChosenRoute(*this) == jobs::Route::Local) {
       LaunchLocalOcr(false);
     } else {
       const std::string marker = sTempSettingsPath + "/" + kRunMarker;
@@ -123,7 +124,7 @@ void frmScanner::Timer1_Timer() {
 
 // Every failure inside is ignored: a missing or unreadable file counts as absent.
 void frmScanner::UpdateMessage() {
-  const bool local = EqualsIgnoreCase(sOCRMode, "Local");
+  const bool local = sOCRMode == ocr::OcrMode::Local;
   IgnoringFailure([&] {
     const std::string message = sTempSettingsPath + "/" + kOcrMessageFile;
     if (!local || !FileExists(message)) return;
@@ -134,13 +135,13 @@ void frmScanner::UpdateMessage() {
     shown = {message, version, txtOCR.Text()};
   });
   IgnoringFailure([&] {
-    if (!EqualsIgnoreCase(sOCRMode, "Remote") || QueueMarkerPresent(sWatchPath)) return;
+    if (sOCRMode != ocr::OcrMode::Remote || QueueMarkerPresent(sWatchPath)) return;
     const std::string& text = txtOCR.Text();
     if (!text.empty() && !EndsWithIgnoreCase(text, kQueuedLine)) txtOCR.SetText(text + kQueuedLine);
   });
   IgnoringFailure([&] {
     const std::string marker = sTempSettingsPath + "/" + kRunMarker;
-    if (chkOCR.Value() != 1 || !local || !FileExists(marker)) return;
+    if (jobs::ChosenRoute(*this) != jobs::Route::Local || !FileExists(marker)) return;
     const std::string text = File2String(marker);
     if (!ContainsIgnoreCase(text, "Error in Batch")) return;
     Pause(2);

@@ -148,7 +148,7 @@ void frmScanner::SetResLabel(int32_t resolution, bool flag) {
 
     // Text recognition needs at least 200 dpi.
     step(3);
-    if (!EqualsIgnoreCase(sOCRMode, "Off")) {
+    if (sOCRMode != ocr::OcrMode::Off) {
       if (resolution < 200) {
         chkOCR.SetValue(0);
         lblRes.SetVisible(true);

@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
+#include "jobs/JobRoute.h"
 #include "scanner/TwainPort.h"
 #include "settings/TextFiles.h"
 
@@ -85,7 +86,7 @@ void frmScanner::IsScanners() {
       step(5);
       if (twain.TWAIN_State() < 2) twain.TWAIN_OpenDefaultSource();
       GetCaps();
-      if (ContainsIgnoreCase(lblOCR.Text(), "Text Recognition is ON")) {
+      if (jobs::TextRecognitionOn(*this)) {
         sOCRLanguage = optEnglish.Value() == 1 ? "English" : "French";
         String2File("", sTempSettingsPath + "/Run.000");
       }

@@ -11,6 +11,11 @@ namespace jobs {
 enum class Route { None, Off, Local, Remote };
 }  // namespace jobs
 
+namespace ocr {
+// The OCR mode (ocr/OcrMode.h): chosen once at start-up; Unchosen until then.
+enum class OcrMode { Unchosen, Off, Local, Remote };
+}  // namespace ocr
+
 struct WindowState {
   std::string sServerPath;        // document server root (or the remote scan root)
   std::string sArchivePath;       // server root, "/FilesToArchive/", user name
@@ -21,7 +26,7 @@ struct WindowState {
   std::string sTempPath;          // working folder + "/ScanTemp"
   std::string sErrorPath;         // working folder + "/ScanErrors"
   std::string sWatchPath;         // remote OCR watch folder
-  std::string sOCRMode;           // "Off", "Local" or "Remote"
+  ocr::OcrMode sOCRMode = ocr::OcrMode::Unchosen;
   std::string sOCRLanguage;       // "English" or "French"
   int32_t nPagesInQueue = 0;
   int32_t nJobNumber = 0;

@@ -85,7 +85,7 @@ class LocalModeStation {
 
     form.sTempSettingsPath = GetTempSettingsPath();
     form.sTempPath = form.sTempSettingsPath + "/ScanTemp";
-    form.sOCRMode = "Local";
+    form.sOCRMode = ocr::OcrMode::Local;
     form.chkOCR.SetValue(1);
     form.lblOCR.SetText("Text Recognition is ON/Local");
     std::ofstream(form.sTempSettingsPath + "/MessageSC.txt") << "Job 7: 3 page(s) recognised.\r\n";

@@ -40,7 +40,7 @@ class CloseJobTest : public StationTest {
     window.sErrorPath = errors.string();
     window.sTargetPath = inbox.string();
     window.sSendToUser = "Local Inbox";
-    window.sOCRMode = "Off";
+    window.sOCRMode = ocr::OcrMode::Off;
     window.chkOCR.SetValue(1);
     window.chkOCR.SetEnabled(false);
     window.nJobNumber = 1;
@@ -73,7 +73,7 @@ class CloseJobTest : public StationTest {
   }
   // Remote OCR ticked on, as start-up and the box leave it: the OCR box still empty.
   void UseRemoteOcr() {
-    window.sOCRMode = "Remote";
+    window.sOCRMode = ocr::OcrMode::Remote;
     window.txtOCR.SetText("");
     window.chkOCR_Click();
   }
@@ -263,7 +263,7 @@ TEST_F(CloseJobTest, AFullWorkingFolderWhileThePdfIsBuiltStopsTheCloseAsDiskFull
 }
 
 TEST_F(CloseJobTest, LocalOcrRouteWritesTheEndMarkerAndLeavesTheJobFolder) {
-  window.sOCRMode = "Local";
+  window.sOCRMode = ocr::OcrMode::Local;
   window.chkOCR.SetEnabled(true);
   OpenLocalJob(3);
   window.cmdCloseJob_Click();
@@ -280,7 +280,7 @@ TEST_F(CloseJobTest, LocalOcrRouteWritesTheEndMarkerAndLeavesTheJobFolder) {
 }
 
 TEST_F(CloseJobTest, LocalModeWithTheOcrBoxUntickedTakesTheOffRoute) {
-  window.sOCRMode = "Local";
+  window.sOCRMode = ocr::OcrMode::Local;
   window.chkOCR.SetEnabled(true);
   window.chkOCR.SetValue(0);
   OpenJob(2, 2);
@@ -442,7 +442,7 @@ TEST_F(CloseJobTest, AnUnreachableQueueFolderEndsTheProgramWithTheJobKept) {
     station.sServerPath = (root / "server").string();
     station.sTempPath = temp.string();
     station.sErrorPath = errors.string();
-    station.sOCRMode = "Remote";
+    station.sOCRMode = ocr::OcrMode::Remote;
     station.chkOCR.SetValue(1);
     station.sSendToUser = "Clerk1";
     station.sRemoteScanPath = c.remoteScanPath;

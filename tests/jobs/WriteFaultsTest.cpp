@@ -109,7 +109,7 @@ class WriteFaultsTest : public StationTest {
     window.sErrorPath = errors.string();
     window.sTargetPath = inbox.string();
     window.sSendToUser = "Local Inbox";
-    window.sOCRMode = "Off";
+    window.sOCRMode = ocr::OcrMode::Off;
     window.chkOCR.SetValue(0);
     window.nJobNumber = 1;
     window.nScanPageCount = pages;

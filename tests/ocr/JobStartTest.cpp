@@ -41,7 +41,7 @@ TEST_F(JobStartTest, TheTicketCarriesTheOptionsOfTheJob) {
       {"the local inbox stands for the signed-in user", true, false, true, false, false, "LOCAL INBOX", "English",
        "", "AutoRotateON;" + me + ";English;AutoTrimOFF;FromScan"},
   };
-  SetOcrState("Remote", true, "Text Recognition is ON/Remote");
+  SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
   int job = 0;
   for (const Case& c : cases) {
     form.chkAutoRotate.SetValue(c.rotate ? 1 : 0);
@@ -65,7 +65,7 @@ TEST_F(JobStartTest, NoTicketWhileTextRecognitionIsOffOrForAddedPages) {
   const fs::path folder = fs::path(scanTemp) / "job1";
   fs::create_directories(folder);
   form.sSendToUser = "Local Inbox";
-  SetOcrState("Local", false, "Text Recognition is OFF");
+  SetOcrState(ocr::OcrMode::Local, false, "Text Recognition is OFF");
   form.WriteJobTicket(folder.string());
   EXPECT_EQ(form.sSendToUser, "Local Inbox");
 
@@ -88,7 +88,7 @@ TEST_F(JobStartTest, NoValueMayAddOrShiftATicketField) {
       {"title with ;", "Clerk1", "Invoice; 42", "document title \"Invoice; 42\""},
       {"title with CR LF", "Clerk1", "Invoice\r\n42", "document title"},
   };
-  SetOcrState("Remote", true, "Text Recognition is ON/Remote");
+  SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
   form.chkRequestName.SetValue(1);
   int job = 0;
   for (const Case& c : cases) {
@@ -105,7 +105,7 @@ TEST_F(JobStartTest, NoValueMayAddOrShiftATicketField) {
   form.chkRequestName.SetValue(0);
   EXPECT_EQ(ocr::TicketRefusal(form), "");
   form.sSendToUser = "Smith; j";
-  SetOcrState("Local", false, "Text Recognition is OFF");
+  SetOcrState(ocr::OcrMode::Local, false, "Text Recognition is OFF");
   EXPECT_EQ(ocr::TicketRefusal(form), "") << "no ticket without text recognition";
 }
 
@@ -131,7 +131,7 @@ TEST_F(JobStartTest, AJobStartWithoutLocalOcrProgramRemovesOnlyFinishedJobs) {
     if (local)
       SetLocalOcrOn();
     else
-      SetOcrState("Remote", true, "Text Recognition is ON/Remote");
+      SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
     form.txtOCR.SetText("Job1 sent to Remote OCR\r\n");
 
     form.PrepareOcrJob();
@@ -149,7 +149,7 @@ TEST_F(JobStartTest, AJobStartWithoutLocalOcrProgramRemovesOnlyFinishedJobs) {
 TEST_F(JobStartTest, NothingIsClearedForAddedPagesOrWhileTheLocalOcrProgramRuns) {
   WriteFile(fs::path(scanTemp) / "job1/image-1.tif", "page of the open job");
   WriteFile(work + "/MessageSC.txt", "Working");
-  SetOcrState("Remote", true, "Text Recognition is ON/Remote");
+  SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
   form.bAddPages = true;
   form.PrepareOcrJob();
   EXPECT_TRUE(fs::exists(fs::path(scanTemp) / "job1/image-1.tif"));
@@ -170,7 +170,7 @@ TEST_F(JobStartTest, ALeftoverThatCannotBeDeletedDoesNotStopTheJobStart) {
   const std::string locked = WriteFile(fs::path(scanTemp) / "job1/image.tif", "page");
   WriteFile(fs::path(scanTemp) / "job1/CancelJob.000", "");
   fs::permissions(locked, fs::perms::owner_read);
-  SetOcrState("Remote", true, "Text Recognition is ON/Remote");
+  SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
   EXPECT_EQ(ErrorNumberOf([&] { form.PrepareOcrJob(); }), 0);
   EXPECT_TRUE(fs::exists(locked));
   EXPECT_NE(LogText().find("<Scan>  '" + (fs::path(scanTemp) / "job1").string() +

@@ -54,9 +54,9 @@ TEST_F(LocalOcrLaunchTest, NothingStartsWithoutTheProgramOrOutsideLocalMode) {
   EXPECT_FALSE(fs::exists(work + "/Run.000")) << "no program, no marker";
 
   InstallStandIn();
-  SetOcrState("Remote", true, "Text Recognition is ON/Remote");
+  SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
   form.LaunchLocalOcr(true);
-  SetOcrState("Off", true, "Text Recognition is Off");
+  SetOcrState(ocr::OcrMode::Off, true, "Text Recognition is Off");
   form.LaunchLocalOcr(false);
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(StartedStandIns().empty());
@@ -87,7 +87,7 @@ TEST_F(LocalOcrLaunchTest, TheTickStartsTheProgramAgainAfterItWasKilled) {
 
 TEST_F(LocalOcrLaunchTest, TheTickDeletesRunMarkerWhileTextRecognitionIsNotLocallyOn) {
   WriteFile(work + "/Run.000", "");
-  SetOcrState("Local", false, "Text Recognition is OFF");
+  SetOcrState(ocr::OcrMode::Local, false, "Text Recognition is OFF");
   form.Timer1_Timer();
   EXPECT_FALSE(fs::exists(work + "/Run.000"));
   form.Timer1_Timer();  // and with none there, nothing is reported

@@ -37,7 +37,7 @@ class OcrModeTest : public StationTest {
 TEST_F(OcrModeTest, WithoutAnyOcrTheModeIsOffAndTheBoxTickedButDisabled) {
   window.ChooseOcrMode();
 
-  EXPECT_EQ(window.sOCRMode, "Off");
+  EXPECT_EQ(window.sOCRMode, ocr::OcrMode::Off);
   EXPECT_EQ(window.chkOCR.Value(), 1);
   EXPECT_FALSE(window.chkOCR.Enabled());
   EXPECT_EQ(window.txtOCR.Text(), kNotInstalled);
@@ -57,7 +57,7 @@ TEST_F(OcrModeTest, TheOcrModuleMakesTheModeLocalAndTicksTheBox) {
   WriteWatchPath(Folder("watch") + ";0\r\n");  // a watch folder does not count then
   window.ChooseOcrMode();
 
-  EXPECT_EQ(window.sOCRMode, "Local");
+  EXPECT_EQ(window.sOCRMode, ocr::OcrMode::Local);
   EXPECT_EQ(window.chkOCR.Value(), 1);
   EXPECT_TRUE(window.chkOCR.Enabled());
   EXPECT_EQ(window.chkAutoRotate.Value(), 1);
@@ -73,7 +73,7 @@ TEST_F(OcrModeTest, ARemoteScanPathMakesTheModeRemoteEvenWithTheOcrModule) {
   WriteFile(programFolder / "RTK.dll", "");
   window.sRemoteScanPath = (root / "not-there").string();  // only the text counts
   window.ChooseOcrMode();
-  EXPECT_EQ(window.sOCRMode, "Remote");
+  EXPECT_EQ(window.sOCRMode, ocr::OcrMode::Remote);
   EXPECT_EQ(window.chkOCR.Value(), 1);
   EXPECT_EQ(window.lblOCR.Text(), "Text Recognition is ON/Remote");
 }
@@ -83,7 +83,7 @@ TEST_F(OcrModeTest, AWatchFolderAloneMakesTheModeRemoteWithTheBoxUnticked) {
   window.chkAutoRotate.SetValue(1);
   window.ChooseOcrMode();
 
-  EXPECT_EQ(window.sOCRMode, "Remote");
+  EXPECT_EQ(window.sOCRMode, ocr::OcrMode::Remote);
   EXPECT_EQ(window.chkOCR.Value(), 0);
   EXPECT_TRUE(window.chkOCR.Enabled());
   EXPECT_EQ(window.lblOCR.Text(), "Text Recognition is OFF");

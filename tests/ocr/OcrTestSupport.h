@@ -59,8 +59,8 @@ class OcrTest : public ScannerTest {
   std::vector<pid_t> WaitForStandIns(size_t count, const std::string& folder = "");
 
   // Sets the OCR mode, the check box and the caption of lblOCR.
-  void SetOcrState(const std::string& mode, bool ticked, const std::string& caption);
-  void SetLocalOcrOn() { SetOcrState("Local", true, "Text Recognition is ON/Local"); }
+  void SetOcrState(ocr::OcrMode mode, bool ticked, const std::string& caption);
+  void SetLocalOcrOn() { SetOcrState(ocr::OcrMode::Local, true, "Text Recognition is ON/Local"); }
   // Makes the virtual scanner the default source, with these [VirtualScanner] lines, and
   // gives the station the scanner library twain.
   void UseVirtualScanner(const std::string& virtualScannerLines = "");

@@ -29,7 +29,7 @@ TEST_F(StatusPollingTest, LocalModeShowsTheOcrProgramsMessage) {
   form.Timer1_Timer();
   EXPECT_EQ(form.txtOCR.Text(), "Job 1: 3 page(s) recognised.\r\nQueue empty\r\n");
 
-  SetOcrState("Remote", true, "Text Recognition is ON/Remote");
+  SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
   WriteFile(work + "/MessageSC.txt", "not for remote mode");
   form.sWatchPath = (root / "watch").string();
   WriteFile(root / "watch" / platform->UserName() / "message.msg", "");
@@ -38,7 +38,7 @@ TEST_F(StatusPollingTest, LocalModeShowsTheOcrProgramsMessage) {
 }
 
 TEST_F(StatusPollingTest, RemoteModeSaysOnceThatTheQueuedJobWasTaken) {
-  SetOcrState("Remote", true, "Text Recognition is ON/Remote");
+  SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
   form.sWatchPath = (root / "watch").string();
   // The queue folder and the marker are found whatever their letter case.
   std::string user = platform->UserName();
@@ -70,7 +70,7 @@ TEST_F(StatusPollingTest, ErrorInBatchIsRemovedFromRunMarkerAfterTwoSeconds) {
   EXPECT_GT(desktop.doEventsCount - eventsBefore, 10) << "the window kept handling events while waiting";
   EXPECT_EQ(ReadFile(work + "/Run.000"), "Batch 7;kept");
 
-  SetOcrState("Local", false, "Text Recognition is OFF");
+  SetOcrState(ocr::OcrMode::Local, false, "Text Recognition is OFF");
   WriteFile(work + "/Run.000", "Batch 8,Error in Batch");
   form.UpdateMessage();
   EXPECT_EQ(ReadFile(work + "/Run.000"), "Batch 8,Error in Batch") << "left alone with the box unticked";
