@@ -26,17 +26,6 @@ bool EndsWithIgnoreCase(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && EqualsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-// The text without any ".pdf", in whatever letter case.
-std::string WithoutPdf(std::string text) {
-  for (size_t at = 0; at + 4 <= text.size();) {
-    if (EqualsIgnoreCase(text.substr(at, 4), ".pdf"))
-      text.erase(at, 4);
-    else
-      ++at;
-  }
-  return text;
-}
-
 // Deletes the files "Scanner*.pdf" (any letter case) of a folder; failures are ignored.
 void DeleteOldScannerPdfs(const std::string& folder) {
   FileSystem& fs = *Ports().fs;
@@ -64,25 +53,20 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   DeleteOldScannerPdfs(w.sTempPath);
 
   step(12);
+  // Without a typed title (or without the title prompt) the job is numbered.
   std::string title;
-  bool numberedName = true;  // a "Scanner-<n>" name: a taken name gives way to the next number
-  if (w.chkRequestName.Value() == 0) {
+  const bool titled = w.chkRequestName.Value() == 1 && !Trim(w.sJobName.Title()).empty();
+  if (!titled) {
     w.GetJobName();
     if (w.Unloaded()) return false;
-    title = "From Scanner";
-  } else if (Trim(w.sJobName).empty()) {
-    w.GetJobName();
-    if (w.Unloaded()) return false;
-    w.sJobName = WithoutPdf(w.sJobName);
-    title = w.sJobName;
-    w.sJobName += ".pdf";
-  } else {
-    title = w.sJobName;
-    w.sJobName = SafeFileName(w.sJobName) + ".pdf";
-    numberedName = false;
   }
+  if (w.chkRequestName.Value() == 0)
+    title = "From Scanner";
+  else
+    title = titled ? w.sJobName.Title() : w.sJobName.Stem();
+  const jobs::JobName& name = w.sJobName;
   twain.TWAIN_SetPdfTitle(title);
-  const std::string pdf = w.sTempPath + "/" + w.sJobName;
+  const std::string pdf = w.sTempPath + "/" + name.PdfFile();
   progress.builtPdf = pdf;
   // A leftover of the same name would get this job's pages appended to it.
   IgnoringFailure([&] {
@@ -120,21 +104,21 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
 
   step(18);
   LogEntry(15, "<CmdCloseJob_Click>  No OCR.  sOCRMode='" + ocr::OcrModeName(w.sOCRMode) + "'   CopyFile.  From:" + pdf +
-                   "   To: " + w.sTargetPath + "/" + w.sJobName);
+                   "   To: " + w.sTargetPath + "/" + name.PdfFile());
   step(19);
-  const std::string base = w.sJobName.substr(0, w.sJobName.size() - 4);
   bool first = true;
+  // A taken "Scanner-<n>" name gives way to the next number, a taken title to "-001".
   const std::string delivered = DeliverNewFile(pdf, w.sTargetPath, [&] {
-    if (numberedName) {
-      const std::string name = first ? w.sJobName : NextScannerJobName(w.sTargetPath);
+    if (name.Numbered()) {
+      const std::string next = first ? name.PdfFile() : NextScannerJobName(w.sTargetPath);
       first = false;
-      return name;
+      return next;
     }
-    return getUniqueFileName(w.sTargetPath, base, "pdf", false);
+    return getUniqueFileName(w.sTargetPath, name.Stem(), "pdf", false);
   });
   progress.handedOn = true;
-  if (delivered != w.sJobName)
-    LogEntry(15, "<CmdCloseJob_Click>  '" + w.sJobName + "' is taken in the target folder: delivered as '" +
+  if (delivered != name.PdfFile())
+    LogEntry(15, "<CmdCloseJob_Click>  '" + name.PdfFile() + "' is taken in the target folder: delivered as '" +
                      delivered + "'.");
 
   step(20);
@@ -179,7 +163,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   step(42);
   w.CheckWatchpath();
   step(43);
-  const std::string base = Trim(w.sJobName).empty() ? "ScannerRemoteOCR" : SafeFileName(w.sJobName);
+  const std::string base = Trim(w.sJobName.Title()).empty() ? "ScannerRemoteOCR" : w.sJobName.Stem();
   step(44);
   // Without a watch folder the queue folder would lie at the root of the file system.
   if (w.sWatchPath.empty()) throw StationError(kErrPathNotFound, "Path not found");
@@ -288,7 +272,7 @@ void frmScanner::MoveToErrorFolder(int32_t pagesInPdf) {
   const std::string jobFolder = CurrentJobFolder(*this);
   try {
     const std::string kept =
-        KeepJobInErrorFolder(jobFolder, sTempPath + "/" + sJobName, sErrorPath, nJobNumber);
+        KeepJobInErrorFolder(jobFolder, sTempPath + "/" + sJobName.PdfFile(), sErrorPath, nJobNumber);
     LogEntry(1, "<MoveToErrorFolder>  The job was kept in '" + kept + "'.");
   } catch (...) {
     // The pages stay in the job folder: the next start moves them to the error folder.

@@ -4,6 +4,7 @@
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
 #include "jobs/JobMarkers.h"
+#include "jobs/JobNames.h"
 #include "jobs/JobRoute.h"
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
@@ -22,7 +23,7 @@ void frmScanner::CmdStartJob_Click() {
     step(1);
     LogEntry(15, "<CmdStartJob_Click>  Start.");
     step(2);
-    sJobName.clear();
+    sJobName = {};
     step(3);
     if (!sRemoteScanPath.empty() && sSendToUser.empty()) {
       Ports().desktop->MsgBox(
@@ -43,7 +44,7 @@ void frmScanner::CmdStartJob_Click() {
             "Enter the document title that will appear in the Folvex Inbox or Binder for this ."
             "scan job.",
             "Enter Document Title", "");
-        sJobName = title.value_or("");
+        sJobName = jobs::TypedJobName(title.value_or(""));
       }
       step(6);
       if (ocr::JobTicketCarries(*this))

@@ -51,23 +51,25 @@ constexpr size_t kMaxTitleBytes = 200;
 
 }  // namespace
 
-std::string NextScannerJobName(const std::string& folder) {
+std::string NextScannerJobStem(const std::string& folder) {
   std::string highest;
   for (const std::string& file : Ports().fs->ListFiles(folder)) {
     if (!StartsWithIgnoreCase(file, "Scanner")) continue;
     const std::string number = ScannerNumber(file);
     if (Greater(number, highest)) highest = number;
   }
-  return "Scanner-" + PlusOne(highest) + ".pdf";
+  return "Scanner-" + PlusOne(highest);
 }
+
+std::string NextScannerJobName(const std::string& folder) { return NextScannerJobStem(folder) + ".pdf"; }
 
 void frmScanner::GetJobName() {
   Step step;
   try {
     step(1);
-    sJobName = "Scanner-1.pdf";
+    sJobName.Number("Scanner-1");
     step(2);
-    sJobName = NextScannerJobName(sTargetPath);
+    sJobName.Number(NextScannerJobStem(sTargetPath));
   } catch (...) {
     const ErrorReport error = DescribeCurrentException();
     // Only the close asks for a job name: its job must not be lost with the program.
@@ -120,5 +122,11 @@ std::string SafeFileName(const std::string& title) {
   }
   return name;
 }
+
+namespace jobs {
+
+JobName TypedJobName(const std::string& title) { return JobName(title, SafeFileName(title)); }
+
+}  // namespace jobs
 
 }  // namespace folvex

@@ -3,12 +3,16 @@
 // for a base and an extension, and a typed title made into one file name.
 #include <string>
 
+#include "base/window/JobName.h"
+
 namespace folvex {
 
 // "Scanner-" + (the highest number after "Scanner-" among the folder's files, all its
 // digits read, + 1) + ".pdf"; "Scanner-1.pdf" for a folder without such files. Throws
 // when the folder cannot be listed.
 std::string NextScannerJobName(const std::string& folder);
+// The same name without its ".pdf": "Scanner-<n>".
+std::string NextScannerJobStem(const std::string& folder);
 
 // base.extension when no file of that name is in the folder and alwaysNumber is false,
 // else the first free base-001.extension ... base-999.extension, else base.extension.
@@ -20,5 +24,13 @@ std::string getUniqueFileName(const std::string& folder, const std::string& base
 // characters become "_", leading dots become "_" (no hidden file, no "." or ".."), and
 // a long title is cut at a character boundary so that a numbered name still fits.
 std::string SafeFileName(const std::string& title);
+
+namespace jobs {
+
+// The name of a job started with the title typed (empty: none typed or none asked for):
+// the title and the file name it makes (SafeFileName).
+JobName TypedJobName(const std::string& title);
+
+}  // namespace jobs
 
 }  // namespace folvex

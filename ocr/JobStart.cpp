@@ -47,7 +47,7 @@ void frmScanner::WriteJobTicket(const std::string& jobFolder) {
   if (EqualsIgnoreCase(sSendToUser, "Local Inbox")) sSendToUser = CurrentUser();
   std::string sJobString = chkAutoRotate.Value() == 1 ? "AutoRotateON" : "AutoRotateOFF";
   sJobString += ";" + sSendToUser + ";" + sOCRLanguage + ";" + TrimOption(*this) + ";FromScan";
-  if (chkRequestName.Value() == 1) sJobString += ";" + sJobName;
+  if (chkRequestName.Value() == 1) sJobString += ";" + sJobName.Title();
   const std::string ticket = jobFolder + "/" + kJobTicket;
   LogEntry(15, "<Scan>  String2File.  sJobString='" + sJobString + "', " + ticket);
   // A ticket that cannot be written is not reported: it is then simply missing.

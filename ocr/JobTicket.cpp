@@ -23,8 +23,8 @@ std::string TicketRefusal(const frmScanner& form) {
   if (SplitsTicketFields(user))
     return "The name of the user folder \"" + user + "\"" + reason +
            " Please ask your System Administrator to rename the folder, or turn Text Recognition off for this job.";
-  if (form.chkRequestName.Value() == 1 && SplitsTicketFields(form.sJobName))
-    return "The document title \"" + form.sJobName + "\"" + reason +
+  if (form.chkRequestName.Value() == 1 && SplitsTicketFields(form.sJobName.Title()))
+    return "The document title \"" + form.sJobName.Title() + "\"" + reason +
            " Please start the job again with a title without them.";
   return "";
 }

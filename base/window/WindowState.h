@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/window/JobName.h"
+
 namespace folvex {
 
 namespace jobs {
@@ -31,7 +33,7 @@ struct WindowState {
   int32_t nPagesInQueue = 0;
   int32_t nJobNumber = 0;
   int32_t nScanPageCount = 0;
-  std::string sJobName;
+  jobs::JobName sJobName;  // the open job's document name, made at its start
   jobs::Route jobRoute = jobs::Route::None;  // the open job's route, fixed at its start
   bool bCancelRequested = false;
   bool bAddPages = false;

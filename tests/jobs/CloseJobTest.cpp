@@ -8,6 +8,7 @@
 
 #include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
+#include "jobs/JobNames.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/jobs/JobTestSupport.h"
 #include "tests/support/SmallDisk.h"
@@ -62,7 +63,7 @@ class CloseJobTest : public StationTest {
   void Counted(int pages, const std::string& typedTitle) {
     window.nScanPageCount = pages;
     window.TxtPages.SetText("Pages: " + std::to_string(pages));
-    window.sJobName = typedTitle;
+    window.sJobName = jobs::TypedJobName(typedTitle);
     window.chkRequestName.SetValue(typedTitle.empty() ? 0 : 1);
     window.CmdStartJob.SetEnabled(false);
     window.cmbScanTo.SetEnabled(false);
@@ -374,7 +375,8 @@ TEST_F(CloseJobTest, RemoteOcrRouteNamesTheImageAfterTheTypedTitle) {
   OpenJob(1, 1, "Invoice/42");
   window.cmdCloseJob_Click();
   EXPECT_TRUE(fs::is_regular_file(root / "watch/Clerk1/Invoice_42.tif"));
-  EXPECT_EQ(window.sJobName, "Invoice/42");  // no ".pdf" on this route
+  EXPECT_EQ(window.sJobName.Title(), "Invoice/42");
+  EXPECT_EQ(window.sJobName.PdfFile(), "Invoice_42.pdf");  // the file name is the title's; no PDF on this route
 }
 
 // The fatal ending: the paragraph B box, the two log lines, the program ended.

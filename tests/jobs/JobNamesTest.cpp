@@ -45,7 +45,8 @@ TEST_F(JobNamesTest, GetJobNameTakesTheNumberAfterTheHighestScannerNumber) {
     frmScanner window;
     window.sTargetPath = folder.string();
     window.GetJobName();
-    EXPECT_EQ(window.sJobName, c.expected) << testing::PrintToString(c.files);
+    EXPECT_EQ(window.sJobName.PdfFile(), c.expected) << testing::PrintToString(c.files);
+    EXPECT_TRUE(window.sJobName.Numbered());
   }
 }
 
@@ -55,7 +56,7 @@ TEST_F(JobNamesTest, GetJobNameCountsFilesOnlyNotFolders) {
   frmScanner window;
   window.sTargetPath = folder.string();
   window.GetJobName();
-  EXPECT_EQ(window.sJobName, "Scanner-3.pdf");
+  EXPECT_EQ(window.sJobName.PdfFile(), "Scanner-3.pdf");
 }
 
 TEST_F(JobNamesTest, GetJobNameOnAMissingFolderEndsTheProgramWithItsFatalBox) {

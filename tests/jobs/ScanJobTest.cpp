@@ -10,6 +10,7 @@
 #include "base/AppTitle.h"
 #include "base/Ports.h"
 #include "diagnostics/StationError.h"
+#include "jobs/JobNames.h"
 #include "ports/Imaging.h"
 #include "tests/jobs/ScanJobFixture.h"
 #include "tests/support/SmallDisk.h"
@@ -508,13 +509,13 @@ TEST_F(ScanJobTest, ThePreviewLayoutAndTheTitlePrompt) {
     window.form.SetWidth(kNarrowWidth);
     window.chkPreviewer.SetValue(c.disablePreviewer);
     window.chkRequestName.SetValue(c.requestName);
-    window.sJobName = "left from before";
+    window.sJobName = jobs::TypedJobName("left from before");
     desktop.prompts.clear();
     desktop.inputAnswers = {c.answer};
     UseVirtualScanner("Flatbed=0\nEmptyFeeder=1\n");
     StartJob();
     EXPECT_EQ(window.form.GetPlace().width, c.width);
-    EXPECT_EQ(window.sJobName, c.title);
+    EXPECT_EQ(window.sJobName.Title(), c.title);
     EXPECT_EQ(desktop.prompts.size(), static_cast<size_t>(c.requestName));
     if (c.requestName) {
       EXPECT_EQ(desktop.prompts[0],

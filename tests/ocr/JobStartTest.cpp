@@ -7,6 +7,7 @@
 #include <map>
 
 #include "diagnostics/StationError.h"
+#include "jobs/JobNames.h"
 #include "ocr/JobTicket.h"
 #include "tests/ocr/OcrTestSupport.h"
 
@@ -51,7 +52,7 @@ TEST_F(JobStartTest, TheTicketCarriesTheOptionsOfTheJob) {
     form.chkRequestName.SetValue(c.requestName ? 1 : 0);
     form.sSendToUser = c.user;
     form.sOCRLanguage = c.language;
-    form.sJobName = c.title;
+    form.sJobName = jobs::TypedJobName(c.title);
     const fs::path folder = fs::path(scanTemp) / ("job" + std::to_string(++job));
     fs::create_directories(folder);
 
@@ -93,7 +94,7 @@ TEST_F(JobStartTest, NoValueMayAddOrShiftATicketField) {
   int job = 0;
   for (const Case& c : cases) {
     form.sSendToUser = c.user;
-    form.sJobName = c.title;
+    form.sJobName = jobs::TypedJobName(c.title);
     const std::string refusal = ocr::TicketRefusal(form);
     EXPECT_NE(refusal.find(c.named), std::string::npos) << c.what << ": " << refusal;
     const fs::path folder = fs::path(scanTemp) / ("job" + std::to_string(++job));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "jobs/JobNames.h"
 #include "ocr/ProcessList.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "settings/TextFiles.h"
@@ -45,7 +46,7 @@ TEST_F(LocalRouteTest, TheOcrProgramTakesAJobWrittenInTheAgreedOrder) {
   form.sSendToUser = "Clerk1";
   form.chkAutoRotate.SetValue(1);
   form.chkRequestName.SetValue(1);
-  form.sJobName = "Invoice 42";
+  form.sJobName = jobs::TypedJobName("Invoice 42");
   form.PrepareOcrJob();
   const fs::path job1 = fs::path(scanTemp) / "job1";
   fs::create_directory(job1);
