@@ -8,6 +8,7 @@
 #include "base/window/frmScanner.h"
 #include "destinations/UserFolders.h"
 #include "diagnostics/Reported.h"
+#include "ocr/WatchPath.h"
 #include "settings/SpecialFolders.h"
 
 namespace folvex {
@@ -100,7 +101,7 @@ void frmScanner::cmbScanTo_Click() {
       sTargetPath = root + "/" + destinations::FindUserFolder(root, entry, "cmbScanTo_Click").value_or(sSendToUser);
     }
     step(5);
-    CheckWatchpath();
+    ocr::CheckWatchpath(*this);
   });
 }
 

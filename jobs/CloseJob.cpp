@@ -16,6 +16,7 @@
 #include "jobs/JobRoute.h"
 #include "jobs/JobMarkers.h"
 #include "ocr/OcrMode.h"
+#include "ocr/WatchPath.h"
 #include "settings/TextFiles.h"
 
 namespace folvex {
@@ -161,7 +162,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
                            : StartsWithIgnoreCase(picked, w.sSendToUser) ? picked
                                                                          : w.sSendToUser;
   step(42);
-  w.CheckWatchpath();
+  ocr::CheckWatchpath(w);
   step(43);
   const std::string base = Trim(w.sJobName.Title()).empty() ? "ScannerRemoteOCR" : w.sJobName.Stem();
   step(44);

@@ -3,6 +3,7 @@
 #include "base/Ports.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
+#include "jobs/JobCommands.h"
 #include "jobs/JobMarkers.h"
 #include "jobs/JobNames.h"
 #include "jobs/JobRoute.h"
@@ -86,24 +87,28 @@ void frmScanner::cmdCancelScan_Click() {
   });
 }
 
-void frmScanner::CancelJob() {
+namespace jobs {
+
+void CancelJob(frmScanner& w) {
   IgnoringFailure([&] {
-    if (chkOCR.Value() == 0)
-      Ports().fs->DeleteFolder(JobFolder(*this));
+    if (w.chkOCR.Value() == 0)
+      Ports().fs->DeleteFolder(JobFolder(w));
     else
-      String2File("", JobFolder(*this) + "/" + kCancelJobMarker);  // the OCR side removes the job
+      String2File("", JobFolder(w) + "/" + kCancelJobMarker);  // the OCR side removes the job
   });
-  IgnoringFailure([&] { ShowJobState(*this, JobState::Ready); });
+  IgnoringFailure([&] { ShowJobState(w, JobState::Ready); });
   IgnoringFailure([&] {
-    nScanPageCount = 0;
-    TxtPages.SetText(PagesText(0));
+    w.nScanPageCount = 0;
+    w.TxtPages.SetText(PagesText(0));
   });
   IgnoringFailure([&] {
-    ++nJobNumber;
-    jobs::ForgetJobRoute(*this);
+    ++w.nJobNumber;
+    ForgetJobRoute(w);
   });
-  IgnoringFailure([&] { lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
+  IgnoringFailure([&] { w.lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
   IgnoringFailure([&] { Ports().twain->TWAIN_CloseSource(); });
 }
+
+}  // namespace jobs
 
 }  // namespace folvex

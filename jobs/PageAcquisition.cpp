@@ -11,6 +11,10 @@
 #include "jobs/JobRoute.h"
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
+#include "ocr/JobStart.h"
+#include "scanner/ChosenSettings.h"
+#include "scanner/PaperSettings.h"
+#include "scanner/ScannerSelection.h"
 #include "settings/TextFiles.h"
 
 namespace folvex {
@@ -51,7 +55,7 @@ void frmScanner::Scan() {
   Step step;
   try {
     step(1);
-    if (jobs::TextRecognitionOn(*this) && !bAddPages) PrepareOcrJob();
+    if (jobs::TextRecognitionOn(*this) && !bAddPages) ocr::PrepareOcrJob(*this);
     step(2);
     ShowJobState(*this, JobState::Scanning);
     step(3);
@@ -60,10 +64,10 @@ void frmScanner::Scan() {
       nScanPageCount = 0;
       jobs::CreateJobFolder(*this);  // the next free job folder
       jobs::FixJobRoute(*this);
-      if (jobs::TextRecognitionOn(*this)) WriteJobTicket(JobFolder(*this));
+      if (jobs::TextRecognitionOn(*this)) ocr::WriteJobTicket(*this, JobFolder(*this));
     }
     step(4);
-    CheckTwainSource();
+    scanner::CheckTwainSource();
     step(5);
     if (twain.TWAIN_HasFeeder()) {
       if (twain.TWAIN_IsFeederSelected()) {
@@ -78,9 +82,7 @@ void frmScanner::Scan() {
     step(6);
     desktop.DoEvents();
     step(7);
-    cmbDuplex_Click();
-    cmbColor_Click();
-    ButtonClick_Resolution(false);
+    scanner::SendChosenSettings(*this);
     step(8);
     twain.TWAIN_ResetImageLayout();
     step(9);
@@ -96,7 +98,7 @@ void frmScanner::Scan() {
     step(12);
     twain.TWAIN_SetMultiTransfer(1);
     twain.TWAIN_SetStopOnEmpty(-1);
-    SetPaperSize();
+    scanner::SetPaperSize(*this);
 
     for (;;) {
       step(131);

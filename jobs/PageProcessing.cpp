@@ -13,6 +13,7 @@
 #include "jobs/JobRoute.h"
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
+#include "ocr/StatusPolling.h"
 #include "settings/TextFiles.h"
 
 namespace folvex {
@@ -63,7 +64,7 @@ void frmScanner::ProcessPage(const std::string& path) {
            local ? save(3, kFormatTiffOwnDepth, bitsPerPixel) : save(4, kFormatTiffMultiPage, 8);
        }},
       {8, [&] { TxtPages.SetText(PagesText(nScanPageCount)); }},
-      {9, [&] { UpdateMessage(); }},
+      {9, [&] { ocr::UpdateMessage(*this); }},
       {10, [&] { LEAD1.SetVisible(true); }},
   };
 

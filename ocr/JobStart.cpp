@@ -8,7 +8,9 @@
 #include "jobs/JobRoute.h"
 #include "jobs/ScanWorkFolder.h"
 #include "ocr/HandOff.h"
+#include "ocr/JobStart.h"
 #include "ocr/JobTicket.h"
+#include "ocr/LocalOcrLaunch.h"
 #include "ocr/ProcessList.h"
 #include "settings/TextFiles.h"
 
@@ -25,33 +27,37 @@ std::string TrimOption(const frmScanner& form) {
 
 }  // namespace
 
+namespace ocr {
+
 // Failures go to Scan, whose error path handles them.
-void frmScanner::PrepareOcrJob() {
-  if (bAddPages || !jobs::TextRecognitionOn(*this) || ProgramLoaded("FOLVEXOCR.EXE")) return;
+void PrepareOcrJob(frmScanner& w) {
+  if (w.bAddPages || !jobs::TextRecognitionOn(w) || ProgramLoaded("FOLVEXOCR.EXE")) return;
   // Jobs closed for the local OCR program wait for it, and no page that is kept nowhere
   // else goes.
-  jobs::ClearFinishedJobs(sTempPath, "Scan");
-  const std::string message = sTempSettingsPath + "/" + kOcrMessageFile;
+  jobs::ClearFinishedJobs(w.sTempPath, "Scan");
+  const std::string message = w.sTempSettingsPath + "/" + kOcrMessageFile;
   if (Ports().fs->FileExists(message)) Ports().fs->DeleteFile(message);
-  txtOCR.SetText("");
-  if (sOCRMode == ocr::OcrMode::Local) LaunchLocalOcr(true);
+  w.txtOCR.SetText("");
+  if (w.sOCRMode == OcrMode::Local) LaunchLocalOcr(w, true);
 }
 
-void frmScanner::WriteJobTicket(const std::string& jobFolder) {
-  if (bAddPages || !jobs::TextRecognitionOn(*this)) return;
+void WriteJobTicket(frmScanner& w, const std::string& jobFolder) {
+  if (w.bAddPages || !jobs::TextRecognitionOn(w)) return;
   // The job start refuses such a job; no ticket at all is better than a shifted one.
-  if (const std::string refusal = ocr::TicketRefusal(*this); !refusal.empty()) {
+  if (const std::string refusal = TicketRefusal(w); !refusal.empty()) {
     LogEntry(1, "<Scan>  No job ticket written.  " + refusal);
     return;
   }
-  if (EqualsIgnoreCase(sSendToUser, "Local Inbox")) sSendToUser = CurrentUser();
-  std::string sJobString = chkAutoRotate.Value() == 1 ? "AutoRotateON" : "AutoRotateOFF";
-  sJobString += ";" + sSendToUser + ";" + sOCRLanguage + ";" + TrimOption(*this) + ";FromScan";
-  if (chkRequestName.Value() == 1) sJobString += ";" + sJobName.Title();
+  if (EqualsIgnoreCase(w.sSendToUser, "Local Inbox")) w.sSendToUser = CurrentUser();
+  std::string sJobString = w.chkAutoRotate.Value() == 1 ? "AutoRotateON" : "AutoRotateOFF";
+  sJobString += ";" + w.sSendToUser + ";" + w.sOCRLanguage + ";" + TrimOption(w) + ";FromScan";
+  if (w.chkRequestName.Value() == 1) sJobString += ";" + w.sJobName.Title();
   const std::string ticket = jobFolder + "/" + kJobTicket;
   LogEntry(15, "<Scan>  String2File.  sJobString='" + sJobString + "', " + ticket);
   // A ticket that cannot be written is not reported: it is then simply missing.
   String2File(sJobString, ticket);
 }
+
+}  // namespace ocr
 
 }  // namespace folvex

@@ -9,6 +9,7 @@
 #include "diagnostics/ErrorReport.h"
 #include "diagnostics/StationError.h"
 #include "ocr/HandOff.h"
+#include "ocr/LocalOcrLaunch.h"
 #include "ocr/ProcessList.h"
 #include "settings/TextFiles.h"
 
@@ -36,16 +37,18 @@ void TellStartFailed(const std::string& program, const StationError& error) {
 
 }  // namespace
 
+namespace ocr {
+
 // Failures other than the start itself go to the caller, whose handler reports them.
-void frmScanner::LaunchLocalOcr(bool atJobStart) {
-  if (sOCRMode != ocr::OcrMode::Local) return;
+void LaunchLocalOcr(frmScanner& w, bool atJobStart) {
+  if (w.sOCRMode != OcrMode::Local) return;
   const std::string program = Ports().platform->ProgramFolder() + "/" + kLocalOcrProgram;
   // A missing program is not reported: jobs then wait in the scan work folder.
   if (!Ports().fs->FileExists(program) || ProgramLoaded("FolvexOCR.exe")) return;
   auto& failed = FailedStarts();
   const std::optional<settings::FileVersion> stamp = settings::VersionOf(program);
   if (const auto known = failed.find(program); known != failed.end() && known->second == stamp) return;
-  String2File("", sTempSettingsPath + "/" + kRunMarker);
+  String2File("", w.sTempSettingsPath + "/" + kRunMarker);
   if (atJobStart) LogEntry(15, "<Scan>  Launch FolvexOCR.  Shell (" + program + ")");
   try {
     Ports().platform->StartProgram(program);
@@ -56,5 +59,7 @@ void frmScanner::LaunchLocalOcr(bool atJobStart) {
     TellStartFailed(program, error);
   }
 }
+
+}  // namespace ocr
 
 }  // namespace folvex

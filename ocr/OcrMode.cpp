@@ -10,6 +10,7 @@
 #include "destinations/UserFolders.h"
 #include "diagnostics/Reported.h"
 #include "ocr/HandOff.h"
+#include "ocr/WatchPath.h"
 #include "settings/TextFiles.h"
 
 namespace folvex {
@@ -65,7 +66,7 @@ void frmScanner::ChooseOcrMode() {
     sOCRMode = ocr::OcrMode::Local;
     chkOCR.SetValue(1);
     chkOCR_Click();
-  } else if (CheckWatchpath()) {
+  } else if (ocr::CheckWatchpath(*this)) {
     // Remote, but off until the box is ticked.
     sOCRMode = ocr::OcrMode::Remote;
     chkOCR_Click();

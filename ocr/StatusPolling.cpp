@@ -11,8 +11,11 @@
 #include "base/window/frmScanner.h"
 #include "destinations/UserFolders.h"
 #include "diagnostics/Reported.h"
+#include "jobs/JobCommands.h"
 #include "jobs/JobRoute.h"
 #include "ocr/HandOff.h"
+#include "ocr/LocalOcrLaunch.h"
+#include "ocr/StatusPolling.h"
 #include "settings/TextFiles.h"
 
 namespace folvex {
@@ -83,10 +86,10 @@ void frmScanner::Timer1_Timer() {
     step(1);
     Ports().desktop->DoEvents();
     step(2);
-    UpdateMessage();
+    ocr::UpdateMessage(*this);
     step(3);
     if (jobs::ChosenRoute(*this) == jobs::Route::Local) {
-      LaunchLocalOcr(false);
+      ocr::LaunchLocalOcr(*this, false);
     } else {
       const std::string marker = sTempSettingsPath + "/" + kRunMarker;
       IgnoringFailure([&] { Ports().fs->DeleteFile(marker); });
@@ -98,8 +101,8 @@ void frmScanner::Timer1_Timer() {
       bCancelRequested = false;
       if (Ports().desktop->MsgBox("Are you sure that you want to cancel the current scan job?", vbYesNo,
                                   kAppTitle) == vbYes)
-        CancelJob();
-      UpdateMessage();
+        jobs::CancelJob(*this);
+      ocr::UpdateMessage(*this);
       bCancelRequested = false;
     }
   });
@@ -122,31 +125,35 @@ void frmScanner::Timer1_Timer() {
   });
 }
 
+namespace ocr {
+
 // Every failure inside is ignored: a missing or unreadable file counts as absent.
-void frmScanner::UpdateMessage() {
-  const bool local = sOCRMode == ocr::OcrMode::Local;
+void UpdateMessage(frmScanner& w) {
+  const bool local = w.sOCRMode == OcrMode::Local;
   IgnoringFailure([&] {
-    const std::string message = sTempSettingsPath + "/" + kOcrMessageFile;
+    const std::string message = w.sTempSettingsPath + "/" + kOcrMessageFile;
     if (!local || !FileExists(message)) return;
     ShownStatus& shown = LastShownStatus();
     const std::optional<settings::FileVersion> version = settings::VersionOf(message);
-    if (version && shown.path == message && shown.version == version && txtOCR.Text() == shown.text) return;
-    txtOCR.SetText(settings::FileStart(message, kOcrBoxBytes));
-    shown = {message, version, txtOCR.Text()};
+    if (version && shown.path == message && shown.version == version && w.txtOCR.Text() == shown.text) return;
+    w.txtOCR.SetText(settings::FileStart(message, kOcrBoxBytes));
+    shown = {message, version, w.txtOCR.Text()};
   });
   IgnoringFailure([&] {
-    if (sOCRMode != ocr::OcrMode::Remote || QueueMarkerPresent(sWatchPath)) return;
-    const std::string& text = txtOCR.Text();
-    if (!text.empty() && !EndsWithIgnoreCase(text, kQueuedLine)) txtOCR.SetText(text + kQueuedLine);
+    if (w.sOCRMode != OcrMode::Remote || QueueMarkerPresent(w.sWatchPath)) return;
+    const std::string& text = w.txtOCR.Text();
+    if (!text.empty() && !EndsWithIgnoreCase(text, kQueuedLine)) w.txtOCR.SetText(text + kQueuedLine);
   });
   IgnoringFailure([&] {
-    const std::string marker = sTempSettingsPath + "/" + kRunMarker;
-    if (jobs::ChosenRoute(*this) != jobs::Route::Local || !FileExists(marker)) return;
+    const std::string marker = w.sTempSettingsPath + "/" + kRunMarker;
+    if (jobs::ChosenRoute(w) != jobs::Route::Local || !FileExists(marker)) return;
     const std::string text = File2String(marker);
     if (!ContainsIgnoreCase(text, "Error in Batch")) return;
     Pause(2);
     String2File(RemoveAllIgnoreCase(text, ",Error in Batch"), marker);
   });
 }
+
+}  // namespace ocr
 
 }  // namespace folvex

@@ -14,6 +14,7 @@
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
+#include "ocr/WatchPath.h"
 #include "settings/PathMap.h"
 #include "settings/TextFiles.h"
 
@@ -46,12 +47,14 @@ std::optional<int32_t> WholeNumber(const std::string& text) {
 
 }  // namespace
 
-bool frmScanner::CheckWatchpath() {
+namespace ocr {
+
+bool CheckWatchpath(frmScanner& w) {
   // A missing or unreadable list counts as empty; nothing here is reported, and a line
   // that fails is passed over.
-  const std::string list = sServerPath + "/Manager/WatchPath.txt";
+  const std::string list = w.sServerPath + "/Manager/WatchPath.txt";
   const std::string text = FileExists(list) ? File2String(list) : "";
-  sWatchPath.clear();
+  w.sWatchPath.clear();
   std::string best = "999999";
   std::vector<std::string> lines = Split(text, "\r\n");
   lines.pop_back();  // text after the last line end is not read
@@ -62,17 +65,19 @@ bool frmScanner::CheckWatchpath() {
       fields[0] = settings::PathFromServerFile(fields[0], list);
       if (!Ports().fs->FolderExists(fields[0])) return;
       if (fields.size() < 2) {
-        sWatchPath = fields[0];
+        w.sWatchPath = fields[0];
       } else if (strcasecmp(fields[1].c_str(), best.c_str()) <= 0) {
         // Counts compare as text: of equal counts the later line wins.
-        sWatchPath = fields[0];
+        w.sWatchPath = fields[0];
         best = fields[1];
       }
     });
   }
-  if (!sRemoteScanPath.empty()) sWatchPath = sRemoteScanPath;
-  if (const auto pages = WholeNumber(best)) nPagesInQueue = *pages;
-  return !sWatchPath.empty();
+  if (!w.sRemoteScanPath.empty()) w.sWatchPath = w.sRemoteScanPath;
+  if (const auto pages = WholeNumber(best)) w.nPagesInQueue = *pages;
+  return !w.sWatchPath.empty();
 }
+
+}  // namespace ocr
 
 }  // namespace folvex

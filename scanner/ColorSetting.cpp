@@ -4,6 +4,7 @@
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
 #include "scanner/SavedFields.h"
+#include "scanner/ScannerSelection.h"
 #include "scanner/TwainPort.h"
 
 namespace folvex {
@@ -24,7 +25,7 @@ void SetColorDepth(ScannerLibrary& twain) {
 void frmScanner::SetColor() {
   RunReported("SetColor", [&](Step& step) {
     step(1);
-    CheckTwainSource();
+    scanner::CheckTwainSource();
     ScannerLibrary& twain = Twain();
     const CapContainer types = twain.TWAIN_Get(ICAP_PIXELTYPE);
     cmbColor.Clear();
@@ -84,7 +85,7 @@ void frmScanner::SetColor() {
 void frmScanner::cmbColor_Click() {
   RunReported("cmbColor_Click", [&](Step& step) {
     step(1);
-    CheckTwainSource();
+    scanner::CheckTwainSource();
     ScannerLibrary& twain = Twain();
     step(2);
     const std::string shown = cmbColor.Text();

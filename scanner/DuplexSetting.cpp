@@ -3,6 +3,7 @@
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
 #include "scanner/SavedFields.h"
+#include "scanner/ScannerSelection.h"
 #include "scanner/TwainPort.h"
 
 namespace folvex {
@@ -46,7 +47,7 @@ void frmScanner::SetDuplex() {
 void frmScanner::cmbDuplex_Click() {
   RunReported("cmbDuplex_Click", [&](Step& step) {
     step(1);
-    CheckTwainSource();
+    scanner::CheckTwainSource();
     ScannerLibrary& twain = Twain();
     step(2);
     if (twain.TWAIN_GetDuplexSupport() == 0) {

@@ -1,6 +1,7 @@
 // The format of the page files the scanner writes: TIFF wherever the source offers it.
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
+#include "scanner/ScannerSelection.h"
 #include "scanner/TwainPort.h"
 
 namespace folvex {
@@ -8,7 +9,7 @@ namespace folvex {
 void frmScanner::GetFileFormat() {
   RunReported("GetFileFormat", [&](Step& step) {
     step(1);
-    CheckTwainSource();
+    scanner::CheckTwainSource();
     ScannerLibrary& twain = Twain();
 
     step(2);

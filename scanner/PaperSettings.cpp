@@ -7,7 +7,9 @@
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
+#include "scanner/PaperSettings.h"
 #include "scanner/SavedFields.h"
+#include "scanner/ScannerSelection.h"
 #include "scanner/TwainPort.h"
 
 namespace folvex {
@@ -73,7 +75,7 @@ void frmScanner::SetPaperSource() {
     step(1);
     cmbFeeder.SetEnabled(true);
     cmbFeeder.Clear();
-    CheckTwainSource();
+    scanner::CheckTwainSource();
     ScannerLibrary& twain = Twain();
 
     step(2);
@@ -112,7 +114,7 @@ void frmScanner::SetPaperSource() {
 void frmScanner::cmbFeeder_Click() {
   RunReported("cmbFeeder_Click", [&](Step& step) {
     step(1);
-    CheckTwainSource();
+    scanner::CheckTwainSource();
     const std::string shown = cmbFeeder.Text();
     step(2);
     if (EqualsIgnoreCase(shown, kSheetFeeder)) {
@@ -124,24 +126,26 @@ void frmScanner::cmbFeeder_Click() {
     }
     // Feeder and flatbed may offer different sizes.
     step(3);
-    SetPaperSize();
+    scanner::SetPaperSize(*this);
   });
 }
 
-void frmScanner::SetPaperSize() {
+namespace scanner {
+
+void SetPaperSize(frmScanner& w) {
   RunReported("SetPaperSize", [&](Step& step) {
     step(1);
-    CheckTwainSource();
+    scanner::CheckTwainSource();
     ScannerLibrary& twain = Twain();
-    cmbPaper.SetEnabled(true);
-    cmbPaper.Clear();
+    w.cmbPaper.SetEnabled(true);
+    w.cmbPaper.Clear();
 
     step(2);
     if (twain.TWAIN_IsCapAvailable(ICAP_SUPPORTEDSIZES) == 0) {
-      cmbPaper.SetText(kUnavailable);
-      cmbPaper.SetEnabled(false);
-      lblLetter.SetVisible(false);
-      iniPaperSize.clear();
+      w.cmbPaper.SetText(kUnavailable);
+      w.cmbPaper.SetEnabled(false);
+      w.lblLetter.SetVisible(false);
+      w.iniPaperSize.clear();
       return;
     }
 
@@ -156,7 +160,7 @@ void frmScanner::SetPaperSize() {
 
     step(4);
     if (current != TWSS_NONE) {
-      const double saved = Val(iniPaperSize);
+      const double saved = Val(w.iniPaperSize);
       if (saved > 0 && CONTAINER_ContainsValue(sizes, saved)) {
         if (twain.TWAIN_SetPaperSize(static_cast<int>(saved)) == 1) current = static_cast<int>(saved);
       } else {
@@ -167,19 +171,21 @@ void frmScanner::SetPaperSize() {
     if (current == TWSS_NONE) fallBackToLetter();
 
     step(6);
-    cmbPaper.SetText(ShownSize(current));
-    iniPaperSize = std::to_string(current);
+    w.cmbPaper.SetText(ShownSize(current));
+    w.iniPaperSize = std::to_string(current);
 
     step(7);
     for (int n = 1; n <= 29; ++n)
-      if (CONTAINER_ContainsValue(sizes, n) && EntryOf(n)) cmbPaper.AddItem(EntryOf(n));
+      if (CONTAINER_ContainsValue(sizes, n) && EntryOf(n)) w.cmbPaper.AddItem(EntryOf(n));
 
     step(8);
-    lblLetter.SetVisible(NonDefaultSize(current));
+    w.lblLetter.SetVisible(NonDefaultSize(current));
     step(9);
-    chkAutoTrim.SetEnabled(current == TWSS_USLEGAL);
+    w.chkAutoTrim.SetEnabled(current == TWSS_USLEGAL);
   });
 }
+
+}  // namespace scanner
 
 void frmScanner::cmbPaper_Click() {
   RunReported("cmbPaper_Click", [&](Step& step) {
@@ -188,7 +194,7 @@ void frmScanner::cmbPaper_Click() {
     const int twss = TwssOf(shown);
 
     step(2);
-    CheckTwainSource();
+    scanner::CheckTwainSource();
     step(3);
     if (Twain().TWAIN_SetPaperSize(twss) != 1) {
       Ports().desktop->MsgBox(

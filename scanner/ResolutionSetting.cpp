@@ -10,7 +10,9 @@
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
+#include "scanner/ResolutionSetting.h"
 #include "scanner/SavedFields.h"
+#include "scanner/ScannerSelection.h"
 #include "scanner/TwainPort.h"
 
 namespace folvex {
@@ -35,7 +37,7 @@ bool IsKofax(ScannerLibrary& twain) { return ContainsIgnoreCase(twain.TWAIN_Sour
 void frmScanner::SetResolution() {
   RunReported("SetResolution", [&](Step& step) {
     step(1);
-    CheckTwainSource();
+    scanner::CheckTwainSource();
     ScannerLibrary& twain = Twain();
     cmbResolution.Clear();
 
@@ -90,29 +92,31 @@ void frmScanner::SetResolution() {
 void frmScanner::cmbResolution_Click() {
   RunReported("cmbResolution_Click", [&](Step& step) {
     step(1);
-    ButtonClick_Resolution(true);
+    scanner::ButtonClick_Resolution(*this, true);
   });
 }
 
-void frmScanner::ButtonClick_Resolution(bool flag) {
+namespace scanner {
+
+void ButtonClick_Resolution(frmScanner& w, bool flag) {
   RunReported("ButtonClick_Resolution", [&](Step& step) {
     step(1);
-    const double r = Val(cmbResolution.Text());
-    iniResolution = DpiText(r);
+    const double r = Val(w.cmbResolution.Text());
+    w.iniResolution = DpiText(r);
 
     step(2);
-    CheckTwainSource();
+    scanner::CheckTwainSource();
     const int accepted = Twain().TWAIN_SetResolution(r);
 
     step(3);
     if (accepted == 1) {
       if (r >= 200) {
-        chkOCR.SetEnabled(true);
-        lblRes.SetVisible(false);
+        w.chkOCR.SetEnabled(true);
+        w.lblRes.SetVisible(false);
       } else {
-        chkOCR.SetValue(0);
-        chkOCR.SetEnabled(false);
-        lblRes.SetVisible(true);
+        w.chkOCR.SetValue(0);
+        w.chkOCR.SetEnabled(false);
+        w.lblRes.SetVisible(true);
       }
     } else {
       step(4);
@@ -123,9 +127,11 @@ void frmScanner::ButtonClick_Resolution(bool flag) {
     }
 
     step(5);
-    SetResLabel(static_cast<int32_t>(std::lround(r)), flag);
+    w.SetResLabel(static_cast<int32_t>(std::lround(r)), flag);
   });
 }
+
+}  // namespace scanner
 
 void frmScanner::SetResLabel(int32_t resolution, bool flag) {
   RunReported("SetResLabel", [&](Step& step) {

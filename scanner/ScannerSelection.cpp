@@ -7,6 +7,9 @@
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
 #include "jobs/JobRoute.h"
+#include "ocr/LocalOcrLaunch.h"
+#include "scanner/PaperSettings.h"
+#include "scanner/ScannerSelection.h"
 #include "scanner/TwainPort.h"
 #include "settings/TextFiles.h"
 
@@ -90,7 +93,7 @@ void frmScanner::IsScanners() {
         sOCRLanguage = optEnglish.Value() == 1 ? "English" : "French";
         String2File("", sTempSettingsPath + "/Run.000");
       }
-      LaunchLocalOcr(false);
+      ocr::LaunchLocalOcr(*this, false);
     }
 
     step(6);
@@ -109,7 +112,7 @@ void frmScanner::GetCaps() {
 
     // Up to the end each step runs whatever the one before it did.
     IgnoringFailure([&] { CmdStartJob.SetEnabled(false); });
-    IgnoringFailure([&] { CheckTwainSource(); });
+    IgnoringFailure([&] { scanner::CheckTwainSource(); });
     bool noHiddenDialog = false;
     IgnoringFailure([&] {
       if (!bFirstCaps) return;
@@ -121,7 +124,7 @@ void frmScanner::GetCaps() {
     IgnoringFailure([&] { Twain().TWAIN_SetIndicators(0); });
     IgnoringFailure([&] { SetDuplex(); });
     IgnoringFailure([&] { SetPaperSource(); });
-    IgnoringFailure([&] { SetPaperSize(); });
+    IgnoringFailure([&] { scanner::SetPaperSize(*this); });
     IgnoringFailure([&] { GetFileFormat(); });
     IgnoringFailure([&] { SetColor(); });
     IgnoringFailure([&] { SetResolution(); });
@@ -132,7 +135,9 @@ void frmScanner::GetCaps() {
   });
 }
 
-void frmScanner::CheckTwainSource() {
+namespace scanner {
+
+void CheckTwainSource() {
   RunReported("CheckTwainSource", [&](Step& step) {
     step(1);
     ScannerLibrary& twain = Twain();
@@ -160,6 +165,8 @@ void frmScanner::CheckTwainSource() {
         vbCritical, "Error Opening Scanner Driver");
   });
 }
+
+}  // namespace scanner
 
 void frmScanner::mnuSelScanner_Click() {
   const bool started = RunReported("mnuSelScanner_Click", [&](Step& step) {

@@ -1,7 +1,8 @@
 #pragma once
 // The station's one window: its state record, every control as data, and the handlers
 // that hold the station's logic. Handlers of each subsystem live in that subsystem's
-// folder; this header declares them all.
+// folder; this header declares them all. What one subsystem asks of another is a free
+// function declared in that subsystem's own header, taking the window.
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,39 +67,23 @@ class frmScanner : public WindowState {
   void LoadUserList();
   void IsScanners();
 
-  // Scanner selection and settings (scanner/).
-  void CheckTwainSource();
+  // Scanner selection and settings (scanner/; what other subsystems call is declared in
+  // scanner/ScannerSelection.h, PaperSettings.h and ResolutionSetting.h).
   void GetCaps();
   void SetPaperSource();
   void SetDuplex();
   void SetColor();
   void SetResolution();
-  void SetPaperSize();
   void GetFileFormat();
-  void ButtonClick_Resolution(bool flag);
   void SetResLabel(int32_t resolution, bool flag);
 
-  // Scan jobs (jobs/).
+  // Scan jobs (jobs/; the cancel other subsystems call is declared in jobs/JobCommands.h).
   void Scan();
   void ProcessPage(const std::string& path);
   void OnEndTransfers();
-  void CancelJob();
   void GetJobName();
   void MoveToErrorFolder(int32_t pagesInPdf);
 
-  // OCR hand-off and status (ocr/).
-  // True when a watch folder is known afterwards; sets sWatchPath and nPagesInQueue.
-  bool CheckWatchpath();
-  // Starts the local OCR program when the mode is Local, its program file is present
-  // and it is not running; atJobStart adds the launch log line of a job start.
-  void LaunchLocalOcr(bool atJobStart);
-  // The OCR side of a new job before its folder is made: clears the work folder when
-  // no local OCR program runs (in mode Local, closed jobs waiting for it stay), and
-  // launches it.
-  void PrepareOcrJob();
-  // Writes the job ticket Jobfile.dat into the new job folder when text recognition is on.
-  void WriteJobTicket(const std::string& jobFolder);
-  void UpdateMessage();
 
  private:
   // Runs one start-up step: a permission-denied failure is ignored, any other shows the

@@ -10,6 +10,7 @@
 #include "base/AppTitle.h"
 #include "base/Ports.h"
 #include "diagnostics/StationError.h"
+#include "jobs/JobCommands.h"
 #include "jobs/JobNames.h"
 #include "ports/Imaging.h"
 #include "tests/jobs/ScanJobFixture.h"
@@ -168,7 +169,7 @@ TEST_F(ScanJobTest, AConfirmedCancelDiscardsTheJobOrHandsItToTheOcrSide) {
     window.cmdCancelScan.UserClick();
     EXPECT_TRUE(window.bCancelRequested);  // the timer asks and runs CancelJob on Yes
     EXPECT_EQ(window.form.GetPlace().width, kNarrowWidth);
-    window.CancelJob();
+    jobs::CancelJob(window);
     window.bCancelRequested = false;
     EXPECT_EQ(fs::exists(JobFolder(job)), ocrTicked);
     if (ocrTicked) {
@@ -530,7 +531,7 @@ TEST_F(ScanJobTest, ThePreviewLayoutAndTheTitlePrompt) {
   ASSERT_NE(window.LEAD1.Image(), nullptr);
   EXPECT_LE(window.LEAD1.Image()->width, window.LEAD1.GetPlace().width / 15);
   EXPECT_FALSE(window.lblPreview.Visible());
-  window.CancelJob();
+  jobs::CancelJob(window);
   bool cleared = false;
   window.LEAD1.Subscribe([&](const Control& c) { cleared = cleared || c.Image() == nullptr; });
   UseVirtualScanner("FeederPages=1\n");

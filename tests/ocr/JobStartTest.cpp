@@ -8,7 +8,9 @@
 
 #include "diagnostics/StationError.h"
 #include "jobs/JobNames.h"
+#include "ocr/JobStart.h"
 #include "ocr/JobTicket.h"
+#include "ocr/LocalOcrLaunch.h"
 #include "tests/ocr/OcrTestSupport.h"
 
 namespace folvex::test {
@@ -56,7 +58,7 @@ TEST_F(JobStartTest, TheTicketCarriesTheOptionsOfTheJob) {
     const fs::path folder = fs::path(scanTemp) / ("job" + std::to_string(++job));
     fs::create_directories(folder);
 
-    form.WriteJobTicket(folder.string());
+    ocr::WriteJobTicket(form, folder.string());
     EXPECT_EQ(ReadFile(folder / "Jobfile.dat"), c.ticket) << c.what;
   }
   EXPECT_EQ(form.sSendToUser, me) << "the replacement is kept";
@@ -67,12 +69,12 @@ TEST_F(JobStartTest, NoTicketWhileTextRecognitionIsOffOrForAddedPages) {
   fs::create_directories(folder);
   form.sSendToUser = "Local Inbox";
   SetOcrState(ocr::OcrMode::Local, false, "Text Recognition is OFF");
-  form.WriteJobTicket(folder.string());
+  ocr::WriteJobTicket(form, folder.string());
   EXPECT_EQ(form.sSendToUser, "Local Inbox");
 
   SetLocalOcrOn();
   form.bAddPages = true;
-  form.WriteJobTicket(folder.string());
+  ocr::WriteJobTicket(form, folder.string());
   EXPECT_FALSE(fs::exists(folder / "Jobfile.dat"));
 }
 
@@ -99,7 +101,7 @@ TEST_F(JobStartTest, NoValueMayAddOrShiftATicketField) {
     EXPECT_NE(refusal.find(c.named), std::string::npos) << c.what << ": " << refusal;
     const fs::path folder = fs::path(scanTemp) / ("job" + std::to_string(++job));
     fs::create_directories(folder);
-    form.WriteJobTicket(folder.string());
+    ocr::WriteJobTicket(form, folder.string());
     EXPECT_FALSE(fs::exists(folder / "Jobfile.dat")) << c.what << ": no ticket rather than a shifted one";
   }
   // A title is carried only when it is asked for.
@@ -135,7 +137,7 @@ TEST_F(JobStartTest, AJobStartWithoutLocalOcrProgramRemovesOnlyFinishedJobs) {
       SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
     form.txtOCR.SetText("Job1 sent to Remote OCR\r\n");
 
-    form.PrepareOcrJob();
+    ocr::PrepareOcrJob(form);
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(scanTemp)) left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
@@ -152,15 +154,15 @@ TEST_F(JobStartTest, NothingIsClearedForAddedPagesOrWhileTheLocalOcrProgramRuns)
   WriteFile(work + "/MessageSC.txt", "Working");
   SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
   form.bAddPages = true;
-  form.PrepareOcrJob();
+  ocr::PrepareOcrJob(form);
   EXPECT_TRUE(fs::exists(fs::path(scanTemp) / "job1/image-1.tif"));
 
   form.bAddPages = false;
   InstallStandIn();
   SetLocalOcrOn();
-  form.LaunchLocalOcr(false);
+  ocr::LaunchLocalOcr(form, false);
   ASSERT_EQ(WaitForStandIns(1).size(), 1u);
-  form.PrepareOcrJob();
+  ocr::PrepareOcrJob(form);
   EXPECT_TRUE(fs::exists(fs::path(scanTemp) / "job1/image-1.tif"));
   EXPECT_TRUE(fs::exists(work + "/MessageSC.txt"));
 }
@@ -172,7 +174,7 @@ TEST_F(JobStartTest, ALeftoverThatCannotBeDeletedDoesNotStopTheJobStart) {
   WriteFile(fs::path(scanTemp) / "job1/CancelJob.000", "");
   fs::permissions(locked, fs::perms::owner_read);
   SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
-  EXPECT_EQ(ErrorNumberOf([&] { form.PrepareOcrJob(); }), 0);
+  EXPECT_EQ(ErrorNumberOf([&] { ocr::PrepareOcrJob(form); }), 0);
   EXPECT_TRUE(fs::exists(locked));
   EXPECT_NE(LogText().find("<Scan>  '" + (fs::path(scanTemp) / "job1").string() +
                                 "' could not be removed (70 - Permission denied); it is left, and new jobs take "

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "ocr/LocalOcrLaunch.h"
 #include "ocr/ProcessList.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/ocr/OcrTestSupport.h"
@@ -21,14 +22,14 @@ TEST_F(LocalOcrLaunchTest, StartsTheProgramOnceWritingRunMarkerBeforeEachStart) 
   SetLocalOcrOn();
   WriteCounter runWrites(work, "Run.000");
 
-  form.LaunchLocalOcr(false);
+  ocr::LaunchLocalOcr(form, false);
   ASSERT_EQ(WaitForStandIns(1).size(), 1u);
   EXPECT_EQ(runWrites.Count(), 1);
   EXPECT_EQ(ReadFile(work + "/Run.000"), "");
   ASSERT_TRUE(WaitFor([] { return ProgramLoaded("FolvexOCR.exe"); }));
 
   // Running already: nothing is written and nothing started.
-  form.LaunchLocalOcr(true);
+  ocr::LaunchLocalOcr(form, true);
   form.Timer1_Timer();
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(StartedStandIns().size(), 1u);
@@ -40,7 +41,7 @@ TEST_F(LocalOcrLaunchTest, AJobStartLogsTheLaunch) {
   StartLog();
   InstallStandIn();
   SetLocalOcrOn();
-  form.LaunchLocalOcr(true);
+  ocr::LaunchLocalOcr(form, true);
   ASSERT_EQ(WaitForStandIns(1).size(), 1u);
   EXPECT_NE(LogText().find("<Scan>  Launch FolvexOCR.  Shell (" + programFolder.string() + "/FolvexOcr.exe)"),
             std::string::npos)
@@ -49,15 +50,15 @@ TEST_F(LocalOcrLaunchTest, AJobStartLogsTheLaunch) {
 
 TEST_F(LocalOcrLaunchTest, NothingStartsWithoutTheProgramOrOutsideLocalMode) {
   SetLocalOcrOn();
-  form.LaunchLocalOcr(true);
+  ocr::LaunchLocalOcr(form, true);
   form.Timer1_Timer();
   EXPECT_FALSE(fs::exists(work + "/Run.000")) << "no program, no marker";
 
   InstallStandIn();
   SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
-  form.LaunchLocalOcr(true);
+  ocr::LaunchLocalOcr(form, true);
   SetOcrState(ocr::OcrMode::Off, true, "Text Recognition is Off");
-  form.LaunchLocalOcr(false);
+  ocr::LaunchLocalOcr(form, false);
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(StartedStandIns().empty());
   EXPECT_FALSE(fs::exists(work + "/Run.000"));

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "jobs/JobNames.h"
+#include "ocr/JobStart.h"
 #include "ocr/ProcessList.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "settings/TextFiles.h"
@@ -47,10 +48,10 @@ TEST_F(LocalRouteTest, TheOcrProgramTakesAJobWrittenInTheAgreedOrder) {
   form.chkAutoRotate.SetValue(1);
   form.chkRequestName.SetValue(1);
   form.sJobName = jobs::TypedJobName("Invoice 42");
-  form.PrepareOcrJob();
+  ocr::PrepareOcrJob(form);
   const fs::path job1 = fs::path(scanTemp) / "job1";
   fs::create_directory(job1);
-  form.WriteJobTicket(job1.string());
+  ocr::WriteJobTicket(form, job1.string());
   ASSERT_TRUE(OpenForQuickRuns(twain));
   ASSERT_EQ(twain.TWAIN_SelectFeeder(1), 1);
   ASSERT_EQ(AcquireRun(twain, (job1 / "image-").string()).size(), 3u);
@@ -66,7 +67,7 @@ TEST_F(LocalRouteTest, TheOcrProgramTakesAJobWrittenInTheAgreedOrder) {
 
   const fs::path job2 = fs::path(scanTemp) / "job2";
   fs::create_directory(job2);
-  form.WriteJobTicket(job2.string());
+  ocr::WriteJobTicket(form, job2.string());
   WriteFile(job2 / "image-1.tif", "page");
   String2File("2", (job2 / "EndOfJob.000").string());
   EXPECT_TRUE(Journaled("job2 FAILED no image-2.tif")) << ReadFile(programFolder / "FolvexOcr.journal");

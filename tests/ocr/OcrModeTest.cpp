@@ -6,6 +6,7 @@
 
 #include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
+#include "ocr/WatchPath.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {
@@ -125,7 +126,7 @@ TEST_P(WatchPathTest, ChoosesTheShortestQueueComparedAsText) {
   if (c.remote) window.sRemoteScanPath = folders.at("R");
   window.nPagesInQueue = 7;
 
-  const bool found = window.CheckWatchpath();
+  const bool found = ocr::CheckWatchpath(window);
 
   const std::string chosen = *c.chosen ? folders.at(*c.chosen == 'R' ? "R" : std::string("{") + c.chosen + "}") : "";
   EXPECT_EQ(window.sWatchPath, chosen);

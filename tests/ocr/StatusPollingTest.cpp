@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "ocr/StatusPolling.h"
 #include "ports/Desktop.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/ocr/OcrTestSupport.h"
@@ -22,7 +23,7 @@ using StatusPollingTest = OcrTest;
 TEST_F(StatusPollingTest, LocalModeShowsTheOcrProgramsMessage) {
   SetLocalOcrOn();
   form.txtOCR.SetText("older text");
-  form.UpdateMessage();
+  ocr::UpdateMessage(form);
   EXPECT_EQ(form.txtOCR.Text(), "older text") << "no message yet";
 
   WriteFile(work + "/MessageSC.txt", "Job 1: 3 page(s) recognised.\r\nQueue empty\r\n");
@@ -33,7 +34,7 @@ TEST_F(StatusPollingTest, LocalModeShowsTheOcrProgramsMessage) {
   WriteFile(work + "/MessageSC.txt", "not for remote mode");
   form.sWatchPath = (root / "watch").string();
   WriteFile(root / "watch" / platform->UserName() / "message.msg", "");
-  form.UpdateMessage();
+  ocr::UpdateMessage(form);
   EXPECT_EQ(form.txtOCR.Text(), "Job 1: 3 page(s) recognised.\r\nQueue empty\r\n");
 }
 
@@ -65,14 +66,14 @@ TEST_F(StatusPollingTest, ErrorInBatchIsRemovedFromRunMarkerAfterTwoSeconds) {
   WriteFile(work + "/Run.000", "Batch 7,Error in Batch;kept,ERROR IN BATCH");
   const int eventsBefore = desktop.doEventsCount;
   const auto start = std::chrono::steady_clock::now();
-  form.UpdateMessage();
+  ocr::UpdateMessage(form);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 2s);
   EXPECT_GT(desktop.doEventsCount - eventsBefore, 10) << "the window kept handling events while waiting";
   EXPECT_EQ(ReadFile(work + "/Run.000"), "Batch 7;kept");
 
   SetOcrState(ocr::OcrMode::Local, false, "Text Recognition is OFF");
   WriteFile(work + "/Run.000", "Batch 8,Error in Batch");
-  form.UpdateMessage();
+  ocr::UpdateMessage(form);
   EXPECT_EQ(ReadFile(work + "/Run.000"), "Batch 8,Error in Batch") << "left alone with the box unticked";
 }
 
@@ -153,7 +154,7 @@ TEST_F(StatusPollingTest, AHugeStatusFileIsReadOnlyAsFarAsTheBoxShowsAndOnlyWhen
   OpenCounter opens(message);
   ASSERT_TRUE(ResetPeak()) << "the kernel cannot reset the peak memory";
   const long before = PeakKilobytes();
-  for (int tick = 0; tick < 3; ++tick) form.UpdateMessage();
+  for (int tick = 0; tick < 3; ++tick) ocr::UpdateMessage(form);
   const long grown = PeakKilobytes() - before;
 
   EXPECT_LT(grown, 4 * 1024) << "kB more at the peak while showing a 60 MB status file";
@@ -166,11 +167,11 @@ TEST_F(StatusPollingTest, AHugeStatusFileIsReadOnlyAsFarAsTheBoxShowsAndOnlyWhen
 
   // The OCR program writes again: the new text shows at the next tick.
   std::ofstream(message, std::ios::binary | std::ios::trunc) << "Batch 13 done";
-  form.UpdateMessage();
+  ocr::UpdateMessage(form);
   EXPECT_EQ(form.txtOCR.Text(), "Batch 13 done");
   // The box emptied by a job start shows the same file again.
   form.txtOCR.SetText("");
-  form.UpdateMessage();
+  ocr::UpdateMessage(form);
   EXPECT_EQ(form.txtOCR.Text(), "Batch 13 done");
 }
 

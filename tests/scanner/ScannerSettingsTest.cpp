@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/AppTitle.h"
+#include "scanner/PaperSettings.h"
 #include "tests/scanner/ScannerTestSupport.h"
 
 namespace folvex::test {
@@ -199,7 +200,7 @@ TEST_F(ScannerSettingsTest, ARefusedSizeFallsBackToUsLetterAtTheNextFill) {
   EXPECT_EQ(w.iniPaperSize, "0");
   EXPECT_EQ(w.cmbPaper.Text(), "Paper Size: A3");
 
-  w.SetPaperSize();  // as the scan does before scanning
+  scanner::SetPaperSize(w);  // as the scan does before scanning
   EXPECT_EQ(w.cmbPaper.Text(), "Paper Size: US Letter");
   EXPECT_EQ(w.iniPaperSize, "3");
 }

@@ -1,0 +1,18 @@
+#pragma once
+// What a new scan job asks of the OCR side before its first page.
+#include <string>
+
+namespace folvex {
+class frmScanner;
+}
+
+namespace folvex::ocr {
+
+// The OCR side of a new job before its folder is made: clears the work folder when no
+// local OCR program runs (in mode Local, closed jobs waiting for it stay), and launches
+// it.
+void PrepareOcrJob(frmScanner& window);
+// Writes the job ticket Jobfile.dat into the new job folder when text recognition is on.
+void WriteJobTicket(frmScanner& window, const std::string& jobFolder);
+
+}  // namespace folvex::ocr
