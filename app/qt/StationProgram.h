@@ -27,7 +27,7 @@ class StationProgram {
 
   LinuxFileSystem fileSystem;
   QtDesktop desktop;
-  TwainScannerLibrary scanner;
+  TwainScannerLibrary scanner{desktop};
   PageImaging imaging;
   QtPrinter printer;
 

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <thread>
 
-#include "base/Ports.h"
 #include "scanner/library/ScannerLog.h"
 
 namespace folvex {
@@ -20,7 +19,8 @@ struct JoinOnExit {
 };
 }  // namespace
 
-void RunProcessingEvents(const std::function<void()>& work, const std::function<void()>& beforeEvents) {
+void RunProcessingEvents(Desktop& desktop, const std::function<void()>& work,
+                         const std::function<void()>& beforeEvents) {
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
@@ -43,7 +43,7 @@ void RunProcessingEvents(const std::function<void()>& work, const std::function<
       lock.unlock();
       FlushScannerLog();
       if (beforeEvents) beforeEvents();
-      Ports().desktop->DoEvents();
+      desktop.DoEvents();
       lock.lock();
     } while (!ended.wait_for(lock, kEventInterval, [&] { return done; }));
   }

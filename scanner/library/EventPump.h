@@ -3,12 +3,15 @@
 // thread keeps processing the window's pending events.
 #include <functional>
 
+#include "ports/Desktop.h"
+
 namespace folvex {
 
 // Runs work on a worker thread and returns when it has ended, calling
-// Ports().desktop->DoEvents() meanwhile (at least once), each time after
-// beforeEvents when one is given. An exception thrown by work is thrown again here;
-// one thrown on the calling thread waits for work to end first.
-void RunProcessingEvents(const std::function<void()>& work, const std::function<void()>& beforeEvents = {});
+// desktop.DoEvents() meanwhile (at least once), each time after beforeEvents when one
+// is given. An exception thrown by work is thrown again here; one thrown on the calling
+// thread waits for work to end first.
+void RunProcessingEvents(Desktop& desktop, const std::function<void()>& work,
+                         const std::function<void()>& beforeEvents = {});
 
 }  // namespace folvex

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-#include "base/Ports.h"
 #include "scanner/library/ScannerLog.h"
 
 namespace folvex {
 
-bool RunOwnOptionsDialog(ScanSource& source) {
+bool RunOwnOptionsDialog(Desktop& desktop, ScanSource& source) {
   SourceOptionsForm form{source.Name(), source.OwnOptions()};
   const std::vector<SourceOption> shown = form.options;
-  if (!Ports().desktop->ShowSourceOptions(form)) {
+  if (!desktop.ShowSourceOptions(form)) {
     ScannerTrace("Options dialog of '" + source.Name() + "' cancelled.");
     return false;
   }

@@ -67,7 +67,7 @@ bool TwainScannerLibrary::StartRun() {
   bool scan = true;
   try {
     // A source that cannot hide its dialog always shows it.
-    if (!hideUI_ || !source_->Settings().controllableUI) scan = RunOwnOptionsDialog(*source_);
+    if (!hideUI_ || !source_->Settings().controllableUI) scan = RunOwnOptionsDialog(desktop_, *source_);
   } catch (...) {
     state_ = kSourceOpen;
     throw;
@@ -107,6 +107,7 @@ int TwainScannerLibrary::TWAIN_AcquireToFilename(long, const std::string& path) 
   acquiring_ = true;
   try {
     RunProcessingEvents(
+        desktop_,
         [&] {
           result = source_->ScanPage(catcher);
           if (result.status == PageStatus::Delivered) {
@@ -178,7 +179,7 @@ int TwainScannerLibrary::FinishPage(const PageResult& result, const std::string&
 }
 
 void TwainScannerLibrary::TellUser(const std::string& text) {
-  Ports().desktop->MsgBox(text, vbOKOnly + vbExclamation, kAppTitle);
+  desktop_.MsgBox(text, vbOKOnly + vbExclamation, kAppTitle);
 }
 
 void TwainScannerLibrary::ShowPendingNotice() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/Ports.h"
 #include "diagnostics/StationError.h"
 #include "scanner/library/EventPump.h"
 #include "scanner/library/ScannerLog.h"
@@ -31,7 +30,7 @@ bool TwainScannerLibrary::DeviceWork(const std::function<void()>& work) {
   if (Busy()) return false;
   deviceWork_ = true;
   try {
-    RunProcessingEvents(work);
+    RunProcessingEvents(desktop_, work);
   } catch (...) {
     deviceWork_ = false;
     throw;
@@ -98,7 +97,7 @@ int TwainScannerLibrary::TWAIN_SelectImageSource(long) {
   ListSources();
   std::vector<std::string> names;
   for (const SourceEntry& entry : sources_) names.push_back(entry.name);
-  const std::optional<std::string> choice = Ports().desktop->ChooseSource(names, TWAIN_DefaultSourceNameVB());
+  const std::optional<std::string> choice = desktop_.ChooseSource(names, TWAIN_DefaultSourceNameVB());
   if (!choice || !FindSource(*choice)) {
     ScannerTrace("Source chooser cancelled; the default source stays.");
     return 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "jobs/pdf/PageFileOperations.h"
+#include "ports/Desktop.h"
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/PageFile.h"
 #include "scanner/library/ScannerLog.h"
@@ -22,7 +23,9 @@ namespace folvex {
 
 class TwainScannerLibrary : public ScannerLibrary {
  public:
-  TwainScannerLibrary() = default;
+  // desktop: what shows the library's boxes, the source chooser and the scanner's own
+  // dialog, and processes the window's events while a device works.
+  explicit TwainScannerLibrary(Desktop& desktop) : desktop_(desktop) {}
   ~TwainScannerLibrary() override;
 
   int TWAIN_IsAvailable() override;
@@ -126,6 +129,7 @@ class TwainScannerLibrary : public ScannerLibrary {
   // Shows a notice left by the worker thread on the status line.
   void ShowPendingNotice();
 
+  Desktop& desktop_;
   std::unique_ptr<SourceManager> manager_;
   std::vector<SourceEntry> sources_;
   bool sourcesListed_ = false;

@@ -23,6 +23,7 @@ class RecordingScanner : public TwainScannerLibrary {
  public:
   std::vector<std::string> delivered;
   std::function<void(int page, const std::string& path)> afterPage;
+  using TwainScannerLibrary::TwainScannerLibrary;
   int TWAIN_AcquireToFilename(long hwnd, const std::string& path) override;
 };
 
@@ -60,7 +61,7 @@ class ScanJobFixture : public ScannerTest {
   // The window's job commands, in the order: Start, list, two menus, Add, Cancel, Close.
   std::vector<bool> Commands() const;
 
-  RecordingScanner scanner;
+  RecordingScanner scanner{desktop};
   frmScanner window;
 
  private:

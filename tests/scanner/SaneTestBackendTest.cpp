@@ -54,7 +54,7 @@ class SaneTestBackendTest : public ScannerTest {
     return path;
   }
 
-  TwainScannerLibrary library;
+  TwainScannerLibrary library{desktop};
 };
 
 TEST_F(SaneTestBackendTest, ListsTheTestDevices) {
@@ -202,7 +202,7 @@ WrappingLibrary::Wrap JamAt(int page) {
 }
 
 TEST_F(SaneTestBackendTest, AJamEndsTheRunAndKeepsThePagesBeforeIt) {
-  WrappingLibrary jamming(JamAt(3));
+  WrappingLibrary jamming(desktop, JamAt(3));
   ASSERT_TRUE(OpenForQuickRuns(jamming));
   ASSERT_EQ(jamming.TWAIN_SelectFeeder(1), 1);
   const std::vector<std::string> pages = AcquireRun(jamming, OutputPath("jam"));
@@ -301,7 +301,7 @@ TEST_F(SaneTestBackendTest, FramesOfEveryShapeMakeTheSamePage) {
 }
 
 TEST_F(SaneTestBackendTest, AJamOnTheFlatbedIsNotReportedAsAFeederJam) {
-  WrappingLibrary jamming(JamAt(1));
+  WrappingLibrary jamming(desktop, JamAt(1));
   ASSERT_TRUE(OpenForQuickRuns(jamming));
   ASSERT_EQ(jamming.TWAIN_IsFeederSelected(), 0);
   EXPECT_EQ(jamming.TWAIN_AcquireToFilename(0, OutputPath("page.tif")), -1);
@@ -313,7 +313,7 @@ TEST_F(SaneTestBackendTest, AJamOnTheFlatbedIsNotReportedAsAFeederJam) {
 TEST_F(SaneTestBackendTest, ColourPagesAreWrittenWhileReadAndHandedOverInAMoment) {
   std::vector<int> rowStates;
   WrappingLibrary* watched = nullptr;
-  WrappingLibrary watching([&](std::unique_ptr<ScanSource> device) {
+  WrappingLibrary watching(desktop, [&](std::unique_ptr<ScanSource> device) {
     return std::make_unique<RowWatchingSource>(std::move(device), [&] { rowStates.push_back(watched->TWAIN_State()); });
   });
   watched = &watching;
@@ -372,7 +372,7 @@ class AbandoningSource : public ProxySource {
 TEST_F(SaneTestBackendTest, AStartRefusedWithInvalReloadsTheOptionsAndStartsAgain) {
   StartLog();
   int reloads = 0;
-  WrappingLibrary library([&](std::unique_ptr<ScanSource> device) {
+  WrappingLibrary library(desktop, [&](std::unique_ptr<ScanSource> device) {
     return std::make_unique<AbandoningSource>(std::move(device), reloads);
   });
   ASSERT_TRUE(OpenForQuickRuns(library));

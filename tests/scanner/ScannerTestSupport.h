@@ -129,7 +129,7 @@ class RowWatchingSource : public ProxySource {
 class WrappingLibrary : public TwainScannerLibrary {
  public:
   using Wrap = std::function<std::unique_ptr<ScanSource>(std::unique_ptr<ScanSource>)>;
-  explicit WrappingLibrary(Wrap wrap = {}) : wrap_(std::move(wrap)) {}
+  explicit WrappingLibrary(Desktop& desktop, Wrap wrap = {}) : TwainScannerLibrary(desktop), wrap_(std::move(wrap)) {}
   using TwainScannerLibrary::SetWarmUpTiming;
 
  protected:
@@ -167,7 +167,7 @@ class StationScannerTest : public ScannerTest {
   // The texts of the message boxes shown so far.
   std::vector<std::string> Messages() const;
 
-  TwainScannerLibrary library;
+  TwainScannerLibrary library{desktop};
   std::unique_ptr<frmScanner> window;
 
  private:

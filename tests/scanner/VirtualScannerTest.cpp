@@ -33,7 +33,7 @@ class VirtualScannerTest : public ScannerTest {
 
   std::string IniPath() const { return (home / ".config/FolvexScan/Scanners.ini").string(); }
 
-  TwainScannerLibrary library;
+  TwainScannerLibrary library{desktop};
 };
 
 TEST_F(VirtualScannerTest, SourceListAndTheChooserWritingTheDefault) {
@@ -156,13 +156,13 @@ TEST_F(VirtualScannerTest, CapabilityContainers) {
   EXPECT_EQ(CONTAINER_CurrentValue(library.TWAIN_Get(ICAP_IMAGEFILEFORMAT)), TWFF_BMP);
 
   Configure("PixelTypes=1,2\nResolutions=200,300\nPaperSizes=3,1\n");
-  TwainScannerLibrary narrow;
+  TwainScannerLibrary narrow{desktop};
   ASSERT_EQ(narrow.TWAIN_OpenDefaultSource(), 1);
   ExpectContainers(
       narrow, {{ICAP_PIXELTYPE, {1, 2}, 1}, {ICAP_XRESOLUTION, {200, 300}, 300}, {ICAP_SUPPORTEDSIZES, {3, 1}, 3}});
 
   Configure("Resolutions=0\nPaperSizes=0\n");
-  TwainScannerLibrary without;
+  TwainScannerLibrary without{desktop};
   ASSERT_EQ(without.TWAIN_OpenDefaultSource(), 1);
   ExpectContainers(without, {{ICAP_XRESOLUTION, {}, 0}, {ICAP_SUPPORTEDSIZES, {}, 0}});
 }
@@ -180,7 +180,7 @@ TEST_F(VirtualScannerTest, FeederFlatbedAndDuplexAsConfigured) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);
     Configure(c.lines);
-    TwainScannerLibrary scanner;
+    TwainScannerLibrary scanner{desktop};
     ASSERT_EQ(scanner.TWAIN_OpenDefaultSource(), 1);
     EXPECT_EQ(scanner.TWAIN_HasFeeder(), c.feeder);
     EXPECT_EQ(scanner.TWAIN_ProbablyHasFlatbed(), c.flatbed);
@@ -242,7 +242,7 @@ TEST_F(VirtualScannerTest, EachRefusalSwitchRefusesItsSettingAlone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);
     Configure(c.lines);
-    TwainScannerLibrary scanner;
+    TwainScannerLibrary scanner{desktop};
     ASSERT_EQ(scanner.TWAIN_OpenDefaultSource(), 1);
     c.check(scanner);
   }
@@ -368,7 +368,7 @@ TEST_F(VirtualScannerTest, ADeviceErrorEndsTheRunAndKeepsThePagesBeforeIt) {
     SCOPED_TRACE(c.kind);
     Configure(std::string("ErrorAtPage=2\nErrorKind=") + c.kind + "\n");
     desktop.messages.clear();
-    TwainScannerLibrary scanner;
+    TwainScannerLibrary scanner{desktop};
     ASSERT_EQ(scanner.TWAIN_OpenDefaultSource(), 1);
     scanner.TWAIN_SetHideUI(1);
     scanner.TWAIN_SetMultiTransfer(1);
@@ -455,7 +455,7 @@ TEST_F(VirtualScannerTest, EveryRowIsWrittenInStateSixAndTheFileAppearsAtTheHand
   std::vector<int> rowStates;
   bool fileSeenEarly = false;
   WrappingLibrary* watched = nullptr;
-  WrappingLibrary watching([&](std::unique_ptr<ScanSource> device) {
+  WrappingLibrary watching(desktop, [&](std::unique_ptr<ScanSource> device) {
     return std::make_unique<RowWatchingSource>(std::move(device), [&] {
       rowStates.push_back(watched->TWAIN_State());
       fileSeenEarly |= std::filesystem::exists(first);
@@ -524,7 +524,7 @@ TEST_F(VirtualScannerTest, ValuesItDoesNotUnderstandAreLoggedAndTakeTheirDefault
     Configure(c.lines);
     desktop.messages.clear();
     const size_t logBefore = LogText().size();
-    TwainScannerLibrary scanner;
+    TwainScannerLibrary scanner{desktop};
     ASSERT_TRUE(OpenForQuickRuns(scanner));
     ASSERT_EQ(scanner.TWAIN_SelectFeeder(1), 1);
     EXPECT_EQ(test::AcquireRun(scanner, OutputPath("run")).size(), c.pages);
@@ -554,7 +554,7 @@ TEST_F(VirtualScannerTest, AJamOnTheFlatbedIsNotReportedAsAFeederJam) {
 TEST_F(VirtualScannerTest, AWarmingScannerIsWaitedForWithTheStatusLineSayingSo) {
   StartLog();
   Configure("WarmUpChecks=3\n");
-  WrappingLibrary warming;
+  WrappingLibrary warming{desktop};
   warming.SetWarmUpTiming(std::chrono::milliseconds(30), std::chrono::seconds(30));
   std::vector<std::string> statusLine;
   warming.SetStatusLine([&](const std::string& text) { statusLine.push_back(text); });
@@ -575,7 +575,7 @@ TEST_F(VirtualScannerTest, AWarmingScannerIsWaitedForWithTheStatusLineSayingSo) 
 
 TEST_F(VirtualScannerTest, AScannerThatStaysColdEndsTheRunKeepingThePagesBefore) {
   Configure("WarmUpChecks=1000000\n");
-  WrappingLibrary cold;
+  WrappingLibrary cold{desktop};
   cold.SetWarmUpTiming(std::chrono::milliseconds(5), std::chrono::milliseconds(60));
   ASSERT_TRUE(OpenForQuickRuns(cold));
   const std::string path = OutputPath("page.tif");

@@ -150,7 +150,7 @@ TEST_F(PageFileOperationsTest, AFullDiskLeavesNoPdfAndNoPart) {
 
 // The scanner library answers the operations, for the page files it writes itself.
 TEST_F(PageFileOperationsTest, TheScannerLibraryWritesItsOwnPageFilesIntoOnePdf) {
-  TwainScannerLibrary library;
+  TwainScannerLibrary library{desktop};
   std::vector<std::string> pageFiles;
   for (int pixelType : {TWPT_BW, TWPT_GRAY, TWPT_RGB}) {
     const pages::PageImage page = RenderTestPageImage({210, 297, 100, pixelType, pixelType + 1, {"Invoice"}});
