@@ -104,8 +104,8 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   }
 
   step(18);
-  LogEntry(15, "<CmdCloseJob_Click>  No OCR.  sOCRMode='" + ocr::OcrModeName(w.sOCRMode) + "'   CopyFile.  From:" + pdf +
-                   "   To: " + w.sTargetPath + "/" + name.PdfFile());
+  LogEntry(15, "<CmdCloseJob_Click>  No OCR.  sOCRMode='" + ocr::OcrModeName(w.sOCRMode) +
+                   "'   CopyFile.  From:" + pdf + "   To: " + w.sTargetPath + "/" + name.PdfFile());
   step(19);
   bool first = true;
   // A taken "Scanner-<n>" name gives way to the next number, a taken title to "-001".
@@ -141,8 +141,8 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
 void CloseForLocalOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   const std::string marker = CurrentJobFolder(w) + "/" + kEndOfJobMarker;
   step(31);
-  LogEntry(15, "<CmdCloseJob_Click>  Local OCR.    sOCRMode='" + ocr::OcrModeName(w.sOCRMode) + "'   String2File.  nScanPageCount=" +
-                   std::to_string(w.nScanPageCount) + ", " + marker);
+  LogEntry(15, "<CmdCloseJob_Click>  Local OCR.    sOCRMode='" + ocr::OcrModeName(w.sOCRMode) +
+                   "'   String2File.  nScanPageCount=" + std::to_string(w.nScanPageCount) + ", " + marker);
   step(32);
   String2File(std::to_string(w.nScanPageCount), marker);
   progress.handedOn = true;
@@ -172,8 +172,8 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   const std::string name = getUniqueFileName(queue, base, "tif", false);
   step(45);
   const std::string image = jobFolder + "/image.tif";
-  LogEntry(15, "<CmdCloseJob_Click>  Remote OCR.  sOCRMode='" + ocr::OcrModeName(w.sOCRMode) + "'   CopyFile.  From: " + image +
-                   "   To: " + queue + "/" + name);
+  LogEntry(15, "<CmdCloseJob_Click>  Remote OCR.  sOCRMode='" + ocr::OcrModeName(w.sOCRMode) +
+                   "'   CopyFile.  From: " + image + "   To: " + queue + "/" + name);
   step(46);
   bool first = true;
   const std::string queued = DeliverNewFile(image, queue, [&] {

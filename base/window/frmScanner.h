@@ -84,7 +84,6 @@ class frmScanner : public WindowState {
   void GetJobName();
   void MoveToErrorFolder(int32_t pagesInPdf);
 
-
  private:
   // Runs one start-up step: a permission-denied failure is ignored, any other shows the
   // start-up box and closes the window. False when start-up must stop.
