@@ -10,6 +10,7 @@
 #include "diagnostics/ExitStatus.h"
 #include "diagnostics/Reported.h"
 #include "jobs/InterruptedJobs.h"
+#include "jobs/MessageLine.h"
 #include "jobs/ScanWorkFolder.h"
 #include "settings/PathMap.h"
 #include "settings/TextFiles.h"
@@ -131,7 +132,7 @@ void frmScanner::Form_Load() {
          lblStatus.SetAlignment(TextAlign::Center);
          lblStatus.SetText("Please wait...loading scanner driver");
        }},
-      {30, [&] { lblMessage.SetText("The red arrow beside the Scanner Settings indicates non-default settings."); }},
+      {30, [&] { lblMessage.SetText(jobs::kMarkerLegend); }},
       {31, [&] {
          nJobNumber = 1;
          TxtPages.SetText("Pages: 0");

@@ -58,6 +58,7 @@ class frmScanner : public WindowState {
   void mnuPrintEOJ_Click();
   void mnuRemoteScan_Click();
   void mnuExit_Click();
+  void mnuAbout_Click();
 
   // Start-up stages that other subsystems fill in.
   void ChooseOcrMode();
@@ -164,6 +165,7 @@ class frmScanner : public WindowState {
   Control& mnuSep;
   Control& mnuExit;
   Control& mnuHelp;
+  Control& mnuAbout;
 };
 
 }  // namespace folvex
