@@ -12,6 +12,10 @@
 
 namespace folvex {
 
+std::string DebugLogFolder(const std::string& workingFolder) {
+  return workingFolder + "/" + Ports().platform->ProgramName() + "/Log Files";
+}
+
 void DebugLogInitialize() {
   int16_t step = 1;
   try {
@@ -32,7 +36,7 @@ void DebugLogInitialize() {
       step = 6;
       fsoCreateFolder(programFolder, "Log Files");
       step = 7;
-      logFolder = programFolder + "/Log Files";
+      logFolder = DebugLogFolder(workingFolder);
     }
     step = 8;
     platform.Randomize(platform.SecondsSinceMidnight());

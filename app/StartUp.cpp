@@ -6,8 +6,11 @@
 #include "base/Ports.h"
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
+#include "base/XdgFolders.h"
+#include "diagnostics/ExitStatus.h"
 #include "diagnostics/Reported.h"
 #include "jobs/InterruptedJobs.h"
+#include "jobs/MessageLine.h"
 #include "jobs/ScanWorkFolder.h"
 #include "settings/PathMap.h"
 #include "settings/TextFiles.h"
@@ -34,6 +37,7 @@ bool frmScanner::StartUpStep(int16_t step, Body&& body) {
 void frmScanner::Form_Load() {
   const bool started = RunReported("Form_Load", [&](Step& step) {
     step(1);
+    diagnostics::SetExitStatus(0);
     if (!Ports().platform->AcquireSingleInstance()) {
       EndAtOnce();
       return;
@@ -128,7 +132,7 @@ void frmScanner::Form_Load() {
          lblStatus.SetAlignment(TextAlign::Center);
          lblStatus.SetText("Please wait...loading scanner driver");
        }},
-      {30, [&] { lblMessage.SetText("The red arrow beside the Scanner Settings indicates non-default settings."); }},
+      {30, [&] { lblMessage.SetText(jobs::kMarkerLegend); }},
       {31, [&] {
          nJobNumber = 1;
          TxtPages.SetText("Pages: 0");
@@ -154,6 +158,10 @@ void frmScanner::Form_Load() {
          const bool available = twain != nullptr && twain->TWAIN_IsAvailable() == 1;
          mnuSelScanner.SetEnabled(true);
          if (!available) {
+           diagnostics::ReportFatalStartUpEnd(
+               "Form_Load", "No scanner system: SANE did not start or is left out (SaneDevices=0), and the scanner "
+                            "settings '" + ScannersIniIn(Ports().platform->HomeFolder()) +
+                            "' do not list the virtual scanner (VirtualScanner=1).");
            Ports().desktop->SetMousePointer(MousePointer::Default);
            Ports().desktop->MsgBox(
                "There are no scanners currently installed on this computer. The program will now exit.", vbOKOnly,

@@ -71,7 +71,8 @@ frmScanner::frmScanner()
       mnuRemoteScan(Add(ControlKind::Menu, "mnuRemoteScan", &mnuFile, {}, "&Remote Scan Setup")),
       mnuSep(Add(ControlKind::MenuSeparator, "mnuSep", &mnuFile, {}, "-")),
       mnuExit(Add(ControlKind::Menu, "mnuExit", &mnuFile, {}, "E&xit")),
-      mnuHelp(Add(ControlKind::Menu, "mnuHelp", nullptr, {}, "&Help")) {
+      mnuHelp(Add(ControlKind::Menu, "mnuHelp", nullptr, {}, "&Help")),
+      mnuAbout(Add(ControlKind::Menu, "mnuAbout", &mnuHelp, {}, "&About Folvex Scan")) {
   // Looks of the design.
   form.SetVisible(false);
   Shape1.SetBorderColor(kGrey);
@@ -127,6 +128,7 @@ frmScanner::frmScanner()
   mnuPrintEOJ.Click = [this] { mnuPrintEOJ_Click(); };
   mnuRemoteScan.Click = [this] { mnuRemoteScan_Click(); };
   mnuExit.Click = [this] { mnuExit_Click(); };
+  mnuAbout.Click = [this] { mnuAbout_Click(); };
 }
 
 void frmScanner::Unload() {

@@ -14,4 +14,6 @@ std::string XdgConfigHome(const std::string& home) {
   return config.empty() ? home + "/.config" : config;
 }
 
+std::string ScannersIniIn(const std::string& home) { return XdgConfigHome(home) + "/FolvexScan/Scanners.ini"; }
+
 }  // namespace folvex

@@ -10,5 +10,7 @@ namespace folvex {
 std::string XdgVariable(const char* name);
 // $XDG_CONFIG_HOME, else home + "/.config".
 std::string XdgConfigHome(const std::string& home);
+// The scanner library's settings file: XdgConfigHome(home) + "/FolvexScan/Scanners.ini".
+std::string ScannersIniIn(const std::string& home);
 
 }  // namespace folvex

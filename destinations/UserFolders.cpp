@@ -37,4 +37,6 @@ std::string LocalInboxPath(const std::string& archivePath, const std::string& pr
   return UserFolderPath(archivePath.substr(0, slash), archivePath.substr(slash + 1), procedure);
 }
 
+std::string LocalUsersRoot(const std::string& serverPath) { return serverPath + "/FilesToArchive"; }
+
 }  // namespace folvex::destinations

@@ -13,6 +13,8 @@ namespace folvex::destinations {
 // names the log line; no line when it is empty). None when root has no such folder or cannot be read.
 std::optional<std::string> FindUserFolder(const std::string& root, const std::string& name,
                                           const std::string& procedure);
+// The folder of the users' inboxes under the server root in local mode: FilesToArchive.
+std::string LocalUsersRoot(const std::string& serverPath);
 // The path of root's sub-folder called name, letter case ignored; root + "/" + name when
 // there is none.
 std::string UserFolderPath(const std::string& root, const std::string& name, const std::string& procedure);

@@ -7,6 +7,7 @@
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
 #include "destinations/UserFolders.h"
+#include "diagnostics/ExitStatus.h"
 #include "diagnostics/Reported.h"
 #include "ocr/WatchPath.h"
 #include "settings/SpecialFolders.h"
@@ -14,9 +15,6 @@
 namespace folvex {
 
 namespace {
-
-// The users' root lies under the server root in local mode.
-std::string LocalUsersRoot(const std::string& serverPath) { return serverPath + "/FilesToArchive"; }
 
 std::string NoUserFoldersMessage() {
   const std::string fixed = "\"" + FixedRemoteFolder() + "\"";
@@ -53,15 +51,23 @@ void frmScanner::LoadUserList() {
       if (!fs.FolderExists(sRemoteScanPath)) throw StationError(kErrPathNotFound, "Path not found");
       users = fs.ListFolders(sRemoteScanPath);
       if (users.empty()) {
+        diagnostics::ReportFatalStartUpEnd(
+            "LoadUserList", "The remote scan root '" + sRemoteScanPath + "' (RemoteScanPath of Setup.ini) holds no user folders.");
         Ports().desktop->MsgBox(NoUserFoldersMessage(), vbOKOnly, kAppTitle);
         EndAtOnce();
         return;
       }
     } else {
       step(2);
-      const std::string path = LocalUsersRoot(sServerPath);
+      const std::string path = destinations::LocalUsersRoot(sServerPath);
       if (!fs.FolderExists(path)) {
         LogEntry(15, "<LoadUserList>  Folder does not exist.  Path='" + path + "'");
+        const std::string serverPathFile = sTempSettingsPath + "/serverpath.txt";
+        diagnostics::ReportFatalStartUpEnd(
+            "LoadUserList",
+            "The folder of the users' inboxes '" + path + "' does not exist: " +
+                (Trim(sServerPath).empty() ? "the server root file '" + serverPathFile + "' is missing or empty."
+                                           : "the server root '" + sServerPath + "' comes from '" + serverPathFile + "'."));
         Ports().desktop->MsgBox(
             "The path to the User Inboxes could not be found. If this is a Remote Scanner installation then select "
             "the \"Set Remote Scan\" option first. The program will now close",
@@ -95,7 +101,7 @@ void frmScanner::cmbScanTo_Click() {
       sTargetPath = destinations::LocalInboxPath(sArchivePath, "cmbScanTo_Click");
     } else {
       step(3);
-      const std::string root = sRemoteScanPath.empty() ? LocalUsersRoot(sServerPath) : sServerPath;
+      const std::string root = sRemoteScanPath.empty() ? destinations::LocalUsersRoot(sServerPath) : sServerPath;
       // The listed user's own folder, whatever the case of its name and however long it
       // is; the name built from sSendToUser only when no such folder is there.
       sTargetPath = root + "/" + destinations::FindUserFolder(root, entry, "cmbScanTo_Click").value_or(sSendToUser);

@@ -4,6 +4,7 @@
 
 #include "base/Ports.h"
 #include "base/Text.h"
+#include "diagnostics/ExitStatus.h"
 #include "diagnostics/StationError.h"
 
 namespace folvex {
@@ -91,6 +92,8 @@ void LogWindowError(const std::string& procedure, int16_t line, int32_t number, 
 }
 
 void ShowFatalErrorBox(FatalParagraph paragraph, const std::string& subroutine, const std::string& detail) {
+  // The station closes after this box: the program ends with a failure.
+  diagnostics::SetExitStatus(diagnostics::kExitFailure);
   const char* opening = paragraph == FatalParagraph::A           ? kParagraphA
                         : paragraph == FatalParagraph::AAtStartUp ? kParagraphAStartUp
                                                                   : kParagraphB;

@@ -42,7 +42,13 @@ void DeleteOldScannerPdfs(const std::string& folder) {
 struct CloseProgress {
   bool handedOn = false;
   std::string builtPdf;
+  std::string confirmation;  // for the message line: where the document went
 };
+
+// The user as the "Scan to User" list shows it ("ALICE", "Local Inbox").
+std::string ShownUser(const frmScanner& w) {
+  return w.cmbScanTo.Text().empty() ? w.sSendToUser : w.cmbScanTo.Text();
+}
 
 // Off route: builds the PDF from image.tif, delivers it and checks its page count.
 // False when the program is ending (the job name could not be found).
@@ -118,6 +124,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
     return getUniqueFileName(w.sTargetPath, name.Stem(), "pdf", false);
   });
   progress.handedOn = true;
+  progress.confirmation = "Delivered " + delivered + " to " + ShownUser(w);
   if (delivered != name.PdfFile())
     LogEntry(15, "<CmdCloseJob_Click>  '" + name.PdfFile() + "' is taken in the target folder: delivered as '" +
                      delivered + "'.");
@@ -146,6 +153,7 @@ void CloseForLocalOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   step(32);
   String2File(std::to_string(w.nScanPageCount), marker);
   progress.handedOn = true;
+  progress.confirmation = "Handed to OCR for " + ShownUser(w);
   step(33);
   w.cmbScanTo.SetEnabled(true);
 }
@@ -182,6 +190,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
     return next;
   });
   progress.handedOn = true;
+  progress.confirmation = "Handed to OCR for " + ShownUser(w);
   if (queued != name)
     LogEntry(15, "<CmdCloseJob_Click>  '" + name + "' was taken meanwhile: queued as '" + queued + "'.");
   step(47);
@@ -235,6 +244,7 @@ void frmScanner::cmdCloseJob_Click() {
     }
 
     step(51);
+    if (!progress.confirmation.empty()) lblMessage.SetText(progress.confirmation);
     nScanPageCount = 0;
     TxtPages.SetText("Pages: 0");
     bCancelRequested = false;

@@ -33,12 +33,19 @@ std::string NotRescuedText(const std::vector<NotRescued>& jobs, const std::strin
   return text;
 }
 
+std::string RescuedText(const std::vector<std::string>& kept) {
+  std::string text = "The station was stopped while a scan job was open. Its pages were kept in:";
+  for (const std::string& folder : kept) text += "\r\n" + folder;
+  return text + "\r\n\r\nScan the job again, or build its PDF from the image.tif there with folvex-pdf.";
+}
+
 }  // namespace
 
 void RecoverInterruptedJobs(const std::string& tempPath, const std::string& errorPath) {
   FileSystem& fs = *Ports().fs;
   if (tempPath.empty() || !fs.FolderExists(tempPath)) return;
   std::vector<NotRescued> notRescued;
+  std::vector<std::string> rescued;
   for (const std::string& folder : fs.ListFolders(tempPath)) {
     const int32_t number = jobs::JobNumberOf(folder);
     const std::string jobFolder = tempPath + "/" + folder;
@@ -57,6 +64,7 @@ void RecoverInterruptedJobs(const std::string& tempPath, const std::string& erro
     try {
       const std::string kept = KeepJobInErrorFolder(jobFolder, "", errorPath, number);
       LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' was kept in '" + kept + "'.");
+      rescued.push_back(kept);
     } catch (...) {
       const ErrorReport error = DescribeCurrentException();
       LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' could not be kept in '" + errorPath +
@@ -65,6 +73,9 @@ void RecoverInterruptedJobs(const std::string& tempPath, const std::string& erro
       notRescued.push_back({jobFolder, error});
     }
   }
+  // Told once: the next start finds these jobs no more.
+  if (!rescued.empty())
+    Ports().desktop->MsgBox(RescuedText(rescued), vbOKOnly + vbInformation, "Unfinished Scan Job Kept");
   if (!notRescued.empty())
     Ports().desktop->MsgBox(NotRescuedText(notRescued, errorPath), vbOKOnly + vbExclamation, kAppTitle);
 }

@@ -9,6 +9,7 @@
 #include "jobs/JobRoute.h"
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
+#include "jobs/MessageLine.h"
 #include "ocr/JobTicket.h"
 #include "settings/TextFiles.h"
 
@@ -33,6 +34,7 @@ void frmScanner::CmdStartJob_Click() {
           vbOKOnly, "No User Selected");
     } else {
       step(4);
+      lblMessage.SetText(jobs::kMarkerLegend);  // the last job's confirmation goes
       if (chkPreviewer.Value() == 0) {
         Ports().imaging->Reset();
         LEAD1.ClearImage();

@@ -10,6 +10,7 @@
 #include "destinations/UserFolders.h"
 #include "diagnostics/Reported.h"
 #include "ocr/HandOff.h"
+#include "ocr/OcrModeChoice.h"
 #include "ocr/WatchPath.h"
 #include "settings/TextFiles.h"
 
@@ -34,8 +35,6 @@ std::string OcrModeName(OcrMode mode) {
 }  // namespace ocr
 
 namespace {
-// The local OCR module is installed when this library is in the program folder.
-constexpr const char* kOcrModule = "RTK.dll";
 // A status file the remote OCR side left in the signed-in user's queue folder in an
 // earlier run goes once the watch folder is known: the one the server's list chose, or
 // the remote scan root, which is the watch folder whenever it is set. Without a watch
@@ -57,23 +56,28 @@ void RemoveWatchFolderMessage(const frmScanner& form) {
 }  // namespace
 
 // Runs inside start-up, whose own handling takes any failure.
+namespace ocr {
+
+OcrModeChoice ChooseOcrModeFor(const std::string& remoteScanPath, const std::string& programFolder,
+                               const std::function<bool()>& watchFolderFound) {
+  if (remoteScanPath > std::string(" "))
+    return {OcrMode::Remote, true, "RemoteScanPath of Setup.ini is set ('" + remoteScanPath + "')"};
+  const std::string module = programFolder + "/" + kLocalOcrModule;
+  if (FileExists(module)) return {OcrMode::Local, true, "the local OCR module " + module + " is there"};
+  // Remote, but off until the box is ticked.
+  if (watchFolderFound()) return {OcrMode::Remote, false, "the server's Manager/WatchPath.txt names a watch folder"};
+  return {OcrMode::Off, true,
+          "no RemoteScanPath, no " + module + ", and no watch folder named by the server's Manager/WatchPath.txt"};
+}
+
+}  // namespace ocr
+
 void frmScanner::ChooseOcrMode() {
-  if (sRemoteScanPath > std::string(" ")) {
-    sOCRMode = ocr::OcrMode::Remote;
-    chkOCR.SetValue(1);
-    chkOCR_Click();
-  } else if (FileExists(Ports().platform->ProgramFolder() + "/" + kOcrModule)) {
-    sOCRMode = ocr::OcrMode::Local;
-    chkOCR.SetValue(1);
-    chkOCR_Click();
-  } else if (ocr::CheckWatchpath(*this)) {
-    // Remote, but off until the box is ticked.
-    sOCRMode = ocr::OcrMode::Remote;
-    chkOCR_Click();
-  } else {
-    sOCRMode = ocr::OcrMode::Off;
-    chkOCR.SetValue(1);
-  }
+  const ocr::OcrModeChoice choice = ocr::ChooseOcrModeFor(sRemoteScanPath, Ports().platform->ProgramFolder(),
+                                                          [this] { return ocr::CheckWatchpath(*this); });
+  sOCRMode = choice.mode;
+  if (choice.boxTicked) chkOCR.SetValue(1);
+  if (sOCRMode != ocr::OcrMode::Off) chkOCR_Click();
   LogEntry(1, "<Form_Load>  sOCRMode='" + ocr::OcrModeName(sOCRMode) + "'   chkOCR.Value=" +
                   std::to_string(chkOCR.Value()));
   RemoveWatchFolderMessage(*this);

@@ -4,7 +4,9 @@
 #include "base/AppTitle.h"
 #include "base/Ports.h"
 #include "base/Text.h"
+#include "base/XdgFolders.h"
 #include "base/window/frmScanner.h"
+#include "diagnostics/ExitStatus.h"
 #include "diagnostics/Reported.h"
 #include "jobs/JobRoute.h"
 #include "ocr/LocalOcrLaunch.h"
@@ -68,6 +70,10 @@ void frmScanner::IsScanners() {
 
     step(3);
     if (firstSource.empty()) {
+      diagnostics::ReportFatalStartUpEnd(
+          "IsScanners", "No scanner is listed: SANE lists no device, and the scanner settings '" +
+                            ScannersIniIn(Ports().platform->HomeFolder()) +
+                            "' do not list the virtual scanner (VirtualScanner=1).");
       desktop.MsgBox(
           "There are no scanners installed on this computer. You cannot use this program without installing a "
           "scanner. The program will now exit.",

@@ -103,6 +103,8 @@ std::string PathFromServerFile(const std::string& path, const std::string& sourc
 }
 
 std::string ReadServerPathFile(const std::string& file) {
+  // A missing file is no lock to wait out: start-up goes on at once without a server root.
+  if (!FileExists(file)) return "";
   std::string path = File2String(file);
   while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
   return PathFromServerFile(path, file);

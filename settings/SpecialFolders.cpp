@@ -37,12 +37,7 @@ std::optional<std::string> ReadKey(const std::string& file, const std::string& k
 
 bool AnySetupIniExists() { return FileExists(SetupIniPath()) || FileExists(UserSetupIniPath()); }
 
-// The key's value in the user's Setup.ini when it holds the key, else in the program
-// folder's; empty text when neither does.
-std::string ReadSetupValue(const std::string& key) {
-  if (auto value = ReadKey(UserSetupIniPath(), key)) return *value;
-  return ReadKey(SetupIniPath(), key).value_or("");
-}
+std::string ReadSetupValue(const std::string& key) { return settings::WhereSetupValue(key).value; }
 
 bool WriteKey(const std::string& file, const std::string& key, const std::string& value) {
   CIniFile ini;
@@ -192,6 +187,12 @@ bool FitsSetupIni(const std::string& value) { return value.find_first_of("\r\n")
 std::string FixedRemoteFolder() { return Ports().platform->HomeFolder() + "/FolvexScan"; }
 
 namespace settings {
+
+SetupValue WhereSetupValue(const std::string& key) {
+  for (const std::string& file : {UserSetupIniPath(), SetupIniPath()})
+    if (auto value = ReadKey(file, key)) return {*value, file};
+  return {};
+}
 
 std::vector<std::string> SetupIniFiles(bool userFirst) {
   if (userFirst) return {UserSetupIniPath(), SetupIniPath()};

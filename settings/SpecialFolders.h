@@ -31,6 +31,14 @@ std::string FixedRemoteFolder();
 
 namespace settings {
 
+// A key of [DEFAULTPATHS] as the station reads it: from the user's Setup.ini when that
+// holds the key (even empty), else from the program folder's.
+struct SetupValue {
+  std::string value;  // empty text when neither file holds the key
+  std::string file;   // the file it came from; empty when neither holds it
+};
+SetupValue WhereSetupValue(const std::string& key);
+
 // The two Setup.ini files: the program folder's and the user's own, in that order, or
 // the user's first.
 std::vector<std::string> SetupIniFiles(bool userFirst);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -165,6 +166,7 @@ bool LinuxPlatform::AcquireSingleInstance() {
     path = runtime.empty() ? OwnLockFolder(HomeFolder()) + "/" + ProgramName() + ".lock"
                            : runtime + "/" + ProgramName() + "-" + std::to_string(geteuid()) + ".lock";
   }
+  lockPath_ = path;
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return true;  // no lock can be had: do not keep the station from running
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -172,7 +174,20 @@ bool LinuxPlatform::AcquireSingleInstance() {
     return false;
   }
   lockFd_ = fd;
+  // The holder's process number, so that a second start can ask it to show its window.
+  const std::string pid = std::to_string(getpid()) + "\n";
+  if (ftruncate(fd, 0) == 0 && pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+    // Without it a second start only cannot bring this window forward.
+  }
   return true;
+}
+
+bool LinuxPlatform::ShowRunningCopy() {
+  if (lockPath_.empty()) return false;
+  std::ifstream in(lockPath_);
+  long pid = 0;
+  if (!(in >> pid) || pid <= 0 || pid == getpid()) return false;
+  return kill(static_cast<pid_t>(pid), SIGUSR1) == 0;
 }
 
 }  // namespace folvex

@@ -42,6 +42,11 @@ class LinuxPlatform : public Platform {
   void ListRunningPrograms(const std::function<void(std::string_view name)>& visit) override;
   void StartProgram(const std::string& path) override;
 
+  // Asks the copy that holds the single-instance lock to bring its window to the front
+  // (SIGUSR1 to the process the lock file names). The lock file, for messages.
+  std::string LockPath() const { return lockPath_; }
+  bool ShowRunningCopy();
+
   // Sets the local clock to start; with running it goes on ticking from there,
   // otherwise it stands still.
   void SetClock(const LocalDateTime& start, bool running);
@@ -53,6 +58,7 @@ class LinuxPlatform : public Platform {
   bool clockRunning_ = false;
   std::mt19937 generator_;
   int lockFd_ = -1;
+  std::string lockPath_;
   RunningPrograms runningPrograms_;
   // The programs this process started, while they live: each counts as running under
   // the path it was started from, whatever /proc shows for it.

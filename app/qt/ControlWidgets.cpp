@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <map>
 
 #include "app/qt/PaintedControls.h"
 #include "app/qt/PreviewWidget.h"
@@ -108,15 +109,52 @@ QComboBox* CreateList(Control& control, QWidget* parent) {
 }
 
 // Buttons, check boxes and option buttons: a click goes to the model, which decides
-// what the box shows afterwards.
+// what the box shows afterwards. A check box or option button reports its change of
+// state, whoever made it: a mouse click, the keyboard, or a screen reader's toggle
+// action (which changes the state without a click). The view's own updates are made
+// with signals blocked.
 template <class ButtonWidget>
 ButtonWidget* CreateClickable(Control& control, QWidget* parent) {
   auto* button = new ButtonWidget(parent);
-  QObject::connect(button, &QAbstractButton::clicked, button, [&control, button] {
+  const auto userClick = [&control, button] {
     control.UserClick();
     ShowControl(control, *button);
-  });
+  };
+  if (control.Kind() == ControlKind::Button)
+    QObject::connect(button, &QAbstractButton::clicked, button, userClick);
+  else if (control.Kind() == ControlKind::CheckBox)
+    QObject::connect(button, &QAbstractButton::toggled, button, userClick);
+  else  // an option button is chosen when it becomes checked; the model clears the others
+    QObject::connect(button, &QAbstractButton::toggled, button, [userClick](bool checked) {
+      if (checked) userClick();
+    });
   return button;
+}
+
+// Controls without a caption of their own are named for screen readers by what they
+// hold.
+QString AccessibleNameOf(const Control& control) {
+  static const std::map<std::string, QString> names = {
+      {"cmbScanTo", "Scan to User"},     {"TxtPages", "Pages"},           {"chkOCR", "Text Recognition"},
+      {"txtOCR", "OCR messages"},        {"cmbFeeder", "Paper Source"},   {"cmbDuplex", "Duplex"},
+      {"cmbColor", "Color Mode"},        {"cmbResolution", "Resolution"}, {"cmbPaper", "Paper Size"},
+      {"LEAD1", "Preview of the last scanned page"}, {"lblStatus", "Status"}, {"lblMessage", "Message"},
+  };
+  const auto found = names.find(control.Name());
+  return found == names.end() ? QString() : found->second;
+}
+
+// A check box or option button is never drawn smaller than its box and caption need:
+// it grows to the right and evenly up and down from its designed place.
+void FitClickable(QWidget& widget) {
+  const QSize need = widget.sizeHint();
+  QRect place = widget.geometry();
+  if (place.width() < need.width()) place.setWidth(need.width());
+  if (place.height() < need.height()) {
+    place.moveTop(place.top() - (need.height() - place.height()) / 2);
+    place.setHeight(need.height());
+  }
+  widget.setGeometry(place);
 }
 
 QWidget* CreateTextBox(Control& control, QWidget* parent) {
@@ -139,11 +177,7 @@ QWidget* CreateWidget(Control& control, QWidget* parent) {
     case ControlKind::Frame: return new QGroupBox(parent);
     case ControlKind::Button: return CreateClickable<QPushButton>(control, parent);
     case ControlKind::CheckBox: return CreateClickable<QCheckBox>(control, parent);
-    case ControlKind::OptionButton: {
-      auto* option = CreateClickable<QRadioButton>(control, parent);
-      option->setAutoExclusive(false);  // the model clears the other options of the group
-      return option;
-    }
+    case ControlKind::OptionButton: return CreateClickable<QRadioButton>(control, parent);
     case ControlKind::DropDownList:
     case ControlKind::DropDownCombo: return CreateList(control, parent);
     case ControlKind::Label: {
@@ -170,6 +204,11 @@ QWidget* CreateControlWidget(Control& control, QWidget* parent) {
   QWidget* widget = CreateWidget(control, parent);
   if (widget == nullptr) return nullptr;
   widget->setObjectName(ToQString(control.Name()));
+  // Lists are announced by their text on Linux; the description names them.
+  if (const QString name = AccessibleNameOf(control); !name.isEmpty()) {
+    widget->setAccessibleName(name);
+    widget->setAccessibleDescription(name);
+  }
   ShowControl(control, *widget);
   return widget;
 }
@@ -186,7 +225,14 @@ void ShowControl(const Control& control, QWidget& widget) {
       auto& box = static_cast<QAbstractButton&>(widget);
       box.setText(ToQString(control.Text()));
       box.setCheckable(true);
+      // Option buttons are one group of exclusive buttons (so that screen readers
+      // announce them as radio buttons), but the model says which is chosen, none
+      // included: the view shows it with the exclusivity lifted for the moment.
+      const bool exclusive = box.autoExclusive();
+      box.setAutoExclusive(false);
       box.setChecked(control.Value() != 0);
+      box.setAutoExclusive(exclusive);
+      FitClickable(box);
       break;
     }
     case ControlKind::DropDownList:

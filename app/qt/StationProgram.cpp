@@ -1,14 +1,25 @@
 #include "app/qt/StationProgram.h"
 
+#include "diagnostics/ErrorReport.h"
+
 namespace folvex {
 
 StationProgram::StationProgram(LinuxPlatform& platform)
     : ports_({&platform, &desktop, &fileSystem, &scanner, &imaging, &printer}),
       view(window),
-      termination_([this] { window.Unload(); }) {
+      termination_([this] { window.Unload(); }, [this] { ShowWindowInFront(); }) {
   // The scanner library's passing notices (a scanner warming up) go to the status line.
   scanner.SetStatusLine([this](const std::string& text) { window.lblStatus.SetText(text); });
   desktop.SetParentWindow(&view);
+}
+
+void StationProgram::ShowWindowInFront() {
+  LogEntry(15, "<ShowWindowInFront>  A second start asked for the window.");
+  if (!window.form.Visible()) return;
+  view.setWindowState(view.windowState() & ~Qt::WindowMinimized);
+  view.show();
+  view.raise();
+  view.activateWindow();
 }
 
 bool StationProgram::Start() {

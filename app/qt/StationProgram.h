@@ -24,6 +24,9 @@ class StationProgram {
 
   // Runs start-up; false when the station ended during it.
   bool Start();
+  // A second start of the station asked for the window: it comes to the front,
+  // un-minimised.
+  void ShowWindowInFront();
 
   LinuxFileSystem fileSystem;
   QtDesktop desktop;
@@ -39,7 +42,8 @@ class StationProgram {
   ScannerWindow view;
 
  private:
-  // Logging out or Ctrl+C closes the window as the close box does.
+  // Logging out or Ctrl+C closes the window as the close box does; SIGUSR1 from a
+  // second start shows it.
   TerminationSignals termination_;
 };
 

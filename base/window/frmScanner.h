@@ -59,6 +59,7 @@ class frmScanner : public WindowState {
   void mnuPrintEOJ_Click();
   void mnuRemoteScan_Click();
   void mnuExit_Click();
+  void mnuAbout_Click();
 
   // Start-up stages that other subsystems fill in.
   void ChooseOcrMode();
@@ -148,6 +149,7 @@ class frmScanner : public WindowState {
   Control& mnuSep;
   Control& mnuExit;
   Control& mnuHelp;
+  Control& mnuAbout;
 };
 
 }  // namespace folvex

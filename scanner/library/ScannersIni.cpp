@@ -16,7 +16,7 @@ constexpr size_t kValueLimit = 4096;
 }
 
 std::string ScannersIniPath() {
-  return XdgConfigHome(Ports().platform->HomeFolder()) + "/FolvexScan/Scanners.ini";
+  return ScannersIniIn(Ports().platform->HomeFolder());
 }
 
 std::string ReadScannersKey(const std::string& section, const std::string& key, const std::string& defaultValue) {
@@ -45,11 +45,13 @@ ScannersConfig ReadScannersConfig() {
   return config;
 }
 
-bool WriteDefaultSource(const std::string& name) {
+bool WriteScannersKey(const std::string& section, const std::string& key, const std::string& value) {
   const std::filesystem::path path = ScannersIniPath();
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  return WritePrivateProfileString("Scanners", "DefaultSource", name, path.string());
+  return WritePrivateProfileString(section, key, value, path.string());
 }
+
+bool WriteDefaultSource(const std::string& name) { return WriteScannersKey("Scanners", "DefaultSource", name); }
 
 }  // namespace folvex

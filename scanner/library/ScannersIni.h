@@ -23,6 +23,8 @@ struct ScannersConfig {
 };
 ScannersConfig ReadScannersConfig();
 
+// Writes one key, creating the folder; false when it could not.
+bool WriteScannersKey(const std::string& section, const std::string& key, const std::string& value);
 // Writes [Scanners] DefaultSource, creating the folder; false when it could not.
 bool WriteDefaultSource(const std::string& name);
 

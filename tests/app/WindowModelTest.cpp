@@ -145,6 +145,7 @@ TEST(WindowModelTest, EveryControlAndMenuHasItsDesignedKindTextPlaceAndContainer
       {"mnuSep", K::MenuSeparator, "-", {}, "mnuFile"},
       {"mnuExit", K::Menu, "E&xit", {}, "mnuFile"},
       {"mnuHelp", K::Menu, "&Help", {}, ""},
+      {"mnuAbout", K::Menu, "&About Folvex Scan", {}, "mnuHelp"},
   };
 
   frmScanner window;

@@ -27,7 +27,7 @@ before=$(snapshot)
 timeout 10 "$program" >"$work/second.out" 2>&1
 status=$?
 after=$(snapshot)
-check "second copy ended at once with status 0" '[ "$status" = 0 ]'
+check "second copy ended at once with status 3" '[ "$status" = 3 ]'
 check "second copy touched no file" '[ "$before" = "$after" ]'
 check "first copy still runs" 'kill -0 $first 2>/dev/null'
 check "second copy wrote no log header" '[ "$(grep -c "Initialized Logging" "$log")" = 1 ]'

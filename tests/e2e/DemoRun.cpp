@@ -2,7 +2,8 @@
 // machine without a person at it. In the environment the caller prepared (a home with
 // serverpath.txt, a server folder with FilesToArchive/<users>, Scanners.ini naming the
 // default source) it starts the station, picks the first user in "Scan to User", scans
-// one job, closes it, saves a picture of the window and leaves through File > Exit.
+// one job, saves a picture of the window in the job (the last page in the preview),
+// closes the job and leaves through File > Exit.
 // It prints "PDF: <path>" and "Screenshot: <path>"; on a failure, or after 120 seconds,
 // one line on stderr and a non-zero exit.
 #include <unistd.h>
@@ -91,6 +92,10 @@ void Run(StationDriver& station, const fs::path& screenshot) {
   if (!station.WaitUntil([&] { return station.Enabled("cmdCloseJob"); }, 60s))
     Fail("the scan job did not end with pages to close: \"" + station.Text("lblStatus") + "\"" + Said(station));
 
+  stage = "saving the screenshot";
+  if (!station.Screenshot().save(QString::fromStdString(screenshot.string()), "PNG"))
+    Fail("cannot write the screenshot " + screenshot.string());
+
   stage = "closing the job";
   station.Click("cmdCloseJob");
   fs::path pdf;
@@ -102,10 +107,6 @@ void Run(StationDriver& station, const fs::path& screenshot) {
   if (!delivered) Fail("no PDF arrived in " + inbox.string() + Said(station));
   if (!station.WaitForText("lblStatus", "Current Scanner:"))
     Fail("the station did not return to ready: \"" + station.Text("lblStatus") + "\"");
-
-  stage = "saving the screenshot";
-  if (!station.Screenshot().save(QString::fromStdString(screenshot.string()), "PNG"))
-    Fail("cannot write the screenshot " + screenshot.string());
 
   stage = "leaving through File > Exit";
   if (!station.Exit()) Fail("the station did not end after File > Exit");

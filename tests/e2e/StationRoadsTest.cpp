@@ -180,6 +180,7 @@ TEST_F(StationRoads, TheLocalRouteHandsTheJobToTheLocalOcrProgram) {
   EXPECT_TRUE(Contains(ReadFile(journal), "job1 ok pages=3 ticket=AutoRotateON;Alice;English;AutoTrimOFF;FromScan"))
       << ReadFile(journal);
   EXPECT_TRUE(Contains(Log(), "<CmdCloseJob_Click>  Local OCR.    sOCRMode='Local'")) << Log();
+  EXPECT_EQ(s.Text("lblMessage"), "Handed to OCR for ALICE");
   EXPECT_TRUE(PdfsIn(Inbox("Alice")).empty());  // the OCR program delivers, not the station
 
   ExitStation();
@@ -206,6 +207,7 @@ TEST_F(StationRoads, TheRemoteRouteQueuesThePagesInTheUsersWatchFolder) {
   EXPECT_TRUE(Contains(s.Text("txtOCR"), "...waiting\n0 pages in queue\nJob1 sent to Remote OCR\n")) << s.Text("txtOCR");
   EXPECT_TRUE(PdfsIn(Inbox("Alice")).empty());
   EXPECT_TRUE(Contains(Log(), "<CmdCloseJob_Click>  Remote OCR.  sOCRMode='Remote'")) << Log();
+  EXPECT_EQ(s.Text("lblMessage"), "Handed to OCR for ALICE");
 
   // The service takes the job: the window says it has been queued.
   fs::remove(watch / "Alice/message.msg");

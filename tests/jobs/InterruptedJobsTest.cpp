@@ -115,6 +115,15 @@ TEST_F(InterruptedJobsTest, ARestartTreatsEachJobAsItsStateAllows) {
   // Within one file system the pages were renamed, not copied.
   EXPECT_EQ(InodeOf(Errors() / "job2/image.tif"), job1Pages);
   EXPECT_LT(Log().find("The interrupted job"), Log().find("</Form_Load>  End."));
+  // One box tells where the pages now lie, once: the next start finds nothing to keep.
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].title, "Unfinished Scan Job Kept");
+  EXPECT_EQ(desktop.messages[0].text,
+            "The station was stopped while a scan job was open. Its pages were kept in:\r\n" +
+                (Errors() / "job2").string() + "\r\n" + (Errors() / "job3").string() +
+                "\r\n\r\nScan the job again, or build its PDF from the image.tif there with folvex-pdf.");
+  desktop.messages.clear();
+  Restart();
   EXPECT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
 }
 
@@ -123,7 +132,8 @@ TEST_F(InterruptedJobsTest, TheFirstStartMakesTheErrorFolderForAnInterruptedJob)
   Restart();
   EXPECT_EQ(ReadFile(Errors() / "job1/image-1.tif"), "page one");
   EXPECT_TRUE(fs::is_empty(Temp()));
-  EXPECT_TRUE(desktop.messages.empty());
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_NE(desktop.messages[0].text.find((Errors() / "job1").string()), std::string::npos);
 }
 
 // The whole working folder on a disk with not one byte free: the rescue needs none.
@@ -191,7 +201,8 @@ TEST_F(InterruptedJobsTest, AJobTheErrorFolderCannotTakeStaysWholeAndTheBoxSaysW
     Restart();
     EXPECT_EQ(Contents(Errors() / "job1"), pages);
     EXPECT_FALSE(fs::exists(Temp() / "job1"));
-    EXPECT_TRUE(desktop.messages.empty());
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].title, "Unfinished Scan Job Kept");
     fs::remove_all(Errors());
   }
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# scripts/demo-setup on homes of its own: a first use gets the demo office; a person's own
-# serverpath.txt or Scanners.ini is never changed; a second use changes nothing.
-#   demo_setup_test.sh SOURCE_DIR
+# scripts/demo-setup (folvex-scan-setup demo) on homes of its own: a first use gets the
+# demo office; a person's own serverpath.txt or Scanners.ini is never changed; a second
+# use changes nothing.
+#   demo_setup_test.sh SOURCE_DIR FOLVEX_SCAN_SETUP
 set -u
 setup=$1/scripts/demo-setup
+export FOLVEX_SCAN_SETUP=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -73,6 +75,25 @@ run_setup XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME=relative/config
 expect_status $? 0
 [ -f "$home/data/FolvexTemp/serverpath.txt" ] || fail "XDG_DATA_HOME not followed"
 [ -f "$ini" ] || fail "a relative XDG_CONFIG_HOME was not ignored"
+
+# Local text recognition in the demo office needs the OCR program in the program folder
+# (a copy of the tool in a folder of its own stands for an installed one).
+program=$work/program
+mkdir -p "$program"
+cp "$FOLVEX_SCAN_SETUP" "$program/"
+new_home ocr_without_program
+(unset XDG_DATA_HOME XDG_CONFIG_HOME; export HOME=$home; "$program/folvex-scan-setup" demo --ocr >"$work/$case.out" 2>&1)
+expect_status $? 1
+grep -q "FolvexOcr.exe is not there" "$work/$case.out" || fail "no line naming the missing program: $(cat "$work/$case.out")"
+[ ! -e "$data/serverpath.txt" ] && [ ! -e "$program/RTK.dll" ] || fail "something was written"
+new_home ocr_with_program
+printf '#!/bin/sh\n' >"$program/FolvexOcr.exe"
+chmod +x "$program/FolvexOcr.exe"
+(unset XDG_DATA_HOME XDG_CONFIG_HOME; export HOME=$home; "$program/folvex-scan-setup" demo --ocr >"$work/$case.out" 2>&1)
+expect_status $? 0
+[ -f "$program/RTK.dll" ] || fail "no RTK.dll beside the OCR program"
+(unset XDG_DATA_HOME XDG_CONFIG_HOME; export HOME=$home; "$program/folvex-scan-setup" check) >"$work/$case.check" 2>&1
+grep -q "^OCR mode: Local" "$work/$case.check" || fail "check does not see the local OCR mode: $(cat "$work/$case.check")"
 
 [ $failures -eq 0 ] && echo "demo-setup: all cases passed"
 exit $((failures > 0))

@@ -1,0 +1,53 @@
+// folvex-scan-setup scanner list | default NAME: the sources the scanner library lists
+// and the default source in Scanners.ini.
+#include <algorithm>
+#include <memory>
+
+#include "app/setup/SetupCommands.h"
+#include "scanner/library/ScannersIni.h"
+#include "scanner/library/SourceManager.h"
+#include "scanner/virtual/VirtualSettings.h"
+
+namespace folvex::app {
+
+namespace {
+
+std::vector<std::string> ListedSources() {
+  std::vector<std::string> names;
+  if (const std::unique_ptr<SourceManager> manager = SourceManager::Open())
+    for (const SourceEntry& source : manager->ListSources()) names.push_back(source.name);
+  return names;
+}
+
+}  // namespace
+
+int RunScannerList(std::ostream& out, std::ostream& /*err*/) {
+  const ScannersConfig config = ReadScannersConfig();
+  const std::vector<std::string> names = ListedSources();
+  for (const std::string& name : names)
+    out << name << (name == config.defaultSource ? "   (default source)" : "") << "\n";
+  if (!config.virtualScanner) out << VirtualScannerName() << "   (built in; not listed until it is the default)\n";
+  if (!config.saneDevices) out << "SANE devices are left out: delete SaneDevices=0 from " << ScannersIniPath() << "\n";
+  if (names.empty() && config.saneDevices) out << "SANE lists no device (scanimage -L asks it too)\n";
+  return 0;
+}
+
+int RunScannerDefault(const std::string& name, std::ostream& out, std::ostream& err) {
+  const bool isVirtual = name == VirtualScannerName();
+  if (!isVirtual) {
+    const std::vector<std::string> names = ListedSources();
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+      err << "folvex-scan-setup: '" << name << "' is not listed; folvex-scan-setup scanner list shows the names\n";
+      return kSetupFailed;
+    }
+  }
+  // The virtual scanner is listed only when Scanners.ini says so.
+  if ((isVirtual && !WriteScannersKey("Scanners", "VirtualScanner", "1")) || !WriteDefaultSource(name)) {
+    err << "folvex-scan-setup: " << ScannersIniPath() << " could not be written\n";
+    return kSetupFailed;
+  }
+  out << "Default source: " << name << " (in " << ScannersIniPath() << ")\n";
+  return 0;
+}
+
+}  // namespace folvex::app

@@ -1,0 +1,200 @@
+// folvex-scan-setup check: what this account's station will use, in the order its
+// start-up looks, and whether it reaches its ready state.
+#include <algorithm>
+#include <optional>
+
+#include "app/DebugLogStart.h"
+#include "app/setup/SetupCommands.h"
+#include "base/Ports.h"
+#include "base/Text.h"
+#include "base/window/frmScanner.h"
+#include "destinations/UserFolders.h"
+#include "diagnostics/DebugLog.h"
+#include "ocr/HandOff.h"
+#include "ocr/OcrMode.h"
+#include "ocr/OcrModeChoice.h"
+#include "ocr/WatchPath.h"
+#include "scanner/library/ScannersIni.h"
+#include "scanner/library/SourceManager.h"
+#include "scanner/virtual/VirtualSettings.h"
+#include "settings/PathMap.h"
+#include "settings/SpecialFolders.h"
+#include "settings/TextFiles.h"
+
+namespace folvex::app {
+
+namespace {
+
+// A file's text as it is, line breaks and all, made visible.
+std::string Shown(const std::string& text) {
+  std::string shown = "'";
+  for (char c : text) {
+    if (c == '\n')
+      shown += "\\n";
+    else if (c == '\r')
+      shown += "\\r";
+    else
+      shown += c;
+  }
+  return shown + "'";
+}
+
+class Check {
+ public:
+  explicit Check(std::ostream& out) : out_(out) {}
+
+  // A reason the station would not reach its ready state, with the command that fixes
+  // it; the first one counts.
+  void Block(const std::string& reason, const std::string& fix) {
+    out_ << "  NOT READY: " << reason << "\n";
+    if (!first_) first_ = reason + ". Fix: " + fix;
+  }
+  const std::optional<std::string>& First() const { return first_; }
+
+  void Folder(const std::string& title, const std::string& path) {
+    out_ << title << path << (Ports().fs->FolderExists(path) ? "" : " (not there)") << "\n";
+  }
+
+  // Setup.ini: both files and the keys that won.
+  std::string SetupIni() {
+    for (const std::string& file : settings::SetupIniFiles(false))
+      out_ << "Setup.ini: " << file << (FileExists(file) ? " (read)" : " (not there)") << "\n";
+    for (const char* key : {"SettingsFolder", "RemoteScanPath"}) {
+      const settings::SetupValue value = settings::WhereSetupValue(key);
+      out_ << "  " << key << "=" << value.value
+           << (value.file.empty() ? "  (in neither file)" : "  (from " + value.file + ")") << "\n";
+    }
+    Folder("Settings folder: ", GetSettingsPath());
+    return settings::WhereSetupValue("RemoteScanPath").value;
+  }
+
+  // serverpath.txt and the server root it names.
+  std::string ServerRoot() {
+    const std::string file = ServerPathFile();
+    if (!FileExists(file)) {
+      out_ << "serverpath.txt: " << file << " (not there)\n";
+      return "";
+    }
+    out_ << "serverpath.txt: " << file << " holds " << Shown(File2String(file)) << "\n";
+    const std::string server = settings::ReadServerPathFile(file);
+    Folder("Server root: ", server);
+    return server;
+  }
+
+  void Inboxes(const std::string& server, const std::string& remote) {
+    if (!remote.empty()) {
+      const std::string from = settings::WhereSetupValue("RemoteScanPath").file;
+      out_ << "Remote scanning: the users' folders lie under " << remote << "\n";
+      if (!Ports().fs->FolderExists(remote)) {
+        Block("The remote scan root " + remote + " (RemoteScanPath of " + from + ") cannot be reached",
+              "mount it, or empty RemoteScanPath in " + from + " for local scanning");
+        return;
+      }
+      ListUsers(remote, "User folders");
+      if (UserFoldersIn(remote).empty())
+        Block("The remote scan root " + remote + " holds no user folders",
+              "make one folder per user in " + remote + ", or empty RemoteScanPath in " + from);
+      return;
+    }
+    if (Trim(server).empty()) {
+      Block("No server root: " + ServerPathFile() + " is missing or empty", "folvex-scan-setup server PATH");
+      return;
+    }
+    const std::string root = destinations::LocalUsersRoot(server);
+    if (!Ports().fs->FolderExists(root)) {
+      Block("The folder of the users' inboxes " + root + " does not exist",
+            "folvex-scan-setup server PATH, PATH being the folder that holds FilesToArchive");
+      return;
+    }
+    ListUsers(root, "Inboxes");
+    const std::string own = destinations::LocalInboxPath(root + "/" + CurrentUser(), "");
+    out_ << "  \"Local Inbox\" delivers to " << own
+         << (Ports().fs->FolderExists(own) ? "" : " (not there: a close into it would fail)") << "\n";
+  }
+
+  void OcrMode(const std::string& server, const std::string& remote) {
+    // The watch folder is looked for by the station's own code, on a window model
+    // that is never shown.
+    frmScanner form;
+    form.sServerPath = remote.empty() ? server : remote;
+    form.sRemoteScanPath = remote;
+    const std::string program = Ports().platform->ProgramFolder();
+    const ocr::OcrModeChoice choice =
+        ocr::ChooseOcrModeFor(remote, program, [&form] { return ocr::CheckWatchpath(form); });
+    out_ << "OCR mode: " << ocr::OcrModeName(choice.mode) << (choice.boxTicked ? "" : ", text recognition unticked at start") << " ("
+         << choice.reason << ")\n";
+    if (!form.sWatchPath.empty()) out_ << "  Watch folder: " << form.sWatchPath << "\n";
+    if (choice.mode == ocr::OcrMode::Local) {
+      const std::string ocrProgram = program + "/" + kLocalOcrProgram;
+      out_ << "  OCR program: " << ocrProgram
+           << (FileExists(ocrProgram) ? "" : " (not there: closed jobs wait in ScanTemp)") << "\n";
+    }
+  }
+
+  void Scanners() {
+    const std::string ini = ScannersIniPath();
+    const ScannersConfig config = ReadScannersConfig();
+    out_ << "Scanners.ini: " << ini << (FileExists(ini) ? "" : " (not there: every key at its default)") << "\n";
+    out_ << "  SANE: " << (config.saneDevices ? "asked for its devices" : "left out (SaneDevices=0)")
+         << "; virtual scanner: " << (config.virtualScanner ? "listed" : "not listed (VirtualScanner=1 lists it)")
+         << "\n";
+    const std::string fix = "folvex-scan-setup scanner default \"" + VirtualScannerName() +
+                            "\", or a SANE device that folvex-scan-setup scanner list shows";
+    const std::unique_ptr<SourceManager> manager = SourceManager::Open();
+    if (!manager) {
+      Block("No scanner system: SANE did not start or is left out, and the virtual scanner is not listed", fix);
+      return;
+    }
+    std::vector<std::string> names;
+    for (const SourceEntry& source : manager->ListSources()) names.push_back(source.name);
+    out_ << "  Sources: " << names.size() << (names.empty() ? "" : " (" + FirstNames(names, 5) + ")") << "\n";
+    if (names.empty()) {
+      Block("No scanner is listed", fix);
+    } else if (config.defaultSource.empty()) {
+      Block("No default source: the station would ask for one at its start", fix);
+    } else if (std::find(names.begin(), names.end(), config.defaultSource) == names.end()) {
+      Block("The default source '" + config.defaultSource + "' is not listed now", fix);
+    } else {
+      out_ << "  Default source: " << config.defaultSource << "\n";
+    }
+  }
+
+ private:
+  void ListUsers(const std::string& root, const std::string& title) {
+    const std::vector<std::string> users = UserFoldersIn(root);
+    out_ << title << " in " << root << ": " << users.size() << (users.empty() ? "" : " (" + FirstNames(users, 5) + ")")
+         << "\n";
+  }
+
+  std::ostream& out_;
+  std::optional<std::string> first_;
+};
+
+}  // namespace
+
+int RunSetupCheck(std::ostream& out, std::ostream& err) {
+  Check check(out);
+  out << "Station of account " << CurrentUser() << ", program folder " << Ports().platform->ProgramFolder() << "\n";
+  const std::string working = GetTempSettingsPath();
+  if (Trim(working).empty())
+    check.Block("No working folder: neither the data folder ($XDG_DATA_HOME, ~/.local/share) nor the documents "
+                "folder can be found",
+                "give the account a home folder");
+  else
+    check.Folder("Working folder: ", working);
+  const std::string remote = check.SetupIni();
+  const std::string server = check.ServerRoot();
+  check.Inboxes(server, remote);
+  check.OcrMode(server, remote);
+  check.Scanners();
+  if (!Trim(working).empty()) out << "Log file: " << DebugLogFolder(working) << "/" << cDebug().FileName() << "\n";
+  if (const auto& first = check.First()) {
+    out << "The station would not reach its ready state.\n";
+    err << "folvex-scan-setup: " << *first << "\n";
+    return kSetupFailed;
+  }
+  out << "Ready: the station will reach its ready state.\n";
+  return 0;
+}
+
+}  // namespace folvex::app
