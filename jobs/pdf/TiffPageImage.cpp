@@ -7,6 +7,7 @@
 #include "jobs/pdf/PageImages.h"
 #include "jobs/pdf/PdfError.h"
 #include "pages/JpegDecoder.h"
+#include "pages/JpegStrips.h"
 #include "pages/TiffLayout.h"
 
 namespace folvex {
@@ -54,9 +55,8 @@ PdfImage FaxImage(TiffHandle& file, const Layout& page) {
   return image;
 }
 
-// The JPEG stream of the page, or empty when it is not one stream of the page's shape.
-std::string WholeJpegStream(TiffHandle& file, const Layout& page) {
-  std::string stream = pages::ReadWholeStrip(file, page);
+// The JPEG stream checked against the page: empty when it is not of the page's shape.
+std::string OfPageShape(TiffHandle& file, const Layout& page, std::string stream) {
   pages::JpegFacts frame;
   std::string error;
   if (!pages::ReadJpegFacts(stream, frame, error)) throw PdfError("damaged page in " + file.path() + ": " + error);
@@ -65,6 +65,16 @@ std::string WholeJpegStream(TiffHandle& file, const Layout& page) {
   const bool same = frame.width == int(page.width) && frame.height == int(page.height) &&
                     frame.components == page.samplesPerPixel;
   return same ? stream : std::string();
+}
+
+// The page's JPEG data as one stream: its one strip, or its strips joined as the restart
+// intervals of one stream. Empty when they are not one stream of the page's shape.
+std::string WholeJpegStream(TiffHandle& file, const Layout& page) {
+  if (page.strips == 1) return OfPageShape(file, page, pages::ReadWholeStrip(file, page));
+  std::string why;
+  std::string joined = pages::JoinJpegStrips({page.width, page.height, page.rowsPerStrip, page.jpegTables},
+                                             pages::ReadRawStrips(file, page), why);
+  return joined.empty() ? joined : OfPageShape(file, page, std::move(joined));
 }
 
 bool FlateCarriesOver(const Layout& page) {
@@ -162,7 +172,7 @@ PdfImage ReadPage(TiffHandle& file) {
   CheckSizes(file, page);
   if (page.compression == COMPRESSION_CCITTFAX4 && page.bitsPerSample == 1 && page.Grey() && page.OneContiguousStrip())
     return FaxImage(file, page);
-  if (page.compression == COMPRESSION_JPEG && page.bitsPerSample == 8 && page.OneContiguousStrip() &&
+  if (page.compression == COMPRESSION_JPEG && page.bitsPerSample == 8 && page.ContiguousStrips() &&
       (page.Grey() || (page.samplesPerPixel == 3 && (page.photometric == PHOTOMETRIC_YCBCR || page.Rgb())))) {
     if (std::string stream = WholeJpegStream(file, page); !stream.empty()) {
       PdfImage image = Started(page);
