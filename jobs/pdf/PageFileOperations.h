@@ -49,11 +49,15 @@ class PageFileOperations {
     std::string path;
     FileStamp stamp;
     Kind kind;
-    uint64_t directory;  // TIFF: the file offset of the page's directory
+    size_t index = 0;        // TIFF: the page's number, from 0
+    uint64_t directory = 0;  // TIFF: the file offset of the page's directory
   };
+  struct OpenTiff;
 
   static bool Stamp(const std::string& path, FileStamp& stamp);
-  uint64_t TiffDirectory(const std::string& path, const FileStamp& stamp, int index);
+  // The TIFF file open at page index; false when it has no such page.
+  OpenTiff& TiffFile(const std::string& path, const FileStamp& stamp);
+  bool Reach(OpenTiff& tiff, size_t index);
   void WritePage(const LoadedPage& page, const std::string& path);
   void FinishDocument();
   void Fail(const std::string& reason) { failure_(reason); }
@@ -63,11 +67,10 @@ class PageFileOperations {
   bool append_ = false;
   std::unique_ptr<PdfBuilder> document_;
   std::map<intptr_t, std::unique_ptr<LoadedPage>> pages_;
-  // Directory offsets of the pages of the TIFF file last loaded from, so that loading
-  // its pages one after the other reads each directory once.
-  std::string indexedPath_;
-  FileStamp indexedStamp_;
-  std::vector<uint64_t> directories_;
+  // The TIFF file last loaded from, kept open while a document is being built: a job's
+  // pages are loaded and written in order, so each page is reached from the one before
+  // it and each directory is read once, whatever the number of pages.
+  std::unique_ptr<OpenTiff> tiff_;
 };
 
 }  // namespace folvex

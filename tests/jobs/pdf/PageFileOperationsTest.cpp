@@ -75,6 +75,37 @@ TEST_F(PageFileOperationsTest, AppendedPagesShowWhenTheFlagGoesOffAndLaterPagesL
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(pages[i].data == TiffPageStrip(tif, i)) << "page " << i + 1;
 }
 
+// A close reads the page file from its first page to its last, each page from the one
+// before; pages asked for in another order, or again, or from a page file rewritten
+// meanwhile, are read just the same.
+TEST_F(PageFileOperationsTest, PagesInAnyOrderAndFromARewrittenFileAreTheRightPages) {
+  WriteTiff(tif, Group4Pages(4));
+  std::vector<std::string> strips;
+  for (int i = 0; i < 4; ++i) strips.push_back(TiffPageStrip(tif, i));
+  files.SetFileAppendFlag(1);
+  const std::vector<int> order = {2, 0, 3, 3, 1};
+  for (int index : order) {
+    const intptr_t page = files.LoadPage(tif, index);
+    EXPECT_EQ(files.WriteToFilename(page, pdf), 0);
+    files.Free(page);
+  }
+  const intptr_t stale = files.LoadPage(tif, 1);
+  WriteTiff(tif, Group4Pages(5, 333, 200));
+  EXPECT_EQ(files.WriteToFilename(stale, pdf), -1);
+  files.Free(stale);
+  const intptr_t fifth = files.LoadPage(tif, 4);
+  EXPECT_EQ(files.WriteToFilename(fifth, pdf), 0);
+  files.Free(fifth);
+  files.SetFileAppendFlag(0);
+
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("changed after its page was loaded"), std::string::npos) << failures[0];
+  const std::vector<PdfPage> pages = ReadPdfPages(pdf);
+  ASSERT_EQ(pages.size(), 6u);
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_TRUE(pages[i].data == strips[order[i]]) << "page " << i + 1;
+  EXPECT_TRUE(pages[5].data == TiffPageStrip(tif, 4));
+}
+
 TEST_F(PageFileOperationsTest, WithoutTheAppendFlagEachWriteReplacesTheFile) {
   WriteTiff(tif, Group4Pages(2));
   EXPECT_EQ(WritePages(0, 1), (std::vector<int>{0, 0}));
