@@ -1,6 +1,6 @@
 #pragma once
-// The scanner library's page-file operations: pages of multi-page TIFF files (and JPEG
-// files) written into PDFs, page counts of TIFF and PDF files. A loaded page is only a
+// The page-file operations: pages of multi-page TIFF files (and JPEG files) written into
+// PDFs, page counts of TIFF and PDF files. A loaded page is only a
 // note of where the page lies in its file; its data is read when it is written.
 //
 // While the append flag is on, the writes to one PDF go into one open PdfBuilder, put in
@@ -17,14 +17,15 @@
 #include <vector>
 
 #include "jobs/pdf/PdfBuilder.h"
+#include "ports/PageFiles.h"
 
 namespace folvex {
 
-class PageFileOperations {
+class PageFileOperations : public PageFiles {
  public:
   // failure receives one line for each failed operation (for the log).
   explicit PageFileOperations(std::function<void(const std::string&)> failure);
-  ~PageFileOperations();
+  ~PageFileOperations() override;
 
   void SetPdfTitle(const std::string& title) { title_ = title; }
   void SetFileAppendFlag(int append);
@@ -35,6 +36,14 @@ class PageFileOperations {
   // 0 when the page was written to the PDF at path, -1 when not.
   int WriteToFilename(intptr_t page, const std::string& path);
   void Free(intptr_t page);
+
+  // The same operations by the names the station asks for them.
+  void TWAIN_SetPdfTitle(const std::string& title) override { SetPdfTitle(title); }
+  void TWAIN_SetFileAppendFlag(int append) override { SetFileAppendFlag(append); }
+  int DIB_GetFilePageCount(const std::string& path) override { return GetFilePageCount(path); }
+  intptr_t DIB_LoadPage(const std::string& path, int index) override { return LoadPage(path, index); }
+  int DIB_WriteToFilename(intptr_t dib, const std::string& path) override { return WriteToFilename(dib, path); }
+  void DIB_Free(intptr_t dib) override { Free(dib); }
 
  private:
   struct FileStamp {
