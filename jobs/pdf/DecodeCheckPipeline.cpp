@@ -1,6 +1,7 @@
 #include "jobs/pdf/DecodeCheckPipeline.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "jobs/pdf/PageImages.h"
 #include "jobs/pdf/PdfError.h"
@@ -67,8 +68,9 @@ void DecodeCheckPipeline::Run(Worker& worker) {
           if (!file->Next()) throw PdfError("the page is missing");
       });
       CheckTiffPageDecodes(*file);
-    } catch (const PdfError& e) {
+    } catch (const std::exception& e) {  // a damaged page, or no memory for its check
       failure = e.what();
+      if (failure.empty()) failure = "the page cannot be checked";
     }
     {
       std::lock_guard lock(mutex_);
