@@ -4,6 +4,7 @@
 #include "ports/Desktop.h"
 #include "ports/FileSystem.h"
 #include "ports/Imaging.h"
+#include "ports/PageFiles.h"
 #include "ports/Printer.h"
 #include "ports/Platform.h"
 #include "ports/ScannerLibrary.h"
@@ -17,6 +18,7 @@ struct PortSet {
   ScannerLibrary* twain = nullptr;
   Imaging* imaging = nullptr;  // the imaging control LEAD1
   Printer* printer = nullptr;  // the default printer
+  PageFiles* pageFiles = nullptr;  // a job's page file and its PDF
 };
 
 PortSet& Ports();

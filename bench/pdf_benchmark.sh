@@ -1,20 +1,39 @@
 #!/usr/bin/env bash
 # Runs folvex-pdf, tiff2pdf and img2pdf as whole processes on the same TIFF files, in one
 # run, and prints for each its time (best of five runs; RUNS=n for another count), PDF
-# size and peak memory (/usr/bin/time -v), then the ratios the PDF writer is held to:
-#   - PDF no larger than the smaller of tiff2pdf's and img2pdf's,
-#   - time within 1.5x of tiff2pdf's,
+# size and peak memory (/usr/bin/time -v), and whether its PDF passes qpdf --check. Then
+# folvex-pdf against each peer whose PDF passes (a peer whose PDF fails is named and not
+# compared), on each input:
+#   - PDF no larger than the peer's,
+#   - time within 1.5x of the peer's,
 #   - peak memory at 500 pages within 1.2x of that at 50 pages.
-# Inputs: a 200-page 300 dpi black-and-white TIFF (CCITT G4), a 50-page colour TIFF (JPEG,
-# 200 dpi), and 50- and 500-page black-and-white TIFFs for the memory figures.
+# Inputs, the virtual scanner's A4 pages: 200 pages at 300 dpi black and white (CCITT G4)
+# and 50 pages at 200 dpi colour (JPEG), each as the station stores them (one strip a
+# page) and as other programs do (tiffcp: G4 in strips of 25 rows; JPEG in strips of 192
+# rows with one set of tables a page); 50 and 500 black-and-white pages for memory.
 # On a busy machine the wall-clock times mostly measure waiting (starting a program that
 # loads qpdf's libraries costs more waiting than starting tiff2pdf): the cpu times are the
 # steadier comparison.
-# Usage: bench/pdf_benchmark.sh [BUILD_DIR]   (default build/; needs tiff2pdf, img2pdf)
+# Usage: bench/pdf_benchmark.sh [BUILD_DIR]   (default build/)
+# The peers and the timer are installed here when missing (Debian: img2pdf, time,
+# libtiff-tools, qpdf); the station itself needs none of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${RUNS:-5}
+
+missing=()
+for tool_package in img2pdf:img2pdf /usr/bin/time:time tiff2pdf:libtiff-tools tiffcp:libtiff-tools qpdf:qpdf; do
+  command -v "${tool_package%%:*}" >/dev/null || missing+=("${tool_package#*:}")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  as_root=()
+  [ "$(id -u)" -ne 0 ] && as_root=(sudo)
+  echo "pdf_benchmark: installing ${missing[*]}"
+  "${as_root[@]}" apt-get update -q >/dev/null
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
 cmake --build "$build" --target folvex-pdf make-bench-tiff >/dev/null
 tool="$build/jobs/pdf/folvex-pdf"
 make_tiff="$build/bench/make-bench-tiff"
@@ -25,9 +44,15 @@ trap 'rm -rf "$work"' EXIT
 "$make_tiff" colour 50 200 "$work/colour50.tif"
 "$make_tiff" bw 50 300 "$work/bw50.tif"
 "$make_tiff" bw 500 300 "$work/bw500.tif"
+tiffcp -c g4 -r 25 "$work/bw200.tif" "$work/bw200-strips.tif"
+# Another program's colour pages: RGB rows coded again in JPEG strips of 192 rows.
+tiffcp -c none "$work/colour50.tif" "$work/colour50-rgb.tif"
+tiffcp -c jpeg -r 192 "$work/colour50-rgb.tif" "$work/colour50-strips.tif"
+rm "$work/colour50-rgb.tif"
 
 # run NAME INPUT: runs the converter $runs times; sets secs (best wall-clock time), cpu
-# (best user + system time), kb (peak resident memory) and bytes (PDF size).
+# (best user + system time), kb (peak resident memory), bytes (PDF size) and valid (yes
+# when qpdf --check passes the PDF).
 run() {
   local name=$1 input=$2 out="$work/out.pdf" t c start
   secs="" cpu="" kb=0
@@ -48,26 +73,35 @@ run() {
     if [ -z "$cpu" ] || awk "BEGIN { exit !($c < $cpu) }"; then cpu=$c; fi
   done
   bytes=$(stat -c %s "$out")
+  valid=no
+  if qpdf --check "$out" >/dev/null 2>&1; then valid=yes; fi
 }
 
 ratio() { awk "BEGIN { if ($2 > 0) printf \"%.2f\", $1 / $2; else print \"-\" }"; }
 
-printf '%-15s %-11s %8s %8s %12s %10s\n' input converter "wall s" "cpu s" "PDF bytes" "peak KB"
-declare -A S C B K
-for input in bw200 colour50 bw50 bw500; do
+inputs=(bw200 bw200-strips colour50 colour50-strips bw50 bw500)
+printf '%-20s %-11s %8s %8s %12s %10s %6s\n' input converter "wall s" "cpu s" "PDF bytes" "peak KB" "qpdf"
+declare -A S C B K V
+for input in "${inputs[@]}"; do
   for name in folvex-pdf tiff2pdf img2pdf; do
     run "$name" "$work/$input.tif"
-    S[$input.$name]=$secs C[$input.$name]=$cpu B[$input.$name]=$bytes K[$input.$name]=$kb
-    printf '%-15s %-11s %8s %8s %12s %10s\n' "$input.tif" "$name" "$secs" "$cpu" "$bytes" "$kb"
+    S[$input.$name]=$secs C[$input.$name]=$cpu B[$input.$name]=$bytes K[$input.$name]=$kb V[$input.$name]=$valid
+    printf '%-20s %-11s %8s %8s %12s %10s %6s\n' "$input.tif" "$name" "$secs" "$cpu" "$bytes" "$kb" \
+      "$([ "$valid" = yes ] && echo ok || echo FAILS)"
   done
 done
 echo
-for input in bw200 colour50; do
-  smallest=${B[$input.tiff2pdf]}
-  [ "${B[$input.img2pdf]}" -lt "$smallest" ] && smallest=${B[$input.img2pdf]}
-  echo "$input: size folvex-pdf / smaller of the others = $(ratio "${B[$input.folvex-pdf]}" "$smallest") (goal <= 1)," \
-    "time folvex-pdf / tiff2pdf = $(ratio "${S[$input.folvex-pdf]}" "${S[$input.tiff2pdf]}") wall," \
-    "$(ratio "${C[$input.folvex-pdf]}" "${C[$input.tiff2pdf]}") cpu (goal <= 1.5)"
+for input in bw200 bw200-strips colour50 colour50-strips; do
+  [ "${V[$input.folvex-pdf]}" = yes ] || echo "$input: folvex-pdf's PDF FAILS qpdf --check"
+  for peer in tiff2pdf img2pdf; do
+    if [ "${V[$input.$peer]}" != yes ]; then
+      echo "$input vs $peer: not compared, $peer's PDF fails qpdf --check"
+      continue
+    fi
+    echo "$input vs $peer: size $(ratio "${B[$input.folvex-pdf]}" "${B[$input.$peer]}") (goal <= 1)," \
+      "time $(ratio "${S[$input.folvex-pdf]}" "${S[$input.$peer]}") wall," \
+      "$(ratio "${C[$input.folvex-pdf]}" "${C[$input.$peer]}") cpu (goal <= 1.5)"
+  done
 done
 for name in folvex-pdf tiff2pdf img2pdf; do
   echo "$name: peak memory 500 pages / 50 pages = $(ratio "${K[bw500.$name]}" "${K[bw50.$name]}")" \

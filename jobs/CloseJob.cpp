@@ -53,7 +53,7 @@ std::string ShownUser(const frmScanner& w) {
 // Off route: builds the PDF from image.tif, delivers it and checks its page count.
 // False when the program is ending (the job name could not be found).
 bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
-  ScannerLibrary& twain = *Ports().twain;
+  PageFiles& pageFiles = *Ports().pageFiles;
   const std::string jobFolder = CurrentJobFolder(w);
 
   step(11);
@@ -72,7 +72,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   else
     title = titled ? w.sJobName.Title() : w.sJobName.Stem();
   const jobs::JobName& name = w.sJobName;
-  twain.TWAIN_SetPdfTitle(title);
+  pageFiles.TWAIN_SetPdfTitle(title);
   const std::string pdf = w.sTempPath + "/" + name.PdfFile();
   progress.builtPdf = pdf;
   // A leftover of the same name would get this job's pages appended to it.
@@ -82,27 +82,27 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
 
   step(13);
   const std::string image = jobFolder + "/image.tif";
-  const int pages = twain.DIB_GetFilePageCount(image);
+  const int pages = pageFiles.DIB_GetFilePageCount(image);
   // The PDF writer reports a failed write without saying why: a working folder too
   // full for the PDF stops the close there, as the full disk it is (the pages are kept).
   const auto stopWhenFull = [&] {
     if (!jobs::NoRoomLeft(w.sTempPath, jobs::FileBytes(image), pdf)) return;
-    IgnoringFailure([&] { twain.TWAIN_SetFileAppendFlag(0); });  // the half-built PDF is dropped
+    IgnoringFailure([&] { pageFiles.TWAIN_SetFileAppendFlag(0); });  // the half-built PDF is dropped
     throw jobs::DiskFull();
   };
   step(14);
-  twain.TWAIN_SetFileAppendFlag(1);
+  pageFiles.TWAIN_SetFileAppendFlag(1);
   step(15);
   for (int i = 0; i < pages; ++i) {
-    const intptr_t dib = twain.DIB_LoadPage(image, i);
-    const int written = twain.DIB_WriteToFilename(dib, pdf);
-    twain.DIB_Free(dib);
+    const intptr_t dib = pageFiles.DIB_LoadPage(image, i);
+    const int written = pageFiles.DIB_WriteToFilename(dib, pdf);
+    pageFiles.DIB_Free(dib);
     if (written < 0) stopWhenFull();
   }
   step(16);
-  twain.TWAIN_SetFileAppendFlag(0);
+  pageFiles.TWAIN_SetFileAppendFlag(0);
   step(17);
-  const int pagesInPdf = twain.DIB_GetFilePageCount(pdf);
+  const int pagesInPdf = pageFiles.DIB_GetFilePageCount(pdf);
   if (pagesInPdf < 0) {
     // No PDF was put in place: there is nothing to deliver.
     stopWhenFull();

@@ -55,6 +55,8 @@ TiffLayout ReadTiffLayout(TiffHandle& file) {
     page.photometric = page.samplesPerPixel == 1 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB;
   page.tiled = TIFFIsTiled(tif) != 0;
   page.strips = page.tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &page.rowsPerStrip);
+  page.rowsPerStrip = std::min(page.rowsPerStrip, page.height);
   ReadResolution(tif, page);
   if (page.photometric == PHOTOMETRIC_YCBCR) {
     TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRSUBSAMPLING, &page.ycbcrH, &page.ycbcrV);
@@ -83,20 +85,37 @@ TiffLayout ReadTiffLayout(TiffHandle& file) {
   return page;
 }
 
-std::string ReadWholeStrip(TiffHandle& file, const TiffLayout& page) {
+namespace {
+
+// Strip number index as the file holds it, the high bit first.
+std::string ReadRawStrip(TiffHandle& file, const TiffLayout& page, uint32_t index) {
   TIFF* tif = file.get();
-  const tmsize_t size = TIFFRawStripSize(tif, 0);
+  const tmsize_t size = TIFFRawStripSize(tif, index);
   if (size <= 0) file.Fail("damaged page in " + file.path(), "its image data is missing");
-  if (!StripWithinFile(tif, 0, FileSize(tif)))
+  if (!StripWithinFile(tif, index, FileSize(tif)))
     ThrowContentError("damaged page in " + file.path() + ": its image data is stated larger than the file");
   std::string strip(static_cast<size_t>(size), '\0');
-  if (TIFFReadRawStrip(tif, 0, strip.data(), size) != size)
+  if (TIFFReadRawStrip(tif, index, strip.data(), size) != size)
     file.Fail("damaged page in " + file.path(), "its image data is cut short");
   // Raw reads keep the file's bit order; pages are passed on with the high bit first.
   if (page.fillOrder == FILLORDER_LSB2MSB) TIFFReverseBits(reinterpret_cast<uint8_t*>(strip.data()), size);
+  return strip;
+}
+
+}  // namespace
+
+std::string ReadWholeStrip(TiffHandle& file, const TiffLayout& page) {
+  std::string strip = ReadRawStrip(file, page, 0);
   if (page.compression == COMPRESSION_JPEG && page.jpegTables.size() > 4)
     return WithJpegTables(page.jpegTables, strip);
   return strip;
+}
+
+std::vector<std::string> ReadRawStrips(TiffHandle& file, const TiffLayout& page) {
+  std::vector<std::string> strips;
+  strips.reserve(page.strips);
+  for (uint32_t i = 0; i < page.strips; ++i) strips.push_back(ReadRawStrip(file, page, i));
+  return strips;
 }
 
 void CheckStripsWithinFile(TiffHandle& file, const TiffLayout& page) {

@@ -27,6 +27,7 @@ struct TiffLayout {
   uint16_t extraSamples = 0;
   bool tiled = false;
   uint32_t strips = 0;  // tiles, for a tiled page
+  uint32_t rowsPerStrip = 0;
   bool hasT4Options = false, hasT6Options = false;
   uint32_t t4Options = 0, t6Options = 0;
   // Not Known() when the page states none. A page that states only its X resolution
@@ -38,9 +39,8 @@ struct TiffLayout {
   std::string jpegTables;                       // JPEG pages
   std::array<std::vector<uint16_t>, 3> colorMap;  // red, green, blue; palette pages
 
-  bool OneContiguousStrip() const {
-    return !tiled && strips == 1 && planar == PLANARCONFIG_CONTIG && extraSamples == 0;
-  }
+  bool ContiguousStrips() const { return !tiled && planar == PLANARCONFIG_CONTIG && extraSamples == 0; }
+  bool OneContiguousStrip() const { return ContiguousStrips() && strips == 1; }
   bool Grey() const {
     return samplesPerPixel == 1 &&
            (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
@@ -63,6 +63,10 @@ TiffLayout ReadTiffLayout(TiffHandle& file);
 // Throws a kContent PageError when it is missing, larger than the file, or cut short;
 // its stated size is checked against the file before any memory is taken for it.
 std::string ReadWholeStrip(TiffHandle& file, const TiffLayout& page);
+
+// Every strip of the page as its file holds it, the high bit first (tables not put in).
+// Throws as ReadWholeStrip does.
+std::vector<std::string> ReadRawStrips(TiffHandle& file, const TiffLayout& page);
 
 // Throws a kContent PageError when a strip (or tile) of the page is stated to lie past
 // the end of the file, as a damaged file's sizes can claim.

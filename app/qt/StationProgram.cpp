@@ -1,11 +1,13 @@
 #include "app/qt/StationProgram.h"
 
 #include "diagnostics/ErrorReport.h"
+#include "scanner/library/ScannerLog.h"
 
 namespace folvex {
 
 StationProgram::StationProgram(LinuxPlatform& platform)
-    : ports_({&platform, &desktop, &fileSystem, &scanner, &imaging, &printer}),
+    : pageFiles([](const std::string& reason) { ScannerFailure(reason); }),
+      ports_({&platform, &desktop, &fileSystem, &scanner, &imaging, &printer, &pageFiles}),
       view(window),
       termination_([this] { window.Unload(); }, [this] { ShowWindowInFront(); }) {
   // The scanner library's passing notices (a scanner warming up) go to the status line.

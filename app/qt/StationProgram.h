@@ -1,6 +1,6 @@
 #pragma once
 // The running station as the program puts it together: the ports on Linux, the scanner
-// library, the imaging back end, Qt's desktop services and printer, the window model
+// library, the imaging back end, the page-file operations, Qt's desktop services and printer, the window model
 // and its Qt view. The program's main and the end-to-end driver both build it so.
 #include "base/Ports.h"
 #include "base/window/frmScanner.h"
@@ -10,6 +10,7 @@
 #include "app/qt/ScannerWindow.h"
 #include "app/qt/TerminationSignals.h"
 #include "jobs/imaging/PageImaging.h"
+#include "jobs/pdf/PageFileOperations.h"
 #include "printing/qt/QtPrinter.h"
 #include "scanner/library/TwainScannerLibrary.h"
 
@@ -33,6 +34,8 @@ class StationProgram {
   TwainScannerLibrary scanner{desktop};
   PageImaging imaging;
   QtPrinter printer;
+  // Their failures go to the log as the scanner library's.
+  PageFileOperations pageFiles;
 
  private:
   ScopedPorts ports_;

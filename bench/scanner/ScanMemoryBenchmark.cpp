@@ -17,6 +17,7 @@
 #include "app/linux/LinuxPlatform.h"
 #include "base/Ports.h"
 #include "scanner/library/TwainScannerLibrary.h"
+#include "bench/ProcessMemory.h"
 
 namespace folvex {
 namespace {
@@ -68,15 +69,8 @@ class Workspace {
   fs::path root_;
 };
 
-long StatusKilobytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(line.find(':') + 1));
-  return 0;
-}
-
-// Starts a new peak at the present resident size.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using bench::ResetPeak;
+using bench::StatusKilobytes;
 
 void ScanColourA4(benchmark::State& state, const std::string& source, bool sane, int compression) {
   Workspace workspace;

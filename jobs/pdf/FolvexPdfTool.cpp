@@ -3,12 +3,15 @@
 // stderr, exit 1 (2 for a wrong command line), and OUT.pdf as it was before.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <thread>
 
+#include "jobs/pdf/DecodeCheckPipeline.h"
 #include "jobs/pdf/PageImages.h"
 #include "jobs/pdf/PdfBuilder.h"
 #include "jobs/pdf/PdfError.h"
@@ -27,14 +30,24 @@ void BuildPdf(const std::string& in, const std::string& out, const std::string& 
 
   pages::TiffHandle tiff = pages::TiffHandle::ReadFile(in);
   PdfBuilder pdf(out, title, PdfBuilder::Start::kNew);
+  // The pages' decode checks run beside the writing, on the cores there are; the PDF is
+  // put in place only once every page has passed.
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  jobs::DecodeCheckPipeline checks(in, std::min(cores, 2));
+  const auto failed = [&](int page, const std::string& reason) {
+    return PdfError("page " + std::to_string(page) + " of " + std::to_string(pageCount) + ": " + reason);
+  };
   for (int page = 1; page <= pageCount; ++page) {
     try {
       if (page > 1 && !WithPdfErrors([&] { return tiff.Next(); })) throw PdfError("the page is missing");
-      pdf.AddPage(ReadTiffPageImage(tiff));
+      bool checkLeft = false;
+      pdf.AddPage(ReadTiffPageImage(tiff, DecodeCheck::kByCaller, &checkLeft));
+      if (checkLeft && !checks.Check(page - 1)) break;
     } catch (const PdfError& e) {
-      throw PdfError("page " + std::to_string(page) + " of " + std::to_string(pageCount) + ": " + e.what());
+      throw failed(page, e.what());
     }
   }
+  if (!checks.Finish()) throw failed(checks.FailedPage() + 1, checks.Failure());
   // Commit reads the written file back with qpdf and puts it in place only when it holds
   // every page added.
   if (pdf.PagesAdded() != pageCount) throw PdfError("only " + std::to_string(pdf.PagesAdded()) + " pages written");

@@ -41,7 +41,9 @@ PageFileOperations::~PageFileOperations() { FinishDocument(); }
 
 void PageFileOperations::SetFileAppendFlag(int append) {
   append_ = append != 0;
-  if (!append_) FinishDocument();
+  if (append_) return;
+  FinishDocument();
+  tiff_.reset();  // the job's page file is closed with its document
 }
 
 void PageFileOperations::FinishDocument() {
@@ -73,25 +75,46 @@ bool PageFileOperations::Stamp(const std::string& path, FileStamp& stamp) {
   return true;
 }
 
-uint64_t PageFileOperations::TiffDirectory(const std::string& path, const FileStamp& stamp, int index) {
-  if (path != indexedPath_ || !(stamp == indexedStamp_)) {
-    indexedPath_ = path;
-    indexedStamp_ = stamp;
-    directories_.clear();
+struct PageFileOperations::OpenTiff {
+  std::string path;
+  FileStamp stamp;
+  pages::TiffHandle file;
+  std::vector<uint64_t> directories;  // the offsets of the pages' directories seen so far
+  size_t current = 0;                 // the page whose directory is current
+  bool fresh = true;                  // nothing has been read from it since
+};
+
+PageFileOperations::OpenTiff& PageFileOperations::TiffFile(const std::string& path, const FileStamp& stamp) {
+  if (!tiff_ || tiff_->path != path || !(tiff_->stamp == stamp)) {
+    tiff_.reset();
+    pages::TiffHandle file = WithPdfErrors([&] { return pages::TiffHandle::ReadFile(path); });
+    const uint64_t first = file.CurrentOffset();
+    tiff_ = std::make_unique<OpenTiff>(OpenTiff{path, stamp, std::move(file), {first}});
   }
-  if (static_cast<size_t>(index) < directories_.size()) return directories_[index];
-  return WithPdfErrors([&]() -> uint64_t {
-    pages::TiffHandle file = pages::TiffHandle::ReadFile(path);
-    if (directories_.empty())
-      directories_.push_back(file.CurrentOffset());
-    else
-      file.GoTo(directories_.back());
-    while (directories_.size() <= static_cast<size_t>(index)) {
-      if (!file.Next()) return 0;
-      directories_.push_back(file.CurrentOffset());
-    }
-    return directories_[index];
-  });
+  return *tiff_;
+}
+
+bool PageFileOperations::Reach(OpenTiff& tiff, size_t index) {
+  if (index == tiff.current && tiff.fresh) return true;
+  try {
+    return WithPdfErrors([&] {
+      // The next page is read on from the current one; any other page is gone to by its
+      // offset, known once the walk has passed it.
+      if (index != tiff.current + 1 && index < tiff.directories.size()) {
+        tiff.file.GoTo(tiff.directories[index]);
+        tiff.current = index;
+      }
+      while (tiff.current < index) {
+        if (!tiff.file.Next()) return false;
+        if (++tiff.current == tiff.directories.size()) tiff.directories.push_back(tiff.file.CurrentOffset());
+      }
+      tiff.fresh = true;
+      return true;
+    });
+  } catch (...) {
+    tiff_.reset();
+    throw;
+  }
 }
 
 intptr_t PageFileOperations::LoadPage(const std::string& path, int index) {
@@ -101,15 +124,16 @@ intptr_t PageFileOperations::LoadPage(const std::string& path, int index) {
     if (index < 0 || !Stamp(path, page->stamp)) throw PdfError("no page " + std::to_string(index) + " in " + path);
     if (pages::LooksLikeTiff(path)) {
       page->kind = Kind::kTiff;
-      page->directory = TiffDirectory(path, page->stamp, index);
+      page->index = static_cast<size_t>(index);
+      OpenTiff& tiff = TiffFile(path, page->stamp);
+      if (!Reach(tiff, page->index)) throw PdfError("no page " + std::to_string(index) + " in " + path);
+      page->directory = tiff.directories[page->index];
     } else if (LooksLikeJpeg(path) && index == 0) {
       page->kind = Kind::kJpeg;
       page->directory = 0;
     } else {
       throw PdfError("no page " + std::to_string(index) + " in " + path);
     }
-    if (page->kind == Kind::kTiff && page->directory == 0)
-      throw PdfError("no page " + std::to_string(index) + " in " + path);
     const intptr_t handle = reinterpret_cast<intptr_t>(page.get());
     pages_[handle] = std::move(page);
     return handle;
@@ -141,11 +165,16 @@ void PageFileOperations::WritePage(const LoadedPage& page, const std::string& pa
   if (page.kind == Kind::kJpeg) {
     image = ReadJpegFileImage(page.path);
   } else {
-    image = WithPdfErrors([&] {
-      pages::TiffHandle file = pages::TiffHandle::ReadFile(page.path);
-      file.GoTo(page.directory);
-      return ReadTiffPageImage(file);
-    });
+    OpenTiff& tiff = TiffFile(page.path, page.stamp);
+    if (!Reach(tiff, page.index) || tiff.file.CurrentOffset() != page.directory)
+      throw PdfError(page.path + " changed after its page was loaded");
+    tiff.fresh = false;
+    try {
+      image = ReadTiffPageImage(tiff.file);
+    } catch (const PdfError&) {
+      tiff_.reset();  // a damaged page may leave libtiff's reading in any state
+      throw;
+    }
   }
   if (document_ && !(append_ && SameFile(document_->path(), path))) FinishDocument();
   if (!document_)
@@ -156,6 +185,7 @@ void PageFileOperations::WritePage(const LoadedPage& page, const std::string& pa
     return;
   }
   const std::unique_ptr<PdfBuilder> document = std::move(document_);
+  tiff_.reset();
   document->AddPage(image);
   document->Commit();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The scanner library's page-file operations: pages of multi-page TIFF files (and JPEG
-// files) written into PDFs, page counts of TIFF and PDF files. A loaded page is only a
+// The page-file operations: pages of multi-page TIFF files (and JPEG files) written into
+// PDFs, page counts of TIFF and PDF files. A loaded page is only a
 // note of where the page lies in its file; its data is read when it is written.
 //
 // While the append flag is on, the writes to one PDF go into one open PdfBuilder, put in
@@ -17,14 +17,15 @@
 #include <vector>
 
 #include "jobs/pdf/PdfBuilder.h"
+#include "ports/PageFiles.h"
 
 namespace folvex {
 
-class PageFileOperations {
+class PageFileOperations : public PageFiles {
  public:
   // failure receives one line for each failed operation (for the log).
   explicit PageFileOperations(std::function<void(const std::string&)> failure);
-  ~PageFileOperations();
+  ~PageFileOperations() override;
 
   void SetPdfTitle(const std::string& title) { title_ = title; }
   void SetFileAppendFlag(int append);
@@ -35,6 +36,14 @@ class PageFileOperations {
   // 0 when the page was written to the PDF at path, -1 when not.
   int WriteToFilename(intptr_t page, const std::string& path);
   void Free(intptr_t page);
+
+  // The same operations by the names the station asks for them.
+  void TWAIN_SetPdfTitle(const std::string& title) override { SetPdfTitle(title); }
+  void TWAIN_SetFileAppendFlag(int append) override { SetFileAppendFlag(append); }
+  int DIB_GetFilePageCount(const std::string& path) override { return GetFilePageCount(path); }
+  intptr_t DIB_LoadPage(const std::string& path, int index) override { return LoadPage(path, index); }
+  int DIB_WriteToFilename(intptr_t dib, const std::string& path) override { return WriteToFilename(dib, path); }
+  void DIB_Free(intptr_t dib) override { Free(dib); }
 
  private:
   struct FileStamp {
@@ -49,11 +58,15 @@ class PageFileOperations {
     std::string path;
     FileStamp stamp;
     Kind kind;
-    uint64_t directory;  // TIFF: the file offset of the page's directory
+    size_t index = 0;        // TIFF: the page's number, from 0
+    uint64_t directory = 0;  // TIFF: the file offset of the page's directory
   };
+  struct OpenTiff;
 
   static bool Stamp(const std::string& path, FileStamp& stamp);
-  uint64_t TiffDirectory(const std::string& path, const FileStamp& stamp, int index);
+  // The TIFF file open at page index; false when it has no such page.
+  OpenTiff& TiffFile(const std::string& path, const FileStamp& stamp);
+  bool Reach(OpenTiff& tiff, size_t index);
   void WritePage(const LoadedPage& page, const std::string& path);
   void FinishDocument();
   void Fail(const std::string& reason) { failure_(reason); }
@@ -63,11 +76,10 @@ class PageFileOperations {
   bool append_ = false;
   std::unique_ptr<PdfBuilder> document_;
   std::map<intptr_t, std::unique_ptr<LoadedPage>> pages_;
-  // Directory offsets of the pages of the TIFF file last loaded from, so that loading
-  // its pages one after the other reads each directory once.
-  std::string indexedPath_;
-  FileStamp indexedStamp_;
-  std::vector<uint64_t> directories_;
+  // The TIFF file last loaded from, kept open while a document is being built: a job's
+  // pages are loaded and written in order, so each page is reached from the one before
+  // it and each directory is read once, whatever the number of pages.
+  std::unique_ptr<OpenTiff> tiff_;
 };
 
 }  // namespace folvex

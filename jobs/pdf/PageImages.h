@@ -9,8 +9,19 @@
 
 namespace folvex {
 
+// Who decodes Group 4 data that goes into the PDF as stored, to check it: the reader
+// before it returns, or its caller (on another thread, through a handle of its own, with
+// CheckTiffPageDecodes) before the PDF is put in place.
+enum class DecodeCheck { kNow, kByCaller };
+
 // The current page of the TIFF file. Throws PdfError when the page cannot be read whole.
-PdfImage ReadTiffPageImage(pages::TiffHandle& file);
+// With DecodeCheck::kByCaller, *checkLeft tells whether the page's data still needs the
+// check.
+PdfImage ReadTiffPageImage(pages::TiffHandle& file, DecodeCheck check = DecodeCheck::kNow, bool* checkLeft = nullptr);
+
+// The decode check of the current page that ReadTiffPageImage leaves to its caller.
+// Throws PdfError when the data does not decode to the page.
+void CheckTiffPageDecodes(pages::TiffHandle& file);
 
 // A JPEG file (one page), its data unchanged.
 PdfImage ReadJpegFileImage(const std::string& path);

@@ -7,6 +7,7 @@
 #include "jobs/pdf/PageImages.h"
 #include "jobs/pdf/PdfError.h"
 #include "pages/JpegDecoder.h"
+#include "pages/JpegStrips.h"
 #include "pages/TiffLayout.h"
 
 namespace folvex {
@@ -40,13 +41,18 @@ PdfImage Started(const Layout& page) {
   return image;
 }
 
+bool PassesFaxThrough(const Layout& page) {
+  return page.compression == COMPRESSION_CCITTFAX4 && page.bitsPerSample == 1 && page.Grey() &&
+         page.OneContiguousStrip();
+}
+
 // Group 4 data goes into the PDF as stored, once libtiff's decoder has read every row of
 // it without a fault (a decode into one row, no re-encode): data that a reader could not
-// draw as the page fails here.
-PdfImage FaxImage(TiffHandle& file, const Layout& page) {
+// draw as the page fails that check, made here or by the caller.
+PdfImage FaxImage(TiffHandle& file, const Layout& page, DecodeCheck check) {
   PdfImage image = Started(page);
   image.data = pages::ReadWholeStrip(file, page);
-  pages::CheckStripDecodes(file, page);
+  if (check == DecodeCheck::kNow) pages::CheckStripDecodes(file, page);
   const std::string columns = std::to_string(page.width), rows = std::to_string(page.height);
   image.keys = ImageKeys(image.width, image.height, "/DeviceGray", 1) +
                "/Filter/CCITTFaxDecode/DecodeParms<</K -1/Columns " + columns + "/Rows " + rows +
@@ -54,9 +60,8 @@ PdfImage FaxImage(TiffHandle& file, const Layout& page) {
   return image;
 }
 
-// The JPEG stream of the page, or empty when it is not one stream of the page's shape.
-std::string WholeJpegStream(TiffHandle& file, const Layout& page) {
-  std::string stream = pages::ReadWholeStrip(file, page);
+// The JPEG stream checked against the page: empty when it is not of the page's shape.
+std::string OfPageShape(TiffHandle& file, const Layout& page, std::string stream) {
   pages::JpegFacts frame;
   std::string error;
   if (!pages::ReadJpegFacts(stream, frame, error)) throw PdfError("damaged page in " + file.path() + ": " + error);
@@ -65,6 +70,16 @@ std::string WholeJpegStream(TiffHandle& file, const Layout& page) {
   const bool same = frame.width == int(page.width) && frame.height == int(page.height) &&
                     frame.components == page.samplesPerPixel;
   return same ? stream : std::string();
+}
+
+// The page's JPEG data as one stream: its one strip, or its strips joined as the restart
+// intervals of one stream. Empty when they are not one stream of the page's shape.
+std::string WholeJpegStream(TiffHandle& file, const Layout& page) {
+  if (page.strips == 1) return OfPageShape(file, page, pages::ReadWholeStrip(file, page));
+  std::string why;
+  std::string joined = pages::JoinJpegStrips({page.width, page.height, page.rowsPerStrip, page.jpegTables},
+                                             pages::ReadRawStrips(file, page), why);
+  return joined.empty() ? joined : OfPageShape(file, page, std::move(joined));
 }
 
 bool FlateCarriesOver(const Layout& page) {
@@ -157,12 +172,14 @@ void CheckSizes(TiffHandle& file, const Layout& page) {
   pages::CheckStripsWithinFile(file, page);
 }
 
-PdfImage ReadPage(TiffHandle& file) {
+PdfImage ReadPage(TiffHandle& file, DecodeCheck check, bool* checkLeft) {
   Layout page = pages::ReadTiffLayout(file);
   CheckSizes(file, page);
-  if (page.compression == COMPRESSION_CCITTFAX4 && page.bitsPerSample == 1 && page.Grey() && page.OneContiguousStrip())
-    return FaxImage(file, page);
-  if (page.compression == COMPRESSION_JPEG && page.bitsPerSample == 8 && page.OneContiguousStrip() &&
+  if (PassesFaxThrough(page)) {
+    if (checkLeft) *checkLeft = check == DecodeCheck::kByCaller;
+    return FaxImage(file, page, check);
+  }
+  if (page.compression == COMPRESSION_JPEG && page.bitsPerSample == 8 && page.ContiguousStrips() &&
       (page.Grey() || (page.samplesPerPixel == 3 && (page.photometric == PHOTOMETRIC_YCBCR || page.Rgb())))) {
     if (std::string stream = WholeJpegStream(file, page); !stream.empty()) {
       PdfImage image = Started(page);
@@ -180,8 +197,17 @@ PdfImage ReadPage(TiffHandle& file) {
 
 }  // namespace
 
-PdfImage ReadTiffPageImage(TiffHandle& file) {
-  return WithPdfErrors([&] { return ReadPage(file); });
+PdfImage ReadTiffPageImage(TiffHandle& file, DecodeCheck check, bool* checkLeft) {
+  if (checkLeft) *checkLeft = false;
+  return WithPdfErrors([&] { return ReadPage(file, check, checkLeft); });
+}
+
+void CheckTiffPageDecodes(TiffHandle& file) {
+  WithPdfErrors([&] {
+    const Layout page = pages::ReadTiffLayout(file);
+    CheckSizes(file, page);
+    if (PassesFaxThrough(page)) pages::CheckStripDecodes(file, page);
+  });
 }
 
 }  // namespace folvex

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "jobs/pdf/PageFileOperations.h"
 #include "ports/Desktop.h"
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/PageFile.h"
@@ -70,16 +69,6 @@ class TwainScannerLibrary : public ScannerLibrary {
   int TWAIN_AcquireToFilename(long hwnd, const std::string& path) override;
   int TWAIN_IsDone() override { return runActive_ ? 0 : 1; }
   std::string LastPaperProblem() override { return lastPaperProblem_; }
-
-  // Page files: the PDF writer on libtiff and qpdf; failures go to the log.
-  void TWAIN_SetPdfTitle(const std::string& title) override { pageFiles_.SetPdfTitle(title); }
-  void TWAIN_SetFileAppendFlag(int append) override { pageFiles_.SetFileAppendFlag(append); }
-  int DIB_GetFilePageCount(const std::string& path) override { return pageFiles_.GetFilePageCount(path); }
-  intptr_t DIB_LoadPage(const std::string& path, int index) override { return pageFiles_.LoadPage(path, index); }
-  int DIB_WriteToFilename(intptr_t dib, const std::string& path) override {
-    return pageFiles_.WriteToFilename(dib, path);
-  }
-  void DIB_Free(intptr_t dib) override { pageFiles_.Free(dib); }
 
   // Where passing notices go while a page is awaited (the device warming up): the
   // window's status line. Called on the calling thread; without it they are only logged.
@@ -153,7 +142,6 @@ class TwainScannerLibrary : public ScannerLibrary {
   std::string pendingNotice_;
   std::chrono::milliseconds warmUpPoll_{1000};
   std::chrono::milliseconds warmUpLimit_{120000};
-  PageFileOperations pageFiles_{[](const std::string& reason) { ScannerFailure(reason); }};
 };
 
 }  // namespace folvex

@@ -54,12 +54,6 @@ class InstalledScanners : public ScannerLibrary {
   void TWAIN_SetStopOnEmpty(int) override {}
   int TWAIN_AcquireToFilename(long, const std::string&) override { return -1; }
   int TWAIN_IsDone() override { return 1; }
-  void TWAIN_SetPdfTitle(const std::string&) override {}
-  void TWAIN_SetFileAppendFlag(int) override {}
-  int DIB_GetFilePageCount(const std::string&) override { return -1; }
-  intptr_t DIB_LoadPage(const std::string&, int) override { return 0; }
-  int DIB_WriteToFilename(intptr_t, const std::string&) override { return -1; }
-  void DIB_Free(intptr_t) override {}
 
  private:
   int Record(const std::string& call) {

@@ -6,6 +6,7 @@
 
 #include "diagnostics/ErrorReport.h"
 #include "diagnostics/StationError.h"
+#include "scanner/library/ScannerLog.h"
 
 namespace folvex::test {
 
@@ -20,7 +21,7 @@ int32_t ErrorNumberOf(const std::function<void()>& action) {
   return 0;
 }
 
-StationTest::StationTest() {
+StationTest::StationTest() : pageFiles([](const std::string& reason) { ScannerFailure(reason); }) {
   char pattern[] = "/tmp/folvex-test-XXXXXX";
   root = mkdtemp(pattern);
   home = root / "home";
@@ -33,7 +34,7 @@ StationTest::StationTest() {
     unsetenv(name);
   platform = std::make_unique<LinuxPlatform>(LinuxPlatformOptions{
       programFolder.string(), "FolvexScan", (root / "instance.lock").string()});
-  ports = PortSet{platform.get(), &desktop, &fileSystem, nullptr, &imaging};
+  ports = PortSet{platform.get(), &desktop, &fileSystem, nullptr, &imaging, nullptr, &pageFiles};
   scopedPorts_ = std::make_unique<ScopedPorts>(ports);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A fixture for station tests: a temporary HOME with its XDG folders, a program folder
-// of its own, the real Linux platform, file system and imaging back end, and the
-// scripted desktop.
+// of its own, the real Linux platform, file system, imaging back end and page-file
+// operations, and the scripted desktop.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "base/Ports.h"
 #include "app/linux/LinuxPlatform.h"
 #include "jobs/imaging/PageImaging.h"
+#include "jobs/pdf/PageFileOperations.h"
 #include "tests/support/ScriptedDesktop.h"
 
 namespace folvex::test {
@@ -38,6 +39,7 @@ class StationTest : public ::testing::Test {
   LinuxFileSystem fileSystem;
   ScriptedDesktop desktop;
   PageImaging imaging;
+  PageFileOperations pageFiles;  // failures logged as the station logs them
   PortSet ports;
 
  private:

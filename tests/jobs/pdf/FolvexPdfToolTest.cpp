@@ -110,6 +110,14 @@ const BadInput kBadInputs[] = {
        ShortenStrip(tif, 1, 4);
      },
      "", "page 2 of 2: damaged page", "out/Job 7.pdf"},
+    // Pages are checked beside the writing: the first damaged page is the one named.
+    {"Group4ShortOnTwoPagesOfMany",
+     [](const std::string& tif, const std::string&) {
+       Group4Tiff(tif, 9, 600, 400);
+       ShortenStrip(tif, 7, 4);
+       ShortenStrip(tif, 5, 4);
+     },
+     "", "page 6 of 9: damaged page", "out/Job 7.pdf"},
     {"DeflateInflatesShort",
      [](const std::string& tif, const std::string&) {
        WriteTiff(tif, {{.bits = 8, .compression = COMPRESSION_ADOBE_DEFLATE},

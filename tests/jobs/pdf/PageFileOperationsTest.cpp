@@ -1,4 +1,4 @@
-// The page-file operations as the scanner library answers them: appending, replacing,
+// The page-file operations as the station asks for them: appending, replacing,
 // titles, counts, failures, a damaged page and a full disk.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,7 +11,6 @@
 
 #include "jobs/pdf/PageFileOperations.h"
 #include "scanner/library/PageFile.h"
-#include "scanner/library/TwainScannerLibrary.h"
 #include "scanner/virtual/TestPageRenderer.h"
 #include "tests/jobs/pdf/PdfTestSupport.h"
 #include "tests/support/StationTest.h"
@@ -73,6 +72,37 @@ TEST_F(PageFileOperationsTest, AppendedPagesShowWhenTheFlagGoesOffAndLaterPagesL
   const std::vector<PdfPage> pages = ReadPdfPages(pdf);
   ASSERT_EQ(pages.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(pages[i].data == TiffPageStrip(tif, i)) << "page " << i + 1;
+}
+
+// A close reads the page file from its first page to its last, each page from the one
+// before; pages asked for in another order, or again, or from a page file rewritten
+// meanwhile, are read just the same.
+TEST_F(PageFileOperationsTest, PagesInAnyOrderAndFromARewrittenFileAreTheRightPages) {
+  WriteTiff(tif, Group4Pages(4));
+  std::vector<std::string> strips;
+  for (int i = 0; i < 4; ++i) strips.push_back(TiffPageStrip(tif, i));
+  files.SetFileAppendFlag(1);
+  const std::vector<int> order = {2, 0, 3, 3, 1};
+  for (int index : order) {
+    const intptr_t page = files.LoadPage(tif, index);
+    EXPECT_EQ(files.WriteToFilename(page, pdf), 0);
+    files.Free(page);
+  }
+  const intptr_t stale = files.LoadPage(tif, 1);
+  WriteTiff(tif, Group4Pages(5, 333, 200));
+  EXPECT_EQ(files.WriteToFilename(stale, pdf), -1);
+  files.Free(stale);
+  const intptr_t fifth = files.LoadPage(tif, 4);
+  EXPECT_EQ(files.WriteToFilename(fifth, pdf), 0);
+  files.Free(fifth);
+  files.SetFileAppendFlag(0);
+
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("changed after its page was loaded"), std::string::npos) << failures[0];
+  const std::vector<PdfPage> pages = ReadPdfPages(pdf);
+  ASSERT_EQ(pages.size(), 6u);
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_TRUE(pages[i].data == strips[order[i]]) << "page " << i + 1;
+  EXPECT_TRUE(pages[5].data == TiffPageStrip(tif, 4));
 }
 
 TEST_F(PageFileOperationsTest, WithoutTheAppendFlagEachWriteReplacesTheFile) {
@@ -148,40 +178,41 @@ TEST_F(PageFileOperationsTest, AFullDiskLeavesNoPdfAndNoPart) {
   EXPECT_EQ(FolderNames(root.string()), before);
 }
 
-// The scanner library answers the operations, for the page files it writes itself.
-TEST_F(PageFileOperationsTest, TheScannerLibraryWritesItsOwnPageFilesIntoOnePdf) {
-  TwainScannerLibrary library{desktop};
-  std::vector<std::string> pageFiles;
+// The page files the scanner library writes go into one PDF through the operations by
+// the names the station asks for them.
+TEST_F(PageFileOperationsTest, TheScannerLibrarysOwnPageFilesGoIntoOnePdf) {
+  PageFiles& port = files;
+  std::vector<std::string> scanned;
   for (int pixelType : {TWPT_BW, TWPT_GRAY, TWPT_RGB}) {
     const pages::PageImage page = RenderTestPageImage({210, 297, 100, pixelType, pixelType + 1, {"Invoice"}});
     PageFileOptions options;
     if (pixelType == TWPT_RGB) options.tiff.Set(TWPT_RGB, kTiffJpeg);
     for (const char* extension : {".tif", ".jpg"}) {
       if (pixelType == TWPT_BW && std::string(extension) == ".jpg") continue;
-      pageFiles.push_back((root / ("Temp" + std::to_string(pixelType) + extension)).string());
-      WritePageFile(pageFiles.back(), page, options);
+      scanned.push_back((root / ("Temp" + std::to_string(pixelType) + extension)).string());
+      WritePageFile(scanned.back(), page, options);
     }
   }
-  library.TWAIN_SetPdfTitle("From Scanner");
-  library.TWAIN_SetFileAppendFlag(1);
-  for (const std::string& file : pageFiles) {
-    EXPECT_EQ(library.DIB_GetFilePageCount(file), 1) << file;
-    const intptr_t dib = library.DIB_LoadPage(file, 0);
-    EXPECT_EQ(library.DIB_WriteToFilename(dib, pdf), 0) << file;
-    library.DIB_Free(dib);
+  port.TWAIN_SetPdfTitle("From Scanner");
+  port.TWAIN_SetFileAppendFlag(1);
+  for (const std::string& file : scanned) {
+    EXPECT_EQ(port.DIB_GetFilePageCount(file), 1) << file;
+    const intptr_t dib = port.DIB_LoadPage(file, 0);
+    EXPECT_EQ(port.DIB_WriteToFilename(dib, pdf), 0) << file;
+    port.DIB_Free(dib);
   }
-  library.TWAIN_SetFileAppendFlag(0);
-  EXPECT_EQ(library.DIB_GetFilePageCount(pdf), static_cast<int>(pageFiles.size()));
+  port.TWAIN_SetFileAppendFlag(0);
+  EXPECT_EQ(port.DIB_GetFilePageCount(pdf), static_cast<int>(scanned.size()));
   EXPECT_TRUE(QpdfCheckPasses(pdf, root.string()));
   const std::vector<PdfPage> pages = ReadPdfPages(pdf);
   const std::vector<std::string> filters{"/CCITTFaxDecode", "/FlateDecode", "/DCTDecode", "/DCTDecode", "/DCTDecode"};
   ASSERT_EQ(pages.size(), filters.size());
   for (size_t i = 0; i < pages.size(); ++i) {
-    EXPECT_EQ(pages[i].filter, filters[i]) << pageFiles[i];
-    EXPECT_NEAR(pages[i].mediaWidth, 595.3, 0.5) << pageFiles[i];
+    EXPECT_EQ(pages[i].filter, filters[i]) << scanned[i];
+    EXPECT_NEAR(pages[i].mediaWidth, 595.3, 0.5) << scanned[i];
   }
-  EXPECT_TRUE(pages[3].data == TiffPageStrip(pageFiles[3], 0));
-  EXPECT_TRUE(pages[4].data == ReadBytes(pageFiles[4]));
+  EXPECT_TRUE(pages[3].data == TiffPageStrip(scanned[3], 0));
+  EXPECT_TRUE(pages[4].data == ReadBytes(scanned[4]));
 }
 
 }  // namespace
