@@ -3,6 +3,8 @@
 // for a base and an extension, and a typed title made into one file name.
 #include <string>
 
+#include "jobs/DocumentNames.h"
+
 namespace folvex {
 
 // "Scanner-" + (the highest number after "Scanner-" among the folder's files, all its
@@ -15,10 +17,5 @@ std::string NextScannerJobName(const std::string& folder);
 // Reports a failure through GenericErrorSub and answers empty text.
 std::string getUniqueFileName(const std::string& folder, const std::string& base, const std::string& extension,
                               bool alwaysNumber);
-
-// A typed title as a name that stays one file inside its folder: "/", "\" and control
-// characters become "_", leading dots become "_" (no hidden file, no "." or ".."), and
-// a long title is cut at a character boundary so that a numbered name still fits.
-std::string SafeFileName(const std::string& title);
 
 }  // namespace folvex
