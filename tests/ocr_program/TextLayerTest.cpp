@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{1, {200, 400, 144, 144}, {"Word", 100, 50, 200, 100}, 45, 50, 0, 1},
         // Turned three times clockwise to stand upright: upright (100, 90) was stored at
         // (110, 100) px; the text runs down the stored page.
-        Case{3, {200, 400, 144, 144}, {"Word", 100, 50, 200, 100}, 55, 150, 0, -1}));
+        Case{3, {200, 400, 144, 144}, {"Word", 100, 50, 200, 100}, 55, 150, 0, -1}),
+    [](const ::testing::TestParamInfo<Case>& info) { return "QuarterTurns" + std::to_string(info.param.quarterTurns); });
 
 TEST(TextLayer, NoWordsNoLayer) {
   EXPECT_EQ(TextLayerContent(PageText{}, StoredPage{400, 200, 144, 144}), "");
