@@ -74,5 +74,26 @@ expect_status $? 0
 [ -f "$home/data/FolvexTemp/serverpath.txt" ] || fail "XDG_DATA_HOME not followed"
 [ -f "$ini" ] || fail "a relative XDG_CONFIG_HOME was not ignored"
 
+# --ocr: the OCR program goes into the program folder as FolvexOcr.exe beside RTK.dll,
+# also on a second use; without a built OCR program nothing is put there.
+new_home with_ocr
+program="$home/program folder"
+mkdir -p "$program"
+printf '#!/bin/sh\n' >"$program/folvex-ocr"
+chmod +x "$program/folvex-ocr"
+for use in first second; do
+  (unset XDG_DATA_HOME XDG_CONFIG_HOME; export HOME=$home; "$setup" --ocr "$program" >"$work/$case.out" 2>&1)
+  expect_status $? 0
+  cmp -s "$program/folvex-ocr" "$program/FolvexOcr.exe" && [ -x "$program/FolvexOcr.exe" ] ||
+    fail "$use use: no FolvexOcr.exe"
+  [ -f "$program/RTK.dll" ] || fail "$use use: no RTK.dll"
+done
+[ -f "$data/serverpath.txt" ] || fail "no demo office with --ocr"
+new_home ocr_not_built
+mkdir -p "$home/empty"
+(unset XDG_DATA_HOME XDG_CONFIG_HOME; export HOME=$home; "$setup" --ocr "$home/empty" >"$work/$case.out" 2>&1)
+expect_status $? 1
+[ ! -e "$home/empty/RTK.dll" ] && [ ! -e "$data" ] || fail "something was set up without an OCR program"
+
 [ $failures -eq 0 ] && echo "demo-setup: all cases passed"
 exit $((failures > 0))
