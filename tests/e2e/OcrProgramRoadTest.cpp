@@ -65,7 +65,7 @@ class OcrProgramRoad : public EndToEndTest {
   }
 };
 
-TEST_F(OcrProgramRoad, JobsInEnglishAndFrenchLandAsSearchablePdfsAndACancelledJobLeavesNone) {
+TEST_F(OcrProgramRoad, JobsInEnglishAndFrenchLandAsSearchablePdfsACancelledJobLeavesNoneAFailedOneIsKept) {
   FeedPages("english pages", kEnglish);
   StationDriver& s = Launch();
   EXPECT_EQ(s.Text("lblOCR"), "Text Recognition is ON/Local");
@@ -100,6 +100,17 @@ TEST_F(OcrProgramRoad, JobsInEnglishAndFrenchLandAsSearchablePdfsAndACancelledJo
   EXPECT_FALSE(fs::exists(Working() / "ScanTemp/job3"));
   EXPECT_EQ(PdfsIn(Inbox("Alice")), (std::vector<std::string>{"Scanner-1.pdf", "Scanner-2.pdf"}));
   EXPECT_TRUE(!fs::exists(Working() / "ScanErrors") || fs::is_empty(Working() / "ScanErrors"));
+
+  // A user whose inbox went away while the job was open: the job is kept whole in the
+  // error folder, and the OCR box says why.
+  s.Choose("cmbScanTo", "BOB");
+  s.Click("CmdStartJob");
+  ASSERT_EQ(JobCommands(), kOpen);
+  fs::remove_all(Inbox("Bob"));
+  s.Click("cmdCloseJob");
+  EXPECT_TRUE(s.WaitForText("txtOCR", "Error in job4: the user 'Bob' has no inbox folder", 60s)) << s.Text("txtOCR");
+  EXPECT_TRUE(fs::exists(Working() / "ScanErrors/job4/image-3.tif"));
+  EXPECT_TRUE(Contains(ReadFile(Working() / "ScanErrors/job4/OcrError.txt"), "the user 'Bob' has no inbox folder"));
 }
 
 }  // namespace
