@@ -5,7 +5,7 @@
 # the package folvex-scan (the component CPack calls Unspecified).
 configure_file(${CMAKE_SOURCE_DIR}/ocr_program/folvex-ocr.service.in ${CMAKE_CURRENT_BINARY_DIR}/ocr/folvex-ocr.service @ONLY)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/ocr/RTK.dll "")
-install(PROGRAMS $<TARGET_FILE:folvex-ocr> DESTINATION "${FOLVEX_PROGRAM_DIR}" RENAME FolvexOcr.exe COMPONENT ocr)
+install(TARGETS folvex-ocr-installed RUNTIME DESTINATION "${FOLVEX_PROGRAM_DIR}" COMPONENT ocr)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ocr/RTK.dll DESTINATION "${FOLVEX_PROGRAM_DIR}" COMPONENT ocr)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ocr/folvex-ocr.service DESTINATION lib/systemd/system COMPONENT ocr)
 
@@ -21,7 +21,7 @@ file(CHMOD ${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postinst ${CMAKE_CURRENT_BINAR
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME folvex-scan)
 set(CPACK_DEBIAN_OCR_PACKAGE_NAME folvex-scan-ocr)
-set(CPACK_COMPONENT_OCR_DESCRIPTION "Folvex Scanner: OCR program, searchable PDFs with Tesseract\nThe local OCR program of the Folvex scanning station and the OCR service of its\nremote route: scanned pages become searchable PDFs (English and French) in the\nusers' inboxes.")
+set(CPACK_DEBIAN_OCR_DESCRIPTION "Folvex Scanner: OCR program, searchable PDFs with Tesseract\nThe local OCR program of the Folvex scanning station and the OCR service of its\nremote route: scanned pages become searchable PDFs (English and French) in the\nusers' inboxes.")
 set(CPACK_DEBIAN_OCR_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_OCR_PACKAGE_DEPENDS "folvex-scan (= ${PROJECT_VERSION}), tesseract-ocr-eng, tesseract-ocr-fra, tesseract-ocr-osd")
 set(CPACK_DEBIAN_OCR_PACKAGE_RECOMMENDS "poppler-utils")
