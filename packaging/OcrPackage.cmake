@@ -2,12 +2,14 @@
 # program folder under the names the station looks for (FolvexOcr.exe, and the RTK.dll
 # marker that turns local text recognition on), the service unit of its remote OCR
 # service, and the Tesseract language data it reads. The station's own files stay in
-# the package folvex-scan (the component CPack calls Unspecified).
+# the package folvex-scan (the component CPack calls Unspecified). A plain
+# `cmake --install` leaves the OCR side out (with RTK.dll the station would wait for an
+# OCR program); `cmake --install build --component ocr` installs it.
 configure_file(${CMAKE_SOURCE_DIR}/ocr_program/folvex-ocr.service.in ${CMAKE_CURRENT_BINARY_DIR}/ocr/folvex-ocr.service @ONLY)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/ocr/RTK.dll "")
-install(TARGETS folvex-ocr-installed RUNTIME DESTINATION "${FOLVEX_PROGRAM_DIR}" COMPONENT ocr)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ocr/RTK.dll DESTINATION "${FOLVEX_PROGRAM_DIR}" COMPONENT ocr)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ocr/folvex-ocr.service DESTINATION lib/systemd/system COMPONENT ocr)
+install(TARGETS folvex-ocr-installed RUNTIME DESTINATION "${FOLVEX_PROGRAM_DIR}" COMPONENT ocr EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ocr/RTK.dll DESTINATION "${FOLVEX_PROGRAM_DIR}" COMPONENT ocr EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ocr/folvex-ocr.service DESTINATION lib/systemd/system COMPONENT ocr EXCLUDE_FROM_ALL)
 
 # systemd learns of the unit at installation and forgets it at removal; it is not enabled
 # (the administrator names the server root first, see docs/ocr-program.md).
