@@ -77,13 +77,16 @@ PageText Recogniser::Read(Pix* page, bool autoRotate) {
     throw RecognitionError("Tesseract could not read the page");
   }
   std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
+  int line = 0;
   if (it) {
     do {
+      if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) ++line;
       if (it->Empty(tesseract::RIL_WORD)) continue;
       std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_WORD));
       Word word;
       if (!utf8 || !it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom)) continue;
       word.text = utf8.get();
+      word.line = line;
       if (Trim(word.text).empty() || word.right <= word.left || word.bottom <= word.top) continue;
       text.words.push_back(std::move(word));
     } while (it->Next(tesseract::RIL_WORD));

@@ -24,6 +24,7 @@ struct Word {
   std::string text;  // UTF-8
   // The box in pixels of the upright page, top left inclusive, bottom right exclusive.
   int left = 0, top = 0, right = 0, bottom = 0;
+  int line = 0;  // the text line it stands in, counted over the page
 };
 
 struct PageText {

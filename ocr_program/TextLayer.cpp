@@ -1,5 +1,7 @@
 #include "ocr_program/TextLayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -47,14 +49,29 @@ uint32_t NextCodePoint(const std::string& text, size_t& i) {
   return code;
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string hex = "<";
-  for (unsigned char c : bytes) {
-    hex += digits[c >> 4];
-    hex += digits[c & 0xF];
+// A PDF literal string: the bytes as they are, with "(", ")" and "\\" escaped and line
+// breaks written as escapes.
+std::string Literal(const std::string& bytes) {
+  std::string text = "(";
+  for (char c : bytes) {
+    if (c == '(' || c == ')' || c == '\\') text += '\\';
+    if (c == '\r') {
+      text += "\\r";
+      continue;
+    }
+    if (c == '\n') {
+      text += "\\n";
+      continue;
+    }
+    text += c;
   }
-  return hex + ">";
+  return text + ")";
+}
+
+// A number with at most the given decimals (the layer needs a tenth of a point at most).
+std::string Rounded(double value, int decimals) {
+  const double scale = decimals == 0 ? 1 : decimals == 1 ? 10 : 100;
+  return PdfNumber(std::round(value * scale) / scale);
 }
 
 // Maps points of the upright page (pixels, y down) to the stored page's PDF space
@@ -95,21 +112,39 @@ std::string TextLayerContent(const PageText& text, const StoredPage& page) {
   if (text.words.empty() || page.width <= 0 || page.height <= 0) return "";
   const UprightToStored map(text.quarterTurns, page);
   std::string ops = "BT 3 Tr /F 1 Tf\n";
-  for (const Word& word : text.words) {
-    const std::string bytes = WinAnsiText(word.text);
-    if (bytes.empty()) continue;
-    const double height = word.bottom - word.top;
-    const double width = word.right - word.left;
-    // The font size is the box's height; the glyphs are stretched to fill its width.
-    const double stretch = width / (bytes.size() * kGlyphWidth * height);
-    // The baseline a fifth of the box above its bottom, where descenders end.
-    const Point origin = map({double(word.left), word.bottom - height * 0.2});
-    const Point along = map({double(word.left) + 1, word.bottom - height * 0.2});
-    const Point up = map({double(word.left), word.bottom - height * 0.2 - 1});
-    const double ax = (along.x - origin.x) * height * stretch, ay = (along.y - origin.y) * height * stretch;
-    const double ux = (up.x - origin.x) * height, uy = (up.y - origin.y) * height;
-    ops += PdfNumber(ax) + " " + PdfNumber(ay) + " " + PdfNumber(ux) + " " + PdfNumber(uy) + " " +
-           PdfNumber(origin.x) + " " + PdfNumber(origin.y) + " Tm " + Hex(bytes) + " Tj\n";
+  // One line at a time: its font size is the line's height, its baseline a fifth of that
+  // above the line's bottom (where descenders end). The line's first word sets the text
+  // matrix; each next word moves along the line from the one before (Td, in units of
+  // the font size). Each word's glyphs are stretched (Tz) to fill its box.
+  for (size_t first = 0; first < text.words.size();) {
+    size_t end = first;
+    int top = text.words[first].top, bottom = text.words[first].bottom;
+    while (end < text.words.size() && text.words[end].line == text.words[first].line) {
+      top = std::min(top, text.words[end].top);
+      bottom = std::max(bottom, text.words[end].bottom);
+      ++end;
+    }
+    const double height = bottom - top;
+    const double baseline = bottom - height * 0.2;
+    const Point origin = map({double(text.words[first].left), baseline});
+    const Point along = map({double(text.words[first].left) + 1, baseline});
+    const Point up = map({double(text.words[first].left), baseline - 1});
+    ops += Rounded((along.x - origin.x) * height, 2) + " " + Rounded((along.y - origin.y) * height, 2) + " " +
+           Rounded((up.x - origin.x) * height, 2) + " " + Rounded((up.y - origin.y) * height, 2) + " " +
+           Rounded(origin.x, 1) + " " + Rounded(origin.y, 1) + " Tm";
+    // Where the text matrix stands, in pixels along the line from the first word.
+    double at = text.words[first].left;
+    for (size_t i = first; i < end; ++i) {
+      const Word& word = text.words[i];
+      const std::string bytes = WinAnsiText(word.text);
+      if (bytes.empty()) continue;
+      if (word.left != at) ops += " " + Rounded((word.left - at) / height, 2) + " 0 Td";
+      at = word.left;
+      const double stretch = (word.right - word.left) / (bytes.size() * kGlyphWidth * height);
+      ops += " " + Rounded(stretch * 100, 0) + " Tz" + Literal(bytes) + "Tj";
+    }
+    ops += "\n";
+    first = end;
   }
   return ops + "ET\n";
 }

@@ -3,9 +3,11 @@
 // ("folvex-ocr serve ROOT"), and the same recognition for one file at the command line
 // ("folvex-ocr convert IN.tif OUT.pdf": a job kept in the error folder, a benchmark).
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -74,6 +76,14 @@ int main(int argc, char** argv) {
   stop.sa_handler = RequestStop;
   sigaction(SIGTERM, &stop, nullptr);
   sigaction(SIGINT, &stop, nullptr);
+  // Tesseract runs on OpenMP, whose waiting threads spin: on a busy computer they took
+  // four times the processor time of a page and made it slower. libgomp reads its
+  // thread limit from the environment as the program loads, so without one given the
+  // program starts itself again (same process) with one thread.
+  if (std::getenv("OMP_THREAD_LIMIT") == nullptr) {
+    setenv("OMP_THREAD_LIMIT", "1", 1);
+    execv("/proc/self/exe", argv);  // should that fail, the program goes on as it is
+  }
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
     if (args.empty()) {

@@ -12,14 +12,16 @@ namespace {
 
 struct TextMatrix {
   double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+  double stretch = 0;  // Tz of the first word, in per cent
 };
 
-// The text matrix of the first word in a text layer.
+// The text matrix of the first line in a text layer, and its first word's stretch.
 TextMatrix FirstMatrix(const std::string& content) {
   const size_t bt = content.find("Tf\n");
   std::istringstream in(content.substr(bt + 3));
   TextMatrix m;
-  in >> m.a >> m.b >> m.c >> m.d >> m.e >> m.f;
+  std::string op;
+  in >> m.a >> m.b >> m.c >> m.d >> m.e >> m.f >> op >> m.stretch;
   return m;
 }
 
@@ -44,7 +46,7 @@ TEST_P(WordPlacement, StartsAtTheWordsBaselineAndRunsAlongIt) {
   EXPECT_NEAR(m.e, c.originX, 0.01);
   EXPECT_NEAR(m.f, c.originY, 0.01);
   // The word is 4 glyphs of half an em at its height: stretched to the box's width.
-  const double length = std::hypot(m.a, m.b) * 4 * 0.5;
+  const double length = std::hypot(m.a, m.b) * 4 * 0.5 * m.stretch / 100;
   EXPECT_NEAR(length, (c.word.right - c.word.left) * 72.0 / 144, 0.01);
   EXPECT_GT(m.a * c.runX + m.b * c.runY, 0);
 }
@@ -71,14 +73,17 @@ TEST(TextLayer, NoWordsNoLayer) {
   EXPECT_EQ(TextLayerContent(PageText{}, StoredPage{400, 200, 144, 144}), "");
 }
 
-TEST(TextLayer, WordsAreInvisibleAndHexCoded) {
+TEST(TextLayer, WordsOfALineFollowTheFirstAndAreInvisible) {
   PageText text;
-  text.words = {{"Été", 10, 10, 50, 30}, {"(x)", 60, 10, 90, 30}};
+  // One line of two words at 72 dpi (pixels are points) on a page 200 high; a second line.
+  text.words = {{"Été", 10, 10, 50, 30, 1}, {"(x)", 60, 15, 90, 30, 1}, {"Fin", 10, 50, 40, 70, 2}};
   const std::string content = TextLayerContent(text, StoredPage{400, 200, 72, 72});
-  EXPECT_EQ(content.rfind("BT 3 Tr /F 1 Tf\n", 0), 0u);
-  EXPECT_NE(content.find("<C974E9> Tj"), std::string::npos);  // WinAnsi É t é
-  EXPECT_NE(content.find("<287829> Tj"), std::string::npos);  // parentheses need no escape
-  EXPECT_EQ(content.substr(content.size() - 3), "ET\n");
+  // The line's height is 20, its baseline 4 above its bottom: y = 200 - 26.
+  EXPECT_EQ(content,
+            "BT 3 Tr /F 1 Tf\n"
+            "20 0 0 20 10 174 Tm 133 Tz(\xC9t\xE9)Tj 2.5 0 Td 100 Tz(\\(x\\))Tj\n"
+            "20 0 0 20 10 134 Tm 100 Tz(Fin)Tj\n"
+            "ET\n");
 }
 
 TEST(TextLayer, WinAnsiKeepsLatinLettersAndMarksTheRest) {
