@@ -44,20 +44,6 @@ class Descriptor {
   int fd_;
 };
 
-// This computer's name as it stands in temporary file names: characters that a file
-// system of another kind (exFAT, SMB) may refuse become "_".
-std::string HostTag() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
-  std::string tag = name;
-  for (char& c : tag) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                       c == '-' || c == '_';
-    if (!plain) c = '_';
-  }
-  return tag;
-}
-
 bool AllDigits(const std::string& text) {
   return !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string::npos;
 }
@@ -217,6 +203,20 @@ Placing PlaceWithoutReplacing(int folder, TemporaryFile& temp, const std::string
 }
 
 }  // namespace
+
+// This computer's name as it stands in temporary file names: characters that a file
+// system of another kind (exFAT, SMB) may refuse become "_".
+std::string HostTag() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+  std::string tag = name;
+  for (char& c : tag) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                       c == '-' || c == '_';
+    if (!plain) c = '_';
+  }
+  return tag;
+}
 
 std::string DeliverNewFile(const std::string& source, const std::string& folder,
                            const std::function<std::string()>& freeName) {

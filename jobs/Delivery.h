@@ -7,6 +7,10 @@
 
 namespace folvex {
 
+// This computer's name as it stands in the names of temporary files: characters that a
+// file system of another kind (exFAT, SMB) may refuse become "_".
+std::string HostTag();
+
 // Copies source into folder under a temporary name that no reader takes for a document,
 // flushes it to disk and renames it into place without replacing anything. The name
 // comes from freeName(), which is asked again whenever the name it gave was taken

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/window/JobName.h"
+#include "jobs/DocumentNames.h"
 
 namespace folvex {
 
@@ -19,11 +20,6 @@ std::string NextScannerJobStem(const std::string& folder);
 // Reports a failure through GenericErrorSub and answers empty text.
 std::string getUniqueFileName(const std::string& folder, const std::string& base, const std::string& extension,
                               bool alwaysNumber);
-
-// A typed title as a name that stays one file inside its folder: "/", "\" and control
-// characters become "_", leading dots become "_" (no hidden file, no "." or ".."), and
-// a long title is cut at a character boundary so that a numbered name still fits.
-std::string SafeFileName(const std::string& title);
 
 namespace jobs {
 

@@ -1,7 +1,5 @@
 #include "settings/PathMap.h"
 
-#include <strings.h>
-
 #include <set>
 
 #include "base/Ports.h"
@@ -14,21 +12,10 @@ namespace folvex::settings {
 
 namespace {
 
-std::string Slashes(std::string text) {
-  for (char& c : text)
-    if (c == '\\') c = '/';
-  return text;
-}
-
-std::string WithoutTrailingSlashes(std::string text) {
-  while (!text.empty() && text.back() == '/') text.pop_back();
-  return text;
-}
-
 // The share or drive a Windows path starts with ("\\server\share", "S:"), for the
 // example line of the report.
 std::string ShareOf(const std::string& path) {
-  const std::string slashed = Slashes(path);
+  const std::string slashed = WithForwardSlashes(path);
   if (slashed.rfind("//", 0) == 0) {
     const size_t server = slashed.find('/', 2);
     const size_t share = server == std::string::npos ? std::string::npos : slashed.find('/', server + 1);
@@ -51,34 +38,6 @@ std::vector<PathMapEntry> ReadPathMap() {
   for (const std::string& file : SetupIniFiles(/*userFirst=*/true))
     for (auto& [prefix, mount] : GetPrivateProfileSection("PathMap", file)) map.push_back({prefix, mount});
   return map;
-}
-
-MappedPath MapPath(const std::string& path, const std::vector<PathMapEntry>& map) {
-  const std::string slashed = Slashes(path);
-  const PathMapEntry* best = nullptr;
-  size_t bestLength = 0;
-  for (const PathMapEntry& entry : map) {
-    const std::string prefix = WithoutTrailingSlashes(Slashes(entry.prefix));
-    if (prefix.empty() || prefix.size() > slashed.size()) continue;
-    if (strncasecmp(slashed.c_str(), prefix.c_str(), prefix.size()) != 0) continue;
-    if (slashed.size() > prefix.size() && slashed[prefix.size()] != '/') continue;  // "scans2" is not "scans"
-    // The longest prefix wins; of equal ones the first listed.
-    if (best == nullptr || prefix.size() > bestLength) {
-      best = &entry;
-      bestLength = prefix.size();
-    }
-  }
-  if (best == nullptr) return {path, std::nullopt};
-  std::string mapped = WithoutTrailingSlashes(best->mountPoint) + slashed.substr(bestLength);
-  if (mapped.empty()) mapped = "/";
-  return {mapped, *best};
-}
-
-bool LooksLikeWindowsPath(const std::string& path) {
-  if (path.find('\\') != std::string::npos) return true;
-  const bool driveLetter = path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-                           path[1] == ':';
-  return driveLetter && (path.size() == 2 || path[2] == '/');
 }
 
 std::string PathFromServerFile(const std::string& path, const std::string& sourceFile) {

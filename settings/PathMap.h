@@ -27,6 +27,9 @@ struct PathMapEntry {
 // of one prefix in both the user's wins.
 std::vector<PathMapEntry> ReadPathMap();
 
+// The path with every backslash turned to "/".
+std::string WithForwardSlashes(std::string text);
+
 struct MappedPath {
   std::string path;                    // the path of this computer; the path unchanged without a match
   std::optional<PathMapEntry> entry;   // the entry that matched

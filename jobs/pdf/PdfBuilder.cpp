@@ -149,17 +149,45 @@ int PdfBuilder::ContentFor(const std::string& width, const std::string& height) 
   return contentId_;
 }
 
-void PdfBuilder::AddPage(const PdfImage& image) {
+void PdfBuilder::AddPage(const PdfImage& image) { AddPage(image, PdfPageOverlay{}); }
+
+int PdfBuilder::OverlayFont() {
+  if (fontId_ == 0) {
+    fontId_ = NewId();
+    std::string widths;
+    for (int code = 32; code <= 255; ++code) widths += code == 32 ? "500" : " 500";
+    PutObject(fontId_, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/Encoding/WinAnsiEncoding/FirstChar 32"
+                       "/LastChar 255/Widths[" + widths + "]>>");
+  }
+  return fontId_;
+}
+
+void PdfBuilder::AddPage(const PdfImage& image, const PdfPageOverlay& overlay) {
   if (broken_) throw PdfError("cannot write " + path_ + ": an earlier write failed");
   try {
     const int imageId = NewId();
     PutStream(imageId, "/Type/XObject/Subtype/Image" + image.keys, image.data);
     const std::string width = PdfNumber(image.width * 72.0 / image.xDpi);
     const std::string height = PdfNumber(image.height * 72.0 / image.yDpi);
-    const int contentId = ContentFor(width, height);
+    std::string resources = "/XObject<</I " + Ref(imageId) + ">>";
+    int contentId = 0;
+    if (overlay.content.empty()) {
+      contentId = ContentFor(width, height);
+    } else {
+      resources += "/Font<</F " + Ref(OverlayFont()) + ">>";
+      std::string content;
+      FlateImageData flate(content);
+      const std::string operators = "q " + width + " 0 0 " + height + " 0 0 cm/I Do Q\n" + overlay.content;
+      flate.Write(reinterpret_cast<const unsigned char*>(operators.data()), operators.size());
+      flate.Finish();
+      contentId = NewId();
+      PutStream(contentId, "/Filter/FlateDecode", content);
+    }
+    const int rotate = ((overlay.rotate % 360) + 360) % 360;
     const int pageId = NewId();
     PutObject(pageId, "<</Type/Page/Parent " + Ref(pagesId_) + "/MediaBox[0 0 " + width + " " + height +
-                          "]/Resources<</XObject<</I " + Ref(imageId) + ">>>>/Contents " + Ref(contentId) + ">>");
+                          "]/Resources<<" + resources + ">>/Contents " + Ref(contentId) +
+                          (rotate != 0 ? "/Rotate " + std::to_string(rotate) : "") + ">>");
     kids_.push_back(pageId);
   } catch (...) {
     broken_ = true;

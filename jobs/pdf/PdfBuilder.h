@@ -27,6 +27,16 @@ namespace folvex {
 // Where a document's creation date and file identifier come from: the system's clock
 // (the date is written in local time) and random bytes, unless the caller gives its own
 // (a test that pins a PDF's bytes).
+// What a page may carry beside its image: the rotation a viewer shows it with (a
+// multiple of 90 degrees, clockwise) and content drawn over the image, such as an
+// invisible text layer, in the page's own space (points, origin at the lower left of
+// the image as stored). Text in it uses the font resource /F: Helvetica in
+// WinAnsiEncoding, every glyph 500 units wide.
+struct PdfPageOverlay {
+  int rotate = 0;
+  std::string content;
+};
+
 struct PdfStamps {
   std::function<std::time_t()> clock;
   std::function<std::string()> documentId;  // 32 hexadecimal digits
@@ -49,6 +59,7 @@ class PdfBuilder {
   // Writes the page. After a failure (the file cannot be written) the builder is broken:
   // every later call fails and nothing is put in place.
   void AddPage(const PdfImage& image);
+  void AddPage(const PdfImage& image, const PdfPageOverlay& overlay);
   int PagesAdded() const { return static_cast<int>(kids_.size()); }
   const std::string& path() const { return path_; }
 
@@ -70,6 +81,7 @@ class PdfBuilder {
   void PutObject(int id, const std::string& body, int generation = 0);
   void PutStream(int id, const std::string& keys, const std::string& data);
   int ContentFor(const std::string& width, const std::string& height);
+  int OverlayFont();
   std::string InfoDictionary() const;
   void WriteCrossReference(const std::string& rootRef, const std::string& infoRef, const std::string& id);
   void Abandon();
@@ -90,6 +102,7 @@ class PdfBuilder {
   std::vector<int> kids_;
   int contentId_ = 0;             // the last page's content stream, reused by pages of its size
   std::string contentSize_;
+  int fontId_ = 0;                // the overlay font, written with the first page that uses it
 };
 
 }  // namespace folvex

@@ -1,9 +1,13 @@
 #include "scanner/virtual/VirtualScanner.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 #include "base/Text.h"
 #include "ports/ScannerLibrary.h"
+#include "pages/PageError.h"
+#include "pages/PageFileReader.h"
 #include "scanner/library/PaperSizes.h"
 #include "scanner/virtual/TestPageRenderer.h"
 
@@ -25,6 +29,26 @@ template <typename T>
 T Preferred(const std::vector<T>& offered, T preferred, T otherwise) {
   if (Contains(offered, preferred)) return preferred;
   return offered.empty() ? otherwise : offered.front();
+}
+
+// Page n of a run from the folder of page images: its TIFF files in name order, starting
+// again after the last; none when the folder holds none that can be read.
+std::optional<pages::PageImage> GivenPage(const std::string& folder, int n, int pixelType) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error); !error && it != std::filesystem::directory_iterator();
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > 4 && EqualsIgnoreCase(name.substr(name.size() - 4), ".tif")) files.push_back(it->path().string());
+  }
+  if (files.empty()) return std::nullopt;
+  std::sort(files.begin(), files.end());
+  try {
+    return pages::ReadPageFile(files[static_cast<size_t>(n - 1) % files.size()],
+                               pixelType == TWPT_RGB ? 24 : pixelType == TWPT_GRAY ? 8 : 1);
+  } catch (const pages::PageError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -204,8 +228,15 @@ PageResult VirtualScanner::ScanPage(PageReceiver& receiver) {
   request.lines = {config_.name, "PAGE " + std::to_string(page), side,
                    NumberText(s.resolution) + " DPI  " + kModeNames[s.pixelType] + "  " + paper->name};
 
-  receiver.Begin(TestPageShape(request));
-  RenderTestPage(request, [&](const uint8_t* row) { receiver.Row(row); });
+  const std::optional<pages::PageImage> given =
+      config_.pageImages.empty() ? std::nullopt : GivenPage(config_.pageImages, page, s.pixelType);
+  if (given) {
+    receiver.Begin(given->Shape());
+    for (int y = 0; y < given->height; ++y) receiver.Row(given->Row(y));
+  } else {
+    receiver.Begin(TestPageShape(request));
+    RenderTestPage(request, [&](const uint8_t* row) { receiver.Row(row); });
+  }
   PageResult result;
   if (s.feederSelected) {
     if (s.duplexEnabled && !backPending_) {

@@ -83,6 +83,7 @@ VirtualSettings ReadVirtualSettings() {
   s.errorAtPage = ReadCount("ErrorAtPage", s.errorAtPage);
   s.error = ReadErrorKind();
   s.warmUpChecks = ReadCount("WarmUpChecks", s.warmUpChecks);
+  s.pageImages = Trim(ReadScannersKey(kSection, "PageImages", ""));
   return s;
 }
 

@@ -29,6 +29,8 @@ struct VirtualSettings {
   int errorAtPage = 0;  // 0: never; else the page of each run that fails
   VirtualError error = VirtualError::Jam;
   int warmUpChecks = 0;  // times each run is answered "warming up" before it starts
+  // A folder of page images (TIFF) fed in place of the drawn test pages; empty: none.
+  std::string pageImages;
 };
 
 // The settings as Scanners.ini gives them: the default for every key that is missing,

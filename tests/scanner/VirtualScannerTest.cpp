@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "base/AppTitle.h"
@@ -300,6 +301,52 @@ TEST_F(VirtualScannerTest, AThreePageFeederBatchThenTheSameAgain) {
   const std::vector<std::string> second = AcquireRun("second");
   ASSERT_EQ(second.size(), 3u);
   EXPECT_EQ(ReadFile(second[0]), ReadFile(first[0]));
+}
+
+TEST_F(VirtualScannerTest, GivenPageImagesAreFedInNameOrderAtTheirOwnSize) {
+  const std::filesystem::path folder = home / "given pages";
+  std::filesystem::create_directories(folder);
+  // Two pages of different sizes, black on the left half, and a file that is no page.
+  const auto write = [&](const std::string& name, uint32_t width, uint32_t height) {
+    TIFF* tif = TIFFOpen((folder / name).c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 200.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 200.0f);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    std::vector<uint8_t> row(width, 255);
+    std::fill(row.begin(), row.begin() + width / 2, 0);
+    for (uint32_t y = 0; y < height; ++y) TIFFWriteScanline(tif, row.data(), y, 0);
+    TIFFClose(tif);
+  };
+  write("b.tif", 120, 80);
+  write("a.TIF", 200, 100);
+  std::ofstream(folder / "c.tif") << "not a page";
+  Configure("PageImages=" + folder.string() + "\n");
+  OpenForRun();
+  ASSERT_EQ(library.TWAIN_SelectFeeder(1), 1);
+
+  const std::vector<std::string> pages = AcquireRun("given");
+  ASSERT_EQ(pages.size(), 3u);
+  const uint32_t widths[] = {200, 120};  // a.TIF, then b.tif
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const TiffFacts facts = ReadTiffFacts(pages[i]);
+    EXPECT_EQ(facts.width, widths[i]);
+    EXPECT_EQ(facts.bitsPerSample, 1);  // in the pixel type asked for
+    EXPECT_FLOAT_EQ(facts.xDpi, 200);
+    const std::vector<uint32_t> pixels = ReadTiffPixels(pages[i]);
+    EXPECT_LT(TIFFGetG(pixels[0]), 100u);
+    EXPECT_GT(TIFFGetG(pixels[widths[i] - 1]), 200u);
+  }
+  // c.tif cannot be read: the drawn page (A6 at 100 dpi) comes in its place.
+  EXPECT_EQ(ReadTiffFacts(pages[2]).width, 413u);
+  // The next run starts again with the first file.
+  EXPECT_EQ(ReadTiffFacts(AcquireRun("again")[0]).width, 200u);
 }
 
 TEST_F(VirtualScannerTest, DuplexGivesBothSidesAndTheFlatbedOnePage) {

@@ -94,6 +94,16 @@ expect_status $? 0
 [ -f "$program/RTK.dll" ] || fail "no RTK.dll beside the OCR program"
 (unset XDG_DATA_HOME XDG_CONFIG_HOME; export HOME=$home; "$program/folvex-scan-setup" check) >"$work/$case.check" 2>&1
 grep -q "^OCR mode: Local" "$work/$case.check" || fail "check does not see the local OCR mode: $(cat "$work/$case.check")"
+# The script puts the OCR program built beside the tool (folvex-ocr) in place first.
+new_home ocr_built
+rm -f "$program/FolvexOcr.exe" "$program/RTK.dll"
+printf '#!/bin/sh\n# built\n' >"$program/folvex-ocr"
+chmod +x "$program/folvex-ocr"
+(unset XDG_DATA_HOME XDG_CONFIG_HOME; export HOME=$home FOLVEX_SCAN_SETUP=$program/folvex-scan-setup; "$setup" --ocr >"$work/$case.out" 2>&1)
+expect_status $? 0
+cmp -s "$program/folvex-ocr" "$program/FolvexOcr.exe" && [ -x "$program/FolvexOcr.exe" ] ||
+  fail "the built OCR program is not in place as FolvexOcr.exe"
+[ -f "$program/RTK.dll" ] || fail "no RTK.dll beside the OCR program"
 
 [ $failures -eq 0 ] && echo "demo-setup: all cases passed"
 exit $((failures > 0))

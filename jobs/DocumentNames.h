@@ -1,0 +1,19 @@
+#pragma once
+// Names of a job's document that depend only on a folder's file names and the typed
+// title: what the station and the OCR program both name a delivered document by.
+#include <string>
+#include <vector>
+
+namespace folvex {
+
+// "Scanner-" + (the highest number after "Scanner-" among the files, all its digits
+// read, + 1); "Scanner-1" when there is no such file.
+std::string NextScannerStem(const std::vector<std::string>& files);
+// The same with ".pdf": the next free "Scanner-<n>.pdf".
+std::string NextScannerName(const std::vector<std::string>& files);
+// A typed title as a name that stays one file inside its folder: "/", "\" and control
+// characters become "_", leading dots become "_" (no hidden file, no "." or ".."), and
+// a long title is cut at a character boundary so that a numbered name still fits.
+std::string SafeFileName(const std::string& title);
+
+}  // namespace folvex

@@ -1,0 +1,207 @@
+#include "ocr_program/LocalMode.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "base/RawIo.h"
+#include "base/ReplaceFile.h"
+#include "base/Text.h"
+#include "jobs/JobMarkers.h"
+#include "jobs/pdf/PdfError.h"
+#include "ocr_program/Claim.h"
+#include "ocr_program/JobTicket.h"
+#include "ocr_program/OfficeFolders.h"
+#include "ocr_program/SearchablePdf.h"
+#include "pages/PageError.h"
+
+namespace fs = std::filesystem;
+
+namespace folvex::ocr_program {
+
+namespace {
+
+constexpr const char* kRunMarker = "Run.000";
+constexpr const char* kTicket = "Jobfile.dat";
+constexpr const char* kDocument = "Document.pdf";
+constexpr const char* kErrorNote = "OcrError.txt";
+
+// A job that cannot become a document; what stands in the error note.
+struct JobFailure {
+  std::string reason;
+};
+
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  const bool read = ReadAll(fd, text);
+  ::close(fd);
+  if (!read) return std::nullopt;
+  return text;
+}
+
+// The N of "job<N>", or -1 for any other name.
+long JobNumber(const std::string& name) {
+  if (name.size() < 4 || name.size() > 13 || name.compare(0, 3, "job") != 0) return -1;
+  const std::string digits = name.substr(3);
+  if (digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stol(digits);
+}
+
+std::string Why(const std::exception& e) { return e.what(); }
+
+}  // namespace
+
+LocalMode::LocalMode(std::string workingFolder)
+    : working_(std::move(workingFolder)), scanTemp_(working_ + "/ScanTemp"), status_(working_) {}
+
+LocalMode::~LocalMode() = default;
+
+int LocalMode::Run(std::chrono::milliseconds poll, const volatile bool* stop) {
+  while (Exists(working_ + "/" + kRunMarker) && !(stop && *stop)) {
+    TakeWaitingJobs();
+    std::this_thread::sleep_for(poll);
+  }
+  return 0;
+}
+
+int LocalMode::TakeWaitingJobs() {
+  struct Waiting {
+    long number;
+    std::string name;
+  };
+  std::vector<Waiting> waiting;
+  std::error_code error;
+  for (fs::directory_iterator it(scanTemp_, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+    std::error_code kind;
+    if (!it->is_directory(kind)) continue;
+    const std::string name = it->path().filename().string();
+    const std::optional<ClaimName> claim = ParseClaimName(name);
+    const std::string jobName = claim ? claim->original : name;
+    const long number = JobNumber(jobName);
+    if (number < 0) continue;
+    if (claim ? Abandoned(*claim)
+              : Exists(it->path() / kEndOfJobMarker) || Exists(it->path() / kCancelJobMarker))
+      waiting.push_back({number, name});
+  }
+  std::sort(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) { return a.number < b.number; });
+  int taken = 0;
+  for (const Waiting& job : waiting) {
+    const std::optional<std::string> claimed = Claim(scanTemp_, job.name);
+    if (!claimed) continue;  // another OCR program took it first
+    ++taken;
+    Handle(scanTemp_ + "/" + *claimed, "job" + std::to_string(job.number));
+  }
+  return taken;
+}
+
+void LocalMode::Handle(const std::string& folder, const std::string& jobName) {
+  std::error_code error;
+  if (Exists(folder + "/" + kDeliveredMarker)) {
+    // Its document was delivered by a program killed before it could remove the folder.
+    fs::remove_all(folder, error);
+    return;
+  }
+  if (Exists(folder + "/" + kCancelJobMarker)) {
+    fs::remove_all(folder, error);
+    status_.Record(jobName + " was cancelled: no document.");
+    return;
+  }
+  try {
+    Deliver(folder, jobName);
+  } catch (const JobFailure& failure) {
+    KeepInErrorFolder(folder, jobName, failure.reason);
+  } catch (const std::exception& e) {
+    KeepInErrorFolder(folder, jobName, Why(e));
+  }
+}
+
+void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
+  const std::optional<std::string> ticketText = ReadFile(folder + "/" + kTicket);
+  if (!ticketText) throw JobFailure{"the job has no readable job ticket " + std::string(kTicket)};
+  const TicketReading reading = ParseJobTicket(*ticketText);
+  if (!reading.ticket) throw JobFailure{reading.problem};
+  const JobTicket& ticket = *reading.ticket;
+
+  const std::string count = Trim(ReadFile(folder + "/" + kEndOfJobMarker).value_or(""));
+  const int pages = static_cast<int>(Val(count));
+  if (pages <= 0) throw JobFailure{"the job holds no pages (" + std::string(kEndOfJobMarker) + ": '" + count + "')"};
+  PdfRequest request;
+  request.title = ticket.title;
+  request.autoRotate = ticket.autoRotate;
+  for (int page = 1; page <= pages; ++page) {
+    const std::string file = folder + "/image-" + std::to_string(page) + ".tif";
+    if (!Exists(file)) throw JobFailure{"page " + std::to_string(page) + " of " + std::to_string(pages) +
+                                        " is missing (image-" + std::to_string(page) + ".tif)"};
+    request.pageFiles.push_back(file);
+  }
+
+  // The inbox is found before any page takes recognition time.
+  const std::string server = ServerRoot(working_);
+  if (server.empty()) throw JobFailure{"no server folder: serverpath.txt in " + working_ + " names none"};
+  const std::string users = server + "/FilesToArchive";
+  const std::optional<std::string> user = FindIgnoringCase(users, ticket.user, true);
+  if (!user) throw JobFailure{"the user '" + ticket.user + "' has no inbox folder in " + users};
+  const std::string inbox = users + "/" + *user;
+
+  Recogniser& recogniser = RecogniserFor(ticket.language);
+  const std::string pdf = folder + "/" + kDocument;
+  const int written = WriteSearchablePdf(request, recogniser, pdf, [&](int page, int total) {
+    status_.Show("Recognising " + jobName + " for " + ticket.user + ": page " + std::to_string(page) + " of " +
+                 std::to_string(total));
+  });
+  status_.Show("Delivering " + jobName + " to " + ticket.user);
+  const std::string name = DeliverDocument(pdf, inbox, ticket.title);
+  // Should the clean-up fail or this program be killed now, the marker keeps a later
+  // program from delivering the job twice.
+  ReplaceFile(folder + "/" + kDeliveredMarker, std::to_string(written));
+  std::error_code error;
+  fs::remove_all(folder, error);
+  status_.Record(jobName + ": " + name + " (" + std::to_string(written) + (written == 1 ? " page" : " pages") +
+                 ") delivered to " + *user + ".");
+  std::fprintf(stderr, "folvex-ocr: %s: %s delivered to %s\n", jobName.c_str(), name.c_str(), inbox.c_str());
+}
+
+void LocalMode::KeepInErrorFolder(const std::string& folder, const std::string& jobName,
+                                  const std::string& reason) {
+  std::error_code error;
+  fs::remove(folder + "/" + kDocument, error);
+  const std::string errors = working_ + "/ScanErrors";
+  fs::create_directories(errors, error);
+  long number = JobNumber(jobName);
+  std::string kept = folder;
+  for (int tries = 0; tries < 10000; ++tries, ++number) {
+    const std::string target = errors + "/job" + std::to_string(number);
+    if (Exists(target)) continue;
+    if (::rename(folder.c_str(), target.c_str()) == 0) {
+      kept = target;
+      break;
+    }
+    if (errno != EEXIST && errno != ENOTEMPTY) break;  // the folder stays taken where it is
+  }
+  ReplaceFile(kept + "/" + kErrorNote, jobName + ": " + reason + "\r\n");
+  status_.Record("Error in " + jobName + ": " + reason + ". The job is kept in " + kept + ".");
+  status_.MarkBatchError();
+  std::fprintf(stderr, "folvex-ocr: %s: %s; kept in %s\n", jobName.c_str(), reason.c_str(), kept.c_str());
+}
+
+Recogniser& LocalMode::RecogniserFor(const std::string& language) {
+  const std::string code = TesseractLanguage(language);
+  std::unique_ptr<Recogniser>& recogniser = recognisers_[code];
+  if (!recogniser) recogniser = std::make_unique<Recogniser>(code);
+  return *recogniser;
+}
+
+}  // namespace folvex::ocr_program

@@ -1,0 +1,120 @@
+#include "ocr_program/OfficeFolders.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "base/RawIo.h"
+#include "base/Text.h"
+#include "base/XdgFolders.h"
+#include "diagnostics/StationError.h"
+#include "jobs/Delivery.h"
+#include "jobs/DocumentNames.h"
+#include "settings/PathMap.h"
+#include "settings/PrivateProfile.h"
+
+namespace fs = std::filesystem;
+
+namespace folvex::ocr_program {
+
+namespace {
+
+std::string ThreeDigits(int k) {
+  std::string digits = std::to_string(k);
+  return std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
+}
+
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+// The [PathMap] entries: the user's Setup.ini first, then the program folder's.
+std::vector<settings::PathMapEntry> PathMapEntries() {
+  std::vector<settings::PathMapEntry> map;
+  for (const std::string& file : {XdgConfigHome(HomeFolder()) + "/FolvexScan/Setup.ini", ProgramFolder() + "/Setup.ini"})
+    for (auto& [prefix, mount] : settings::GetPrivateProfileSection("PathMap", file)) map.push_back({prefix, mount});
+  return map;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  if (!ReadAll(fd, text)) text.clear();
+  ::close(fd);
+  return text;
+}
+
+}  // namespace
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return home;
+  const passwd* account = getpwuid(geteuid());
+  return account && account->pw_dir ? account->pw_dir : "/";
+}
+
+std::string WorkingFolder() {
+  const std::string data = XdgVariable("XDG_DATA_HOME");
+  return (data.empty() ? HomeFolder() + "/.local/share" : data) + "/FolvexTemp";
+}
+
+std::string ProgramFolder() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return error ? std::string(".") : self.parent_path().string();
+}
+
+std::string ServerRoot(const std::string& workingFolder) {
+  std::string path = ReadWhole(workingFolder + "/serverpath.txt");
+  while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+  if (path.empty()) return path;
+  return settings::MapPath(path, PathMapEntries()).path;
+}
+
+std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name, bool folders) {
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) return std::nullopt;
+  for (; it != fs::directory_iterator(); it.increment(error)) {
+    if (error) return std::nullopt;
+    const std::string entry = it->path().filename().string();
+    if (!EqualsIgnoreCase(entry, name)) continue;
+    std::error_code kind;
+    if (folders ? it->is_directory(kind) : it->is_regular_file(kind)) return entry;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) throw ErrorFromErrno(error.value(), folder);
+  for (; it != fs::directory_iterator(); it.increment(error)) {
+    if (error) throw ErrorFromErrno(error.value(), folder);
+    std::error_code kind;
+    if (it->is_regular_file(kind)) files.push_back(it->path().filename().string());
+  }
+  return files;
+}
+
+std::string DeliverDocument(const std::string& pdf, const std::string& inbox, const std::string& title) {
+  const std::string base = SafeFileName(title);
+  int number = 0;
+  return DeliverNewFile(pdf, inbox, [&]() -> std::string {
+    if (base.empty()) return NextScannerName(FilesIn(inbox));
+    for (; number <= 999; ++number) {
+      const std::string name = number == 0 ? base + ".pdf" : base + "-" + ThreeDigits(number) + ".pdf";
+      if (!Exists(inbox + "/" + name)) return name;
+    }
+    throw StationError(kErrFileExists, "File already exists");
+  });
+}
+
+}  // namespace folvex::ocr_program

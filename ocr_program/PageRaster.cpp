@@ -1,0 +1,94 @@
+#include "ocr_program/PageRaster.h"
+
+#include <leptonica/allheaders.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace folvex::ocr_program {
+
+namespace {
+
+// No scanned page comes near this many pixels (a 1200 dpi A3 page is a tenth of it); a
+// page stating more has a damaged size.
+constexpr uint64_t kMostPixels = uint64_t{1} << 30;
+constexpr int kDefaultDpi = 300;
+
+int DpiOf(TIFF* tif) {
+  float x = 0;
+  uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) || x <= 0 || unit == RESUNIT_NONE) return kDefaultDpi;
+  const double dpi = unit == RESUNIT_CENTIMETER ? x * 2.54 : x;
+  return dpi < 10 || dpi > 10000 ? kDefaultDpi : static_cast<int>(dpi + 0.5);
+}
+
+PixPtr Created(pages::TiffHandle& file, uint32_t width, uint32_t height, int depth) {
+  PixPtr pix(pixCreate(static_cast<l_int32>(width), static_cast<l_int32>(height), depth));
+  if (!pix) file.Fail("cannot hold the page of " + file.path(), "not enough memory");
+  const int dpi = DpiOf(file.get());
+  pixSetResolution(pix.get(), dpi, dpi);
+  return pix;
+}
+
+// Black-and-white pages row by row: the rows go straight into the picture.
+PixPtr ReadBilevel(pages::TiffHandle& file, uint32_t width, uint32_t height, uint16_t photometric) {
+  TIFF* tif = file.get();
+  PixPtr pix = Created(file, width, height, 1);
+  std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tif)));
+  const bool whiteIsOne = photometric == PHOTOMETRIC_MINISBLACK;
+  l_uint32* data = pixGetData(pix.get());
+  const l_int32 wpl = pixGetWpl(pix.get());
+  for (uint32_t y = 0; y < height; ++y) {
+    if (TIFFReadScanline(tif, row.data(), y, 0) < 0 || file.HasError())
+      file.Fail("cannot read row " + std::to_string(y + 1) + " of " + file.path(), "damaged image data");
+    l_uint32* line = data + static_cast<size_t>(y) * wpl;
+    for (uint32_t x = 0; x < width; ++x) {
+      const bool one = (row[x >> 3] >> (7 - (x & 7))) & 1;
+      if (one != whiteIsOne) SET_DATA_BIT(line, x);
+    }
+  }
+  return pix;
+}
+
+// Every other page through libtiff's RGBA reader (JPEG, grey, colour, palettes), as grey.
+PixPtr ReadGrey(pages::TiffHandle& file, uint32_t width, uint32_t height) {
+  std::vector<uint32_t> rgba(static_cast<size_t>(width) * height);
+  if (!TIFFReadRGBAImageOriented(file.get(), width, height, rgba.data(), ORIENTATION_TOPLEFT, 0) || file.HasError())
+    file.Fail("cannot read the page of " + file.path(), "damaged image data");
+  PixPtr pix = Created(file, width, height, 8);
+  l_uint32* data = pixGetData(pix.get());
+  const l_int32 wpl = pixGetWpl(pix.get());
+  for (uint32_t y = 0; y < height; ++y) {
+    l_uint32* line = data + static_cast<size_t>(y) * wpl;
+    const uint32_t* in = rgba.data() + static_cast<size_t>(y) * width;
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t p = in[x];
+      const uint32_t grey = (TIFFGetR(p) * 299 + TIFFGetG(p) * 587 + TIFFGetB(p) * 114) / 1000;
+      SET_DATA_BYTE(line, x, grey);
+    }
+  }
+  return pix;
+}
+
+}  // namespace
+
+void PixDeleter::operator()(Pix* pix) const { pixDestroy(&pix); }
+
+PixPtr ReadPageRaster(pages::TiffHandle& file) {
+  TIFF* tif = file.get();
+  uint32_t width = 0, height = 0;
+  uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_MINISWHITE;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+  if (width == 0 || height == 0 || uint64_t{width} * height > kMostPixels)
+    file.Fail("cannot read the page of " + file.path(), "no usable page size");
+  if (bits == 1 && samples == 1 && photometric != PHOTOMETRIC_PALETTE)
+    return ReadBilevel(file, width, height, photometric);
+  return ReadGrey(file, width, height);
+}
+
+}  // namespace folvex::ocr_program

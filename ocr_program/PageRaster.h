@@ -1,0 +1,21 @@
+#pragma once
+// A page of a TIFF file as the recogniser reads it: one bit a pixel (1 = black) for
+// black-and-white pages, one grey byte a pixel for every other page.
+#include <memory>
+
+#include "pages/TiffHandle.h"
+
+struct Pix;
+
+namespace folvex::ocr_program {
+
+struct PixDeleter {
+  void operator()(Pix* pix) const;
+};
+using PixPtr = std::unique_ptr<Pix, PixDeleter>;
+
+// The current page of file, with its resolution (300 dpi when the page states none).
+// Throws pages::PageError when the page cannot be read whole.
+PixPtr ReadPageRaster(pages::TiffHandle& file);
+
+}  // namespace folvex::ocr_program

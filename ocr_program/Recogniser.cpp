@@ -1,0 +1,98 @@
+#include "ocr_program/Recogniser.h"
+
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include "base/Text.h"
+
+namespace folvex::ocr_program {
+
+namespace {
+
+// Below this confidence Tesseract's orientation guess is no better than chance on a page
+// with little text; such a page keeps the orientation it was scanned in.
+constexpr float kLeastOrientationConfidence = 2.0f;
+
+std::unique_ptr<tesseract::TessBaseAPI> Loaded(const std::string& language) {
+  auto api = std::make_unique<tesseract::TessBaseAPI>();
+  if (api->Init(nullptr, language.c_str(), tesseract::OEM_LSTM_ONLY) != 0)
+    throw RecognitionError("the recognition data for '" + language + "' cannot be loaded (install tesseract-ocr-" +
+                           language + ")");
+  // No files beside the pages, nothing on the terminal.
+  api->SetVariable("debug_file", "/dev/null");
+  return api;
+}
+
+}  // namespace
+
+std::string TesseractLanguage(const std::string& ticketLanguage) {
+  if (EqualsIgnoreCase(ticketLanguage, "English")) return "eng";
+  if (EqualsIgnoreCase(ticketLanguage, "French")) return "fra";
+  return "";
+}
+
+Recogniser::Recogniser(const std::string& language) : api_(Loaded(language)) {
+  api_->SetPageSegMode(tesseract::PSM_AUTO);
+}
+
+Recogniser::~Recogniser() {
+  if (api_) api_->End();
+  if (orientation_) orientation_->End();
+}
+
+int Recogniser::QuarterTurnsToUpright(Pix* page) {
+  if (!orientation_) {
+    orientation_ = Loaded("osd");
+    orientation_->SetPageSegMode(tesseract::PSM_OSD_ONLY);
+  }
+  orientation_->SetImage(page);
+  int degrees = 0;
+  float confidence = 0, scriptConfidence = 0;
+  const char* script = nullptr;
+  const bool found = orientation_->DetectOrientationScript(&degrees, &confidence, &script, &scriptConfidence);
+  orientation_->Clear();
+  if (!found || confidence < kLeastOrientationConfidence) return 0;
+  // The page as stored is turned clockwise by degrees: turning it back is the rest of a
+  // whole turn, clockwise.
+  return ((360 - degrees) / 90) % 4;
+}
+
+PageText Recogniser::Read(Pix* page, bool autoRotate) {
+  PageText text;
+  PixPtr turned;
+  if (autoRotate) {
+    text.quarterTurns = QuarterTurnsToUpright(page);
+    if (text.quarterTurns != 0) {
+      turned.reset(pixRotateOrth(page, text.quarterTurns));
+      if (!turned) throw RecognitionError("the page cannot be turned upright: not enough memory");
+      page = turned.get();
+    }
+  }
+  api_->SetImage(page);
+  const int dpi = pixGetXRes(page);
+  if (dpi > 0) api_->SetSourceResolution(dpi);
+  if (api_->Recognize(nullptr) != 0) {
+    api_->Clear();
+    throw RecognitionError("Tesseract could not read the page");
+  }
+  std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
+  int line = 0;
+  if (it) {
+    do {
+      if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) ++line;
+      if (it->Empty(tesseract::RIL_WORD)) continue;
+      std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_WORD));
+      Word word;
+      if (!utf8 || !it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom)) continue;
+      word.text = utf8.get();
+      word.line = line;
+      if (Trim(word.text).empty() || word.right <= word.left || word.bottom <= word.top) continue;
+      text.words.push_back(std::move(word));
+    } while (it->Next(tesseract::RIL_WORD));
+  }
+  api_->Clear();
+  return text;
+}
+
+}  // namespace folvex::ocr_program

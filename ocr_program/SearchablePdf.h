@@ -1,0 +1,29 @@
+#pragma once
+// The searchable PDF of a job: every page image goes in as stored (Group 4 and JPEG data
+// byte for byte, as the station's own writer does), with the invisible text layer of the
+// words Tesseract read on it; a page found lying on its side or upside down is shown
+// upright by the page's rotation, its image data untouched.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace folvex::ocr_program {
+
+class Recogniser;
+
+struct PdfRequest {
+  std::vector<std::string> pageFiles;  // TIFF files; every page of each, in order
+  std::string title;                   // the document's title; empty for none
+  bool autoRotate = false;
+};
+
+// Called before each page is read: the page's number from 1 and the pages known so far.
+using PageProgress = std::function<void(int page, int pagesKnown)>;
+
+// Builds the PDF at path (put in place whole, or not at all) and returns its page count.
+// Throws PdfError or pages::PageError for a page that cannot be read, RecognitionError
+// when the recogniser fails.
+int WriteSearchablePdf(const PdfRequest& request, Recogniser& recogniser, const std::string& path,
+                       const PageProgress& progress = {});
+
+}  // namespace folvex::ocr_program

@@ -1,0 +1,112 @@
+// folvex-ocr, installed as FolvexOcr.exe beside the station: the local OCR program
+// (started with no arguments, as the station starts it) and the remote OCR service
+// ("folvex-ocr serve ROOT"), and the same recognition for one file at the command line
+// ("folvex-ocr convert IN.tif OUT.pdf": a job kept in the error folder, a benchmark).
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "ocr_program/LocalMode.h"
+#include "ocr_program/OfficeFolders.h"
+#include "ocr_program/Recogniser.h"
+#include "ocr_program/SearchablePdf.h"
+#include "ocr_program/ServiceMode.h"
+
+namespace {
+
+volatile bool stopRequested = false;
+
+void RequestStop(int) { stopRequested = true; }
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: folvex-ocr                      local OCR program of the station (its working folder)\n"
+               "       folvex-ocr serve ROOT [--watch FOLDER] [--language English|French]\n"
+               "                                       OCR service for the queue folders under the watch folder\n"
+               "       folvex-ocr convert [--language English|French] [--no-rotate] [--title TEXT] IN.tif... OUT.pdf\n"
+               "                                       the searchable PDF of the pages of the TIFF files\n");
+  return 2;
+}
+
+// "convert": exits 0 when OUT.pdf holds every page, 1 (with one line on stderr, and no
+// OUT.pdf) when it does not.
+int Convert(const std::vector<std::string>& args) {
+  using namespace folvex::ocr_program;
+  PdfRequest request;
+  request.autoRotate = true;
+  std::string language = "English";
+  std::vector<std::string> files;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--language" && i + 1 < args.size()) {
+      language = args[++i];
+    } else if (args[i] == "--title" && i + 1 < args.size()) {
+      request.title = args[++i];
+    } else if (args[i] == "--no-rotate") {
+      request.autoRotate = false;
+    } else if (args[i].rfind("--", 0) == 0) {
+      return Usage();
+    } else {
+      files.push_back(args[i]);
+    }
+  }
+  if (files.size() < 2 || TesseractLanguage(language).empty()) return Usage();
+  const std::string out = files.back();
+  files.pop_back();
+  request.pageFiles = files;
+  Recogniser recogniser(TesseractLanguage(language));
+  WriteSearchablePdf(request, recogniser, out);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using folvex::ocr_program::LocalMode;
+  using folvex::ocr_program::ServiceMode;
+  // A file-size limit makes a write fail (reported) instead of ending the program.
+  signal(SIGXFSZ, SIG_IGN);
+  struct sigaction stop {};
+  stop.sa_handler = RequestStop;
+  sigaction(SIGTERM, &stop, nullptr);
+  sigaction(SIGINT, &stop, nullptr);
+  // Tesseract runs on OpenMP, whose waiting threads spin: on a busy computer they took
+  // four times the processor time of a page and made it slower. libgomp reads its
+  // thread limit from the environment as the program loads, so without one given the
+  // program starts itself again (same process) with one thread.
+  if (std::getenv("OMP_THREAD_LIMIT") == nullptr) {
+    setenv("OMP_THREAD_LIMIT", "1", 1);
+    execv("/proc/self/exe", argv);  // should that fail, the program goes on as it is
+  }
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (args.empty()) {
+      LocalMode local(folvex::ocr_program::WorkingFolder());
+      return local.Run(std::chrono::milliseconds(500), &stopRequested);
+    }
+    if (args[0] == "convert") return Convert(args);
+    if (args[0] != "serve" || args.size() < 2) return Usage();
+    folvex::ocr_program::ServiceSettings settings;
+    settings.root = args[1];
+    for (size_t i = 2; i < args.size(); ++i) {
+      if (args[i] == "--watch" && i + 1 < args.size()) {
+        settings.watchFolder = args[++i];
+      } else if (args[i] == "--language" && i + 1 < args.size()) {
+        settings.language = args[++i];
+      } else {
+        return Usage();
+      }
+    }
+    ServiceMode service(settings);
+    return service.Run(std::chrono::milliseconds(1000), &stopRequested);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "folvex-ocr: %s\n", e.what());
+    return 1;
+  }
+}

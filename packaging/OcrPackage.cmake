@@ -1,0 +1,31 @@
+# The optional package folvex-scan-ocr: the OCR program folvex-ocr installed in the
+# program folder under the names the station looks for (FolvexOcr.exe, and the RTK.dll
+# marker that turns local text recognition on), the service unit of its remote OCR
+# service, and the Tesseract language data it reads. The station's own files stay in
+# the package folvex-scan (the component CPack calls Unspecified). A plain
+# `cmake --install` leaves the OCR side out (with RTK.dll the station would wait for an
+# OCR program); `cmake --install build --component ocr` installs it.
+configure_file(${CMAKE_SOURCE_DIR}/ocr_program/folvex-ocr.service.in ${CMAKE_CURRENT_BINARY_DIR}/ocr/folvex-ocr.service @ONLY)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/ocr/RTK.dll "")
+install(TARGETS folvex-ocr-installed RUNTIME DESTINATION "${FOLVEX_PROGRAM_DIR}" COMPONENT ocr EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ocr/RTK.dll DESTINATION "${FOLVEX_PROGRAM_DIR}" COMPONENT ocr EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ocr/folvex-ocr.service DESTINATION lib/systemd/system COMPONENT ocr EXCLUDE_FROM_ALL)
+
+# systemd learns of the unit at installation and forgets it at removal; it is not enabled
+# (the administrator names the server root first, see docs/ocr-program.md).
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postinst
+     "#!/bin/sh\nset -e\nif [ -d /run/systemd/system ]; then systemctl daemon-reload || true; fi\n")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postrm
+     "#!/bin/sh\nset -e\nif [ -d /run/systemd/system ]; then systemctl daemon-reload || true; fi\n")
+file(CHMOD ${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postinst ${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postrm
+     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME folvex-scan)
+set(CPACK_DEBIAN_OCR_PACKAGE_NAME folvex-scan-ocr)
+set(CPACK_DEBIAN_OCR_DESCRIPTION "Folvex Scanner: OCR program, searchable PDFs with Tesseract\nThe local OCR program of the Folvex scanning station and the OCR service of its\nremote route: scanned pages become searchable PDFs (English and French) in the\nusers' inboxes.")
+set(CPACK_DEBIAN_OCR_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_OCR_PACKAGE_DEPENDS "folvex-scan (= ${PROJECT_VERSION}), tesseract-ocr-eng, tesseract-ocr-fra, tesseract-ocr-osd")
+set(CPACK_DEBIAN_OCR_PACKAGE_RECOMMENDS "poppler-utils")
+set(CPACK_DEBIAN_OCR_PACKAGE_CONTROL_EXTRA
+    "${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postinst;${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postrm")

@@ -1,0 +1,206 @@
+// Local mode on real files: a working folder as the station leaves it (ScanTemp with job
+// folders, serverpath.txt, Run.000) and a server with users' inboxes.
+#include "ocr_program/LocalMode.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "OcrProgramTest.h"
+#include "jobs/Delivery.h"
+#include "tests/support/SmallDisk.h"
+
+namespace fs = std::filesystem;
+
+namespace folvex::ocr_program::testing {
+namespace {
+
+const std::vector<std::string> kLines = {"Quarterly report of the front office", "Seven boxes were archived"};
+
+class LocalModeTest : public OcrProgramTest {
+ protected:
+  void SetUp() override {
+    OcrProgramTest::SetUp();
+    work_ = root_ / "home data" / "FolvexTemp";
+    server_ = root_ / "dm server";
+    fs::create_directories(work_ / "ScanTemp");
+    fs::create_directories(server_ / "FilesToArchive" / "Alice");
+    fs::create_directories(server_ / "FilesToArchive" / "Front Desk");
+    WriteText(work_ / "serverpath.txt", server_.string() + "\r\n");
+    WriteText(work_ / "Run.000", "");
+  }
+
+  fs::path Inbox(const std::string& user) const { return server_ / "FilesToArchive" / user; }
+
+  // A job folder as the station leaves it at the close: ticket, pages, marker last.
+  fs::path Job(int number, const std::string& ticket, int pages, const std::string& endOfJob) {
+    const fs::path job = work_ / "ScanTemp" / ("job" + std::to_string(number));
+    fs::create_directories(job);
+    WriteText(job / "Jobfile.dat", ticket);
+    for (int page = 1; page <= pages; ++page) WriteTextPage((job / ("image-" + std::to_string(page) + ".tif")).string(), TextPage{kLines});
+    if (!endOfJob.empty()) WriteText(job / "EndOfJob.000", endOfJob);
+    return job;
+  }
+
+  fs::path work_;
+  fs::path server_;
+};
+
+TEST_F(LocalModeTest, AClosedJobLandsAsOneSearchablePdfAndItsFolderGoes) {
+  WriteText(Inbox("Front Desk") / "Scanner-7.pdf", "an older document");
+  Job(3, "AutoRotateON;front desk;English;AutoTrimOFF;FromScan", 2, "2");
+  Job(4, "AutoRotateOFF;Alice;English;AutoTrimON;FromScan;Rapport d'\xC3\xA9t\xC3\xA9 / 2026", 1, "1");
+
+  LocalMode local(work_.string());
+  EXPECT_EQ(local.TakeWaitingJobs(), 2);
+
+  // Untitled: the next Scanner-<n> of the inbox, found in any letter case.
+  const fs::path untitled = Inbox("Front Desk") / "Scanner-8.pdf";
+  ASSERT_TRUE(fs::exists(untitled));
+  EXPECT_EQ(RunCommand("qpdf --check " + Quoted(untitled.string())).status, 0);
+  EXPECT_NE(PdfInfo(untitled.string()).find("Pages: 2"), std::string::npos);
+  EXPECT_TRUE(HasWords(PdfWords(untitled.string()), kLines));
+  // Titled: the title as a file name, and as the PDF's title as typed.
+  const fs::path titled = Inbox("Alice") / "Rapport d'\xC3\xA9t\xC3\xA9 _ 2026.pdf";
+  ASSERT_TRUE(fs::exists(titled)) << ::testing::PrintToString(EntriesOf(Inbox("Alice")));
+  EXPECT_NE(PdfInfo(titled.string()).find("Title: Rapport d'\xC3\xA9t\xC3\xA9 / 2026"),
+            std::string::npos);
+
+  EXPECT_TRUE(EntriesOf(work_ / "ScanTemp").empty());
+  EXPECT_FALSE(fs::exists(work_ / "ScanErrors"));
+  EXPECT_EQ(FileText(work_ / "Run.000"), "");
+  const std::string status = FileText(work_ / "MessageSC.txt");
+  EXPECT_NE(status.find("job3: Scanner-8.pdf (2 pages) delivered to Front Desk.\r\n"), std::string::npos) << status;
+  EXPECT_NE(status.find("job4: "), std::string::npos) << status;
+}
+
+TEST_F(LocalModeTest, ACancelledJobGoesWithoutADocumentAndAnOpenJobWaits) {
+  const fs::path cancelled = Job(5, "AutoRotateON;Alice;English;AutoTrimOFF;FromScan", 1, "");
+  WriteText(cancelled / "CancelJob.000", "");
+  const fs::path open = Job(6, "AutoRotateON;Alice;English;AutoTrimOFF;FromScan", 1, "");
+
+  LocalMode local(work_.string());
+  EXPECT_EQ(local.TakeWaitingJobs(), 1);
+  EXPECT_FALSE(fs::exists(cancelled));
+  EXPECT_TRUE(fs::exists(open / "image-1.tif"));
+  EXPECT_TRUE(EntriesOf(Inbox("Alice")).empty());
+  EXPECT_NE(FileText(work_ / "MessageSC.txt").find("job5 was cancelled"), std::string::npos);
+}
+
+struct BadJob {
+  const char* name;
+  std::string ticket;
+  int pages;
+  std::string endOfJob;
+  std::string damage;  // "page2": image-2.tif damaged; "no ticket"; "no page1"
+  std::string why;     // in the error note
+};
+
+class LocalModeBadInput : public LocalModeTest, public ::testing::WithParamInterface<BadJob> {};
+
+TEST_P(LocalModeBadInput, MovesTheWholeJobToTheErrorFolderSayingWhyAndDeliversNothing) {
+  const BadJob& bad = GetParam();
+  const fs::path job = Job(9, bad.ticket, bad.pages, bad.endOfJob);
+  if (bad.damage == "page2") {
+    std::string bytes = FileText(job / "image-2.tif");
+    for (size_t i = 200; i < bytes.size() - 200; i += 7) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    WriteText(job / "image-2.tif", bytes);
+  }
+  if (bad.damage == "no ticket") fs::remove(job / "Jobfile.dat");
+  if (bad.damage == "no page1") fs::remove(job / "image-1.tif");
+  // Another job kept before under this number: the job takes the next free one.
+  fs::create_directories(work_ / "ScanErrors" / "job9");
+
+  LocalMode local(work_.string());
+  EXPECT_EQ(local.TakeWaitingJobs(), 1);
+
+  const fs::path kept = work_ / "ScanErrors" / "job10";
+  const std::string note = FileText(kept / "OcrError.txt");
+  EXPECT_NE(note.find("job9: "), std::string::npos) << note;
+  EXPECT_NE(note.find(bad.why), std::string::npos) << note;
+  EXPECT_EQ(note.substr(note.size() - 2), "\r\n");
+  for (int page = bad.damage == "no page1" ? 2 : 1; page <= bad.pages; ++page)
+    EXPECT_TRUE(fs::exists(kept / ("image-" + std::to_string(page) + ".tif"))) << "page " << page << " lost";
+  EXPECT_EQ(FileText(work_ / "Run.000"), ",Error in Batch");
+  EXPECT_NE(FileText(work_ / "MessageSC.txt").find("Error in job9: " + bad.why), std::string::npos);
+  EXPECT_TRUE(EntriesOf(work_ / "ScanTemp").empty());
+  EXPECT_FALSE(fs::exists(kept / "Document.pdf"));
+  for (const char* user : {"Alice", "Front Desk"}) EXPECT_TRUE(EntriesOf(Inbox(user)).empty()) << user;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, LocalModeBadInput,
+    ::testing::Values(
+        BadJob{"DamagedPage", "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 2, "2", "page2",
+               "page 2 (image-2.tif) cannot be read: "},
+        BadJob{"EmptyJob", "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 0, "0", "", "the job holds no pages"},
+        BadJob{"MissingPage", "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 2, "2", "no page1",
+               "page 1 of 2 is missing (image-1.tif)"},
+        BadJob{"TicketWithFieldsMissing", "AutoRotateOFF;Alice;English", 1, "1", "",
+               "the job ticket has 3 of its 5 fields"},
+        BadJob{"TicketWithoutUser", "AutoRotateOFF;;English;AutoTrimOFF;FromScan", 1, "1", "",
+               "the job ticket names no user"},
+        BadJob{"TicketInAnotherLanguage", "AutoRotateOFF;Alice;German;AutoTrimOFF;FromScan", 1, "1", "",
+               "the job ticket names the language 'German'"},
+        BadJob{"NoTicket", "", 1, "1", "no ticket", "the job has no readable job ticket Jobfile.dat"},
+        BadJob{"UserWithoutInbox", "AutoRotateOFF;bob;English;AutoTrimOFF;FromScan", 1, "1", "",
+               "the user 'bob' has no inbox folder in "}),
+    [](const ::testing::TestParamInfo<BadJob>& info) { return std::string(info.param.name); });
+
+TEST_F(LocalModeTest, AFullInboxDiskKeepsTheJobWholeAndLeavesNothingHalfInTheInbox) {
+  test::SmallDisk disk(Inbox("Alice"), 64 * 1024);
+  FOLVEX_SKIP_WITHOUT(disk);
+  disk.Fill();
+  Job(2, "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 1, "1");
+
+  LocalMode local(work_.string());
+  EXPECT_EQ(local.TakeWaitingJobs(), 1);
+
+  EXPECT_TRUE(fs::exists(work_ / "ScanErrors" / "job2" / "image-1.tif"));
+  EXPECT_NE(FileText(work_ / "ScanErrors" / "job2" / "OcrError.txt").find("Disk full"), std::string::npos);
+  for (const std::string& name : EntriesOf(Inbox("Alice"))) EXPECT_EQ(name.find(".pdf"), std::string::npos) << name;
+  for (const std::string& name : EntriesOf(Inbox("Alice"))) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+}
+
+TEST_F(LocalModeTest, AJobLeftTakenByAKilledProgramIsTakenOverOnceAndALiveOnesIsNot) {
+  // A process that has ended: its pid runs no more.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const fs::path killed = work_ / "ScanTemp" / ("job12.ocr-" + HostTag() + "-" + std::to_string(child));
+  fs::rename(Job(12, "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 1, "1"), killed);
+  const fs::path alive = work_ / "ScanTemp" / ("job13.ocr-" + HostTag() + "-" + std::to_string(getppid()));
+  fs::rename(Job(13, "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 1, "1"), alive);
+
+  LocalMode local(work_.string());
+  EXPECT_EQ(local.TakeWaitingJobs(), 1);
+  EXPECT_EQ(EntriesOf(Inbox("Alice")), std::vector<std::string>{"Scanner-1.pdf"});
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(alive / "image-1.tif"));
+  EXPECT_EQ(local.TakeWaitingJobs(), 0);
+}
+
+// Two copies of the program started on one working folder (the station restarted it
+// while the first still ran): every job is delivered exactly once, and both end when the
+// station's Run.000 goes.
+TEST_F(LocalModeTest, TwoProgramsOnOneWorkingFolderTakeEachJobOnce) {
+  constexpr int kJobs = 4;
+  for (int job = 1; job <= kJobs; ++job) Job(job, "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 1, "1");
+  std::vector<pid_t> programs;
+  for (int copy = 0; copy < 2; ++copy)
+    programs.push_back(StartOcrProgram("FolvexOcr.exe", {}, {"XDG_DATA_HOME=" + (root_ / "home data").string()}));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!EntriesOf(work_ / "ScanTemp").empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  fs::remove(work_ / "Run.000");
+  for (const pid_t pid : programs) EXPECT_TRUE(EndedWell(pid));
+  const std::vector<std::string> delivered = EntriesOf(Inbox("Alice"));
+  EXPECT_EQ(delivered, (std::vector<std::string>{"Scanner-1.pdf", "Scanner-2.pdf", "Scanner-3.pdf", "Scanner-4.pdf"}));
+  EXPECT_FALSE(fs::exists(work_ / "ScanErrors"));
+}
+
+}  // namespace
+}  // namespace folvex::ocr_program::testing

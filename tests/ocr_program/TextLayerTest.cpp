@@ -1,0 +1,112 @@
+// Where the invisible words land on the page as stored, whatever way up it was scanned,
+// and how their text is coded.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "ocr_program/TextLayer.h"
+
+namespace folvex::ocr_program {
+namespace {
+
+struct TextMatrix {
+  double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+  double stretch = 0;  // Tz of the first word, in per cent
+};
+
+// The text matrix of the first line in a text layer, and its first word's stretch.
+TextMatrix FirstMatrix(const std::string& content) {
+  const size_t bt = content.find("Tf\n");
+  std::istringstream in(content.substr(bt + 3));
+  TextMatrix m;
+  std::string op;
+  in >> m.a >> m.b >> m.c >> m.d >> m.e >> m.f >> op >> m.stretch;
+  return m;
+}
+
+// A 400 x 200 pixel page at 144 dpi (200 x 100 points) with one word whose upright box
+// is given; the matrix says where the baseline starts and which way the text runs.
+struct Case {
+  int quarterTurns;
+  StoredPage stored;
+  Word word;
+  double originX, originY;  // points
+  double runX, runY;        // sign of the text's direction
+};
+
+class WordPlacement : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WordPlacement, StartsAtTheWordsBaselineAndRunsAlongIt) {
+  const Case& c = GetParam();
+  PageText text;
+  text.quarterTurns = c.quarterTurns;
+  text.words = {c.word};
+  const TextMatrix m = FirstMatrix(TextLayerContent(text, c.stored));
+  EXPECT_NEAR(m.e, c.originX, 0.01);
+  EXPECT_NEAR(m.f, c.originY, 0.01);
+  // The word is 4 glyphs of half an em at its height: stretched to the box's width.
+  const double length = std::hypot(m.a, m.b) * 4 * 0.5 * m.stretch / 100;
+  EXPECT_NEAR(length, (c.word.right - c.word.left) * 72.0 / 144, 0.01);
+  EXPECT_GT(m.a * c.runX + m.b * c.runY, 0);
+}
+
+// The word "Word" at x 100..200, y 50..100 of the upright page; the baseline lies a
+// fifth of the box above its bottom (y 90).
+INSTANTIATE_TEST_SUITE_P(
+    EveryQuarterTurn, WordPlacement,
+    ::testing::Values(
+        // Upright as stored: origin (100, 90) px -> (50, (200 - 90) / 2) pt, running right.
+        Case{0, {400, 200, 144, 144}, {"Word", 100, 50, 200, 100}, 50, 55, 1, 0},
+        // Stored upside down (turned twice to stand upright): the point maps to
+        // (400 - 100, 200 - 90) px and the text runs to the left.
+        Case{2, {400, 200, 144, 144}, {"Word", 100, 50, 200, 100}, 150, 45, -1, 0},
+        // Stored 200 x 400, turned once clockwise to stand upright (400 x 200): upright
+        // (100, 90) was stored at (90, 400 - 100) px; the text runs up the stored page.
+        Case{1, {200, 400, 144, 144}, {"Word", 100, 50, 200, 100}, 45, 50, 0, 1},
+        // Turned three times clockwise to stand upright: upright (100, 90) was stored at
+        // (110, 100) px; the text runs down the stored page.
+        Case{3, {200, 400, 144, 144}, {"Word", 100, 50, 200, 100}, 55, 150, 0, -1}),
+    [](const ::testing::TestParamInfo<Case>& info) { return "QuarterTurns" + std::to_string(info.param.quarterTurns); });
+
+TEST(TextLayer, NoWordsNoLayer) {
+  EXPECT_EQ(TextLayerContent(PageText{}, StoredPage{400, 200, 144, 144}), "");
+}
+
+TEST(TextLayer, WordsOfALineFollowTheFirstAndAreInvisible) {
+  PageText text;
+  // One line of two words at 72 dpi (pixels are points) on a page 200 high; a second line.
+  text.words = {{"Été", 10, 10, 50, 30, 1}, {"(x)", 60, 15, 90, 30, 1}, {"Fin", 10, 50, 40, 70, 2}};
+  const std::string content = TextLayerContent(text, StoredPage{400, 200, 72, 72});
+  // The line's height is 20, its baseline 4 above its bottom: y = 200 - 26.
+  EXPECT_EQ(content,
+            "BT 3 Tr /F 1 Tf\n"
+            "20 0 0 20 10 174 Tm 133 Tz(\xC9t\xE9)Tj 2.5 0 Td 100 Tz(\\(x\\))Tj\n"
+            "20 0 0 20 10 134 Tm 100 Tz(Fin)Tj\n"
+            "ET\n");
+}
+
+TEST(TextLayer, WinAnsiKeepsLatinLettersAndMarksTheRest) {
+  const struct {
+    std::string utf8;
+    std::string winAnsi;
+  } cases[] = {
+      {"Facture", "Facture"},
+      {"\xC3\xA7\xC3\xA0 \xC5\x93uvre", "\xE7\xE0 \x9Cuvre"},  // ça œuvre
+      {"\xE2\x82\xAC" "12", "\x80" "12"},                       // €12
+      {"\xE2\x80\x99", "\x92"},                                 // ’
+      {"\xE4\xB8\xAD", "?"},                                    // a CJK character
+      {"\xC3", "?"},                                            // a sequence cut short
+  };
+  for (const auto& c : cases) EXPECT_EQ(WinAnsiText(c.utf8), c.winAnsi) << c.utf8;
+}
+
+TEST(TextLayer, UprightRotationIsClockwiseDegrees) {
+  EXPECT_EQ(UprightRotation(0), 0);
+  EXPECT_EQ(UprightRotation(1), 90);
+  EXPECT_EQ(UprightRotation(2), 180);
+  EXPECT_EQ(UprightRotation(3), 270);
+}
+
+}  // namespace
+}  // namespace folvex::ocr_program

@@ -1,0 +1,107 @@
+#include "TextPages.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <tiff.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+#include <cstdio>
+#include <stdexcept>
+
+#include "pages/PageEncoders.h"
+
+namespace folvex::ocr_program::testing {
+
+namespace {
+
+QImage Drawn(const TextPage& page) {
+  QImage image(static_cast<int>(page.widthInches * page.dpi), static_cast<int>(page.heightInches * page.dpi),
+               QImage::Format_RGB888);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  QFont font("Liberation Serif");
+  font.setPixelSize(page.dpi * 16 / 72);  // 16 points
+  painter.setFont(font);
+  painter.setPen(page.colour ? QColor(20, 20, 120) : QColor(Qt::black));
+  int y = page.dpi / 2;
+  for (const std::string& line : page.lines) {
+    painter.drawText(page.dpi / 2, y, QString::fromStdString(line));
+    y += page.dpi * 26 / 72;
+  }
+  painter.end();
+  if (page.quarterTurns % 4 != 0) image = image.transformed(QTransform().rotate(90.0 * page.quarterTurns));
+  return image;
+}
+
+}  // namespace
+
+void WriteTextPage(const std::string& path, const TextPage& page) {
+  const QImage image = Drawn(page);
+  pages::PageShape shape{image.width(), image.height(), page.colour ? 24 : 1, double(page.dpi), double(page.dpi)};
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot write " + path);
+  auto encoder = pages::OpenTiffEncoder(fd, path, shape, page.colour ? COMPRESSION_JPEG : COMPRESSION_CCITTFAX4);
+  std::vector<uint8_t> row(shape.BytesPerRow());
+  for (int y = 0; y < image.height(); ++y) {
+    const uchar* in = image.constScanLine(y);
+    if (page.colour) {
+      std::copy(in, in + row.size(), row.begin());
+    } else {
+      std::fill(row.begin(), row.end(), 0);
+      for (int x = 0; x < image.width(); ++x)
+        if (in[3 * x] + in[3 * x + 1] + in[3 * x + 2] < 3 * 128) row[x >> 3] |= 0x80 >> (x & 7);
+    }
+    encoder->Row(row.data());
+  }
+  encoder->Finish();
+}
+
+std::vector<std::string> WordsOf(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  const auto flush = [&] {
+    while (!word.empty() && std::ispunct(static_cast<unsigned char>(word.back()))) word.pop_back();
+    size_t start = 0;
+    while (start < word.size() && std::ispunct(static_cast<unsigned char>(word[start]))) ++start;
+    if (start < word.size()) words.push_back(word.substr(start));
+    word.clear();
+  };
+  for (char c : text) {
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f') {
+      flush();
+    } else {
+      word += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+  }
+  flush();
+  return words;
+}
+
+CommandResult RunCommand(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::vector<std::string> PdfWords(const std::string& pdf) {
+  const CommandResult text = RunCommand("pdftotext -enc UTF-8 " + Quoted(pdf) + " -");
+  if (text.status != 0) return {};
+  return WordsOf(text.output);
+}
+
+}  // namespace folvex::ocr_program::testing
