@@ -15,7 +15,7 @@ cmake --build "$build" --target folvex-ocr make-text-tiff >/dev/null
 if ! command -v ocrmypdf >/dev/null; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends ocrmypdf >/dev/null
 fi
-ocr=$(realpath "$build/ocr_program/folvex-ocr")
+ocr=$(realpath "$build/folvex-ocr")
 maker=$(realpath "$build/bench/make-text-tiff")
 work=$(mktemp -d /tmp/folvex-ocr-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
