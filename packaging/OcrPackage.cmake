@@ -10,6 +10,11 @@ file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/ocr/RTK.dll "")
 install(TARGETS folvex-ocr-installed RUNTIME DESTINATION "${FOLVEX_PROGRAM_DIR}" COMPONENT ocr EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ocr/RTK.dll DESTINATION "${FOLVEX_PROGRAM_DIR}" COMPONENT ocr EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ocr/folvex-ocr.service DESTINATION lib/systemd/system COMPONENT ocr EXCLUDE_FROM_ALL)
+# The documents Debian asks of every package, and why the program folder lies in /opt.
+install(FILES doc/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/folvex-scan-ocr"
+        COMPONENT ocr EXCLUDE_FROM_ALL)
+install(FILES lintian-overrides-ocr DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME folvex-scan-ocr
+        COMPONENT ocr EXCLUDE_FROM_ALL)
 
 # systemd learns of the unit at installation and forgets it at removal; it is not enabled
 # (the administrator names the server root first, see docs/ocr-program.md).

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package as CPack builds it from the build tree: /opt is not the package's,
+# The Debian packages as CPack builds them from the build tree (the station and its
+# optional OCR program): /opt is not the packages',
 # Setup.ini is a configuration file under /etc, the documents Debian asks for are there,
 # and lintian reports no error (overrides state why the program folder lies in /opt).
 #   debian_package_test.sh BUILD_DIR
@@ -22,9 +23,17 @@ done
 [ "$(dpkg-deb -f "$deb" Package)" = folvex-scan ] || fail "control part unreadable"
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles >"$work/conffiles" 2>/dev/null
 [ "$(cat "$work/conffiles")" = /etc/folvex-scan/Setup.ini ] || fail "conffiles: $(cat "$work/conffiles")"
+ocr_deb=$(ls "$work"/folvex-scan-ocr_*.deb)
+dpkg-deb -c "$ocr_deb" | awk '{print $6}' >"$work/ocr-entries"
+for entry in ./opt/folvex-scan/FolvexOcr.exe ./opt/folvex-scan/RTK.dll ./usr/share/doc/folvex-scan-ocr/copyright; do
+  grep -qx "$entry" "$work/ocr-entries" || fail "no $entry in the OCR package"
+done
+grep -qx './opt/' "$work/ocr-entries" && fail "the OCR package holds an entry for /opt itself"
 if command -v lintian >/dev/null; then
-  lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
-  grep '^E: ' "$work/lintian.log" && fail "lintian reports errors"
+  for package in "$deb" "$ocr_deb"; do
+    lintian --tag-display-limit 0 "$package" >"$work/lintian.log" 2>&1
+    grep '^E: ' "$work/lintian.log" && fail "lintian reports errors on $(basename "$package")"
+  done
 else
   echo "lintian is not installed: not run"
 fi
