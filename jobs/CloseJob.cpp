@@ -14,6 +14,7 @@
 #include "jobs/FileSystemHelpers.h"
 #include "jobs/JobNames.h"
 #include "jobs/JobRoute.h"
+#include "jobs/JobWorkspace.h"
 #include "jobs/JobMarkers.h"
 #include "ocr/OcrMode.h"
 #include "ocr/WatchPath.h"
@@ -54,7 +55,7 @@ std::string ShownUser(const frmScanner& w) {
 // False when the program is ending (the job name could not be found).
 bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   PageFiles& pageFiles = *Ports().pageFiles;
-  const std::string jobFolder = CurrentJobFolder(w);
+  const std::string jobFolder = JobFolder(w);
 
   step(11);
   DeleteOldScannerPdfs(w.sTempPath);
@@ -146,7 +147,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
 
 // Local route: the end marker tells the local OCR program the job is complete.
 void CloseForLocalOcr(frmScanner& w, Step& step, CloseProgress& progress) {
-  const std::string marker = CurrentJobFolder(w) + "/" + kEndOfJobMarker;
+  const std::string marker = JobFolder(w) + "/" + kEndOfJobMarker;
   step(31);
   LogEntry(15, "<CmdCloseJob_Click>  Local OCR.    sOCRMode='" + ocr::OcrModeName(w.sOCRMode) +
                    "'   String2File.  nScanPageCount=" + std::to_string(w.nScanPageCount) + ", " + marker);
@@ -161,7 +162,7 @@ void CloseForLocalOcr(frmScanner& w, Step& step, CloseProgress& progress) {
 // Remote route: the job's page image goes into the user's queue folder, then the
 // queue marker beside it.
 void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
-  const std::string jobFolder = CurrentJobFolder(w);
+  const std::string jobFolder = JobFolder(w);
   step(41);
   // The user's real folder name: the account's for "Local Inbox", else the name of the
   // delivery folder the pick found, whose start sSendToUser is (cut and changed in case).
@@ -280,7 +281,7 @@ void frmScanner::MoveToErrorFolder(int32_t pagesInPdf) {
                                 "as the PDF file in question will saved to an Error folder.",
                             vbOKOnly, kAppTitle);
   });
-  const std::string jobFolder = CurrentJobFolder(*this);
+  const std::string jobFolder = JobFolder(*this);
   try {
     const std::string kept =
         KeepJobInErrorFolder(jobFolder, sTempPath + "/" + sJobName.PdfFile(), sErrorPath, nJobNumber);

@@ -53,6 +53,11 @@ std::string NextScannerStem(const std::vector<std::string>& files) {
 
 std::string NextScannerName(const std::vector<std::string>& files) { return NextScannerStem(files) + ".pdf"; }
 
+std::string NumberedName(const std::string& base, int number, const std::string& extension) {
+  const std::string digits = std::to_string(number);
+  return base + "-" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits + "." + extension;
+}
+
 std::string SafeFileName(const std::string& title) {
   std::string name;
   for (unsigned char c : title) {

@@ -11,6 +11,9 @@ namespace folvex {
 std::string NextScannerStem(const std::vector<std::string>& files);
 // The same with ".pdf": the next free "Scanner-<n>.pdf".
 std::string NextScannerName(const std::vector<std::string>& files);
+// base + "-" + number in three digits (at least) + "." + extension: "Invoice-007.pdf",
+// the name a taken document name gives way to.
+std::string NumberedName(const std::string& base, int number, const std::string& extension);
 // A typed title as a name that stays one file inside its folder: "/", "\" and control
 // characters become "_", leading dots become "_" (no hidden file, no "." or ".."), and
 // a long title is cut at a character boundary so that a numbered name still fits.

@@ -14,6 +14,7 @@
 #include "base/ReplaceFile.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
+#include "jobs/JobWorkspace.h"
 #include "jobs/SafeMove.h"
 
 namespace folvex {
@@ -82,10 +83,6 @@ bool RecordCovers(const std::string& recordPath, const std::string& jobFolder,
 
 }  // namespace
 
-std::string CurrentJobFolder(const frmScanner& window) {
-  return window.sTempPath + "/job" + std::to_string(window.nJobNumber);
-}
-
 std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string& builtPdf,
                                  const std::string& errorPath, int32_t firstNumber) {
   FileSystem& fs = *Ports().fs;
@@ -127,7 +124,7 @@ std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string
 
 std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& builtPdf,
                                  const std::string& procedure) {
-  const std::string jobFolder = CurrentJobFolder(window);
+  const std::string jobFolder = JobFolder(window);
   FileSystem& fs = *Ports().fs;
   if (!fs.FolderExists(jobFolder) && !(!builtPdf.empty() && fs.FileExists(builtPdf))) return "";
   try {

@@ -8,9 +8,6 @@ namespace folvex {
 
 class frmScanner;
 
-// The folder of the window's current job: the scan work folder + "/job" + N.
-std::string CurrentJobFolder(const frmScanner& window);
-
 // Moves jobFolder (when it exists) and builtPdf (when it exists) as "TempFile.pdf" into
 // errorPath/job<M>, M the first number from firstNumber whose folder is free (window
 // events run between tests), and returns errorPath/job<M>. Within one file system each

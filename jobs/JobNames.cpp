@@ -9,15 +9,6 @@
 
 namespace folvex {
 
-namespace {
-
-std::string ThreeDigits(int k) {
-  std::string digits = std::to_string(k);
-  return std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
-}
-
-}  // namespace
-
 std::string NextScannerJobStem(const std::string& folder) { return NextScannerStem(Ports().fs->ListFiles(folder)); }
 
 std::string NextScannerJobName(const std::string& folder) { return NextScannerJobStem(folder) + ".pdf"; }
@@ -51,7 +42,7 @@ std::string getUniqueFileName(const std::string& folder, const std::string& base
     }
     step(2);
     for (int k = 1; k <= 999; ++k) {
-      const std::string numbered = base + "-" + ThreeDigits(k) + "." + extension;
+      const std::string numbered = NumberedName(base, k, extension);
       if (!fsoFileExists(folder + "/" + numbered, false, false)) {
         name = numbered;
         return;

@@ -23,11 +23,6 @@ namespace folvex::ocr_program {
 
 namespace {
 
-std::string ThreeDigits(int k) {
-  std::string digits = std::to_string(k);
-  return std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
-}
-
 bool Exists(const std::string& path) {
   std::error_code error;
   return fs::exists(fs::symlink_status(path, error));
@@ -110,7 +105,7 @@ std::string DeliverDocument(const std::string& pdf, const std::string& inbox, co
   return DeliverNewFile(pdf, inbox, [&]() -> std::string {
     if (base.empty()) return NextScannerName(FilesIn(inbox));
     for (; number <= 999; ++number) {
-      const std::string name = number == 0 ? base + ".pdf" : base + "-" + ThreeDigits(number) + ".pdf";
+      const std::string name = number == 0 ? base + ".pdf" : NumberedName(base, number, "pdf");
       if (!Exists(inbox + "/" + name)) return name;
     }
     throw StationError(kErrFileExists, "File already exists");
