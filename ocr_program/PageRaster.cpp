@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pages/TiffLayout.h"
+
 namespace folvex::ocr_program {
 
 namespace {
@@ -14,29 +16,27 @@ namespace {
 constexpr uint64_t kMostPixels = uint64_t{1} << 30;
 constexpr int kDefaultDpi = 300;
 
-int DpiOf(TIFF* tif) {
-  float x = 0;
-  uint16_t unit = RESUNIT_INCH;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-  if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) || x <= 0 || unit == RESUNIT_NONE) return kDefaultDpi;
-  const double dpi = unit == RESUNIT_CENTIMETER ? x * 2.54 : x;
+// The page's resolution in dpi, 300 when it states none or one no scanner gives.
+int DpiOf(const pages::TiffLayout& page) {
+  const double dpi = page.dpi.XDpi();
   return dpi < 10 || dpi > 10000 ? kDefaultDpi : static_cast<int>(dpi + 0.5);
 }
 
-PixPtr Created(pages::TiffHandle& file, uint32_t width, uint32_t height, int depth) {
-  PixPtr pix(pixCreate(static_cast<l_int32>(width), static_cast<l_int32>(height), depth));
+PixPtr Created(pages::TiffHandle& file, const pages::TiffLayout& page, int depth) {
+  PixPtr pix(pixCreate(static_cast<l_int32>(page.width), static_cast<l_int32>(page.height), depth));
   if (!pix) file.Fail("cannot hold the page of " + file.path(), "not enough memory");
-  const int dpi = DpiOf(file.get());
+  const int dpi = DpiOf(page);
   pixSetResolution(pix.get(), dpi, dpi);
   return pix;
 }
 
 // Black-and-white pages row by row: the rows go straight into the picture.
-PixPtr ReadBilevel(pages::TiffHandle& file, uint32_t width, uint32_t height, uint16_t photometric) {
+PixPtr ReadBilevel(pages::TiffHandle& file, const pages::TiffLayout& page) {
   TIFF* tif = file.get();
-  PixPtr pix = Created(file, width, height, 1);
+  const uint32_t width = page.width, height = page.height;
+  PixPtr pix = Created(file, page, 1);
   std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tif)));
-  const bool whiteIsOne = photometric == PHOTOMETRIC_MINISBLACK;
+  const bool whiteIsOne = page.photometric == PHOTOMETRIC_MINISBLACK;
   l_uint32* data = pixGetData(pix.get());
   const l_int32 wpl = pixGetWpl(pix.get());
   for (uint32_t y = 0; y < height; ++y) {
@@ -52,11 +52,12 @@ PixPtr ReadBilevel(pages::TiffHandle& file, uint32_t width, uint32_t height, uin
 }
 
 // Every other page through libtiff's RGBA reader (JPEG, grey, colour, palettes), as grey.
-PixPtr ReadGrey(pages::TiffHandle& file, uint32_t width, uint32_t height) {
+PixPtr ReadGrey(pages::TiffHandle& file, const pages::TiffLayout& page) {
+  const uint32_t width = page.width, height = page.height;
   std::vector<uint32_t> rgba(static_cast<size_t>(width) * height);
   if (!TIFFReadRGBAImageOriented(file.get(), width, height, rgba.data(), ORIENTATION_TOPLEFT, 0) || file.HasError())
     file.Fail("cannot read the page of " + file.path(), "damaged image data");
-  PixPtr pix = Created(file, width, height, 8);
+  PixPtr pix = Created(file, page, 8);
   l_uint32* data = pixGetData(pix.get());
   const l_int32 wpl = pixGetWpl(pix.get());
   for (uint32_t y = 0; y < height; ++y) {
@@ -76,19 +77,12 @@ PixPtr ReadGrey(pages::TiffHandle& file, uint32_t width, uint32_t height) {
 void PixDeleter::operator()(Pix* pix) const { pixDestroy(&pix); }
 
 PixPtr ReadPageRaster(pages::TiffHandle& file) {
-  TIFF* tif = file.get();
-  uint32_t width = 0, height = 0;
-  uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_MINISWHITE;
-  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-  if (width == 0 || height == 0 || uint64_t{width} * height > kMostPixels)
+  const pages::TiffLayout page = pages::ReadTiffLayout(file);
+  if (page.width == 0 || page.height == 0 || uint64_t{page.width} * page.height > kMostPixels)
     file.Fail("cannot read the page of " + file.path(), "no usable page size");
-  if (bits == 1 && samples == 1 && photometric != PHOTOMETRIC_PALETTE)
-    return ReadBilevel(file, width, height, photometric);
-  return ReadGrey(file, width, height);
+  if (page.bitsPerSample == 1 && page.samplesPerPixel == 1 && page.photometric != PHOTOMETRIC_PALETTE)
+    return ReadBilevel(file, page);
+  return ReadGrey(file, page);
 }
 
 }  // namespace folvex::ocr_program
