@@ -1,6 +1,7 @@
 #include "ocr_program/LocalMode.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -182,14 +183,18 @@ void LocalMode::KeepInErrorFolder(const std::string& folder, const std::string& 
   fs::create_directories(errors, error);
   long number = JobNumber(jobName);
   std::string kept = folder;
+  // The error folder's next free job<M> is claimed by creating it, as the station claims
+  // one, and the job renamed onto that empty folder: a number the station claimed at the
+  // same moment is never taken over.
   for (int tries = 0; tries < 10000; ++tries, ++number) {
     const std::string target = errors + "/job" + std::to_string(number);
-    if (Exists(target)) continue;
-    if (::rename(folder.c_str(), target.c_str()) == 0) {
-      kept = target;
-      break;
+    if (::mkdir(target.c_str(), 0777) != 0) {
+      if (errno == EEXIST) continue;
+      break;  // the folder stays taken where it is
     }
-    if (errno != EEXIST && errno != ENOTEMPTY) break;  // the folder stays taken where it is
+    if (::rename(folder.c_str(), target.c_str()) == 0) kept = target;
+    else ::rmdir(target.c_str());
+    break;
   }
   ReplaceFile(kept + "/" + kErrorNote, jobName + ": " + reason + "\r\n");
   status_.Record("Error in " + jobName + ": " + reason + ". The job is kept in " + kept + ".");
