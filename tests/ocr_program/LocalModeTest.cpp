@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 namespace folvex::ocr_program::testing {
 namespace {
 
+// A long user folder with letters outside ASCII, as an office names them.
+const std::string kLongUser = "Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m-\xC5\x81ukasz of the accounts department, Riverside office";
 const std::vector<std::string> kLines = {"Quarterly report of the front office", "Seven boxes were archived"};
 
 class LocalModeTest : public OcrProgramTest {
@@ -29,6 +31,7 @@ class LocalModeTest : public OcrProgramTest {
     fs::create_directories(work_ / "ScanTemp");
     fs::create_directories(server_ / "FilesToArchive" / "Alice");
     fs::create_directories(server_ / "FilesToArchive" / "Front Desk");
+    fs::create_directories(server_ / "FilesToArchive" / kLongUser);
     WriteText(work_ / "serverpath.txt", server_.string() + "\r\n");
     WriteText(work_ / "Run.000", "");
   }
@@ -53,9 +56,11 @@ TEST_F(LocalModeTest, AClosedJobLandsAsOneSearchablePdfAndItsFolderGoes) {
   WriteText(Inbox("Front Desk") / "Scanner-7.pdf", "an older document");
   Job(3, "AutoRotateON;front desk;English;AutoTrimOFF;FromScan", 2, "2");
   Job(4, "AutoRotateOFF;Alice;English;AutoTrimON;FromScan;Rapport d'\xC3\xA9t\xC3\xA9 / 2026", 1, "1");
+  Job(5, "AutoRotateOFF;" + kLongUser + ";English;AutoTrimOFF;FromScan", 1, "1");
 
   LocalMode local(work_.string());
-  EXPECT_EQ(local.TakeWaitingJobs(), 2);
+  EXPECT_EQ(local.TakeWaitingJobs(), 3);
+  EXPECT_TRUE(fs::exists(Inbox(kLongUser) / "Scanner-1.pdf")) << ::testing::PrintToString(EntriesOf(Inbox(kLongUser)));
 
   // Untitled: the next Scanner-<n> of the inbox, found in any letter case.
   const fs::path untitled = Inbox("Front Desk") / "Scanner-8.pdf";
