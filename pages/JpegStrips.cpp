@@ -27,6 +27,28 @@ struct StripStream {
   size_t dataBegin = 0, dataEnd = 0;  // the coded data in the strip
 };
 
+// Where the first marker in coded data lies from pos: a 0xFF followed by a byte that is
+// neither 0 (a stuffed 0xFF) nor 0xFF (a fill byte), or one that ends the data. The size
+// of the data when there is none. Coded data holds a 0xFF every few dozen bytes, so the
+// bytes are tested sixteen at a time, and one at a time only in the block with a marker.
+size_t NextMarker(const std::string& data, size_t pos) {
+  using Bytes = uint8_t __attribute__((vector_size(16)));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+  const size_t size = data.size();
+  for (; pos + 17 <= size; pos += 16) {
+    Bytes here, next;
+    std::memcpy(&here, bytes + pos, sizeof here);
+    std::memcpy(&next, bytes + pos + 1, sizeof next);
+    const auto markers = (here == 0xFF) & (next != 0) & (next != 0xFF);
+    uint64_t halves[2];
+    std::memcpy(halves, &markers, sizeof halves);
+    if ((halves[0] | halves[1]) != 0) break;
+  }
+  for (; pos < size; ++pos)
+    if (bytes[pos] == 0xFF && (pos + 1 == size || (bytes[pos + 1] != 0 && bytes[pos + 1] != 0xFF))) return pos;
+  return size;
+}
+
 bool Parse(const std::string& strip, StripStream& out, std::string& why) {
   if (strip.size() < 4 || At(strip, 0) != 0xFF || At(strip, 1) != kStart) {
     why = "a strip does not start as a JPEG stream";
@@ -75,36 +97,25 @@ bool Parse(const std::string& strip, StripStream& out, std::string& why) {
   // byte) or is a fill byte; any other marker there (a restart, another scan) stops the
   // join.
   out.dataBegin = pos;
-  for (;;) {
-    const void* found = std::memchr(strip.data() + pos, 0xFF, strip.size() - pos);
-    if (!found) {
-      why = "a strip does not end with its end marker";
-      return false;
-    }
-    pos = static_cast<const char*>(found) - strip.data();
-    size_t next = pos + 1;
-    while (next < strip.size() && At(strip, next) == 0xFF) ++next;
-    if (next >= strip.size()) {
-      why = "a strip does not end with its end marker";
-      return false;
-    }
-    if (At(strip, next) == 0) {
-      pos = next + 1;
-      continue;
-    }
-    if (At(strip, next) != kEnd) {
-      why = "a strip holds markers inside its coded data";
-      return false;
-    }
-    out.dataEnd = pos;
-    // Writers may pad after the end marker with zeros; nothing else may follow.
-    for (size_t i = next + 1; i < strip.size(); ++i)
-      if (At(strip, i) != 0) {
-        why = "a strip has data after its end marker";
-        return false;
-      }
-    return true;
+  const size_t marker = NextMarker(strip, pos);
+  if (marker + 1 >= strip.size()) {
+    why = "a strip does not end with its end marker";
+    return false;
   }
+  if (At(strip, marker + 1) != kEnd) {
+    why = "a strip holds markers inside its coded data";
+    return false;
+  }
+  size_t end = marker;  // fill bytes before the end marker are not data
+  while (end > pos && At(strip, end - 1) == 0xFF) --end;
+  out.dataEnd = end;
+  // Writers may pad after the end marker with zeros; nothing else may follow.
+  for (size_t i = marker + 2; i < strip.size(); ++i)
+    if (At(strip, i) != 0) {
+      why = "a strip has data after its end marker";
+      return false;
+    }
+  return true;
 }
 
 // The segments of the tables stream between its start and end markers.

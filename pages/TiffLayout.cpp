@@ -88,11 +88,11 @@ TiffLayout ReadTiffLayout(TiffHandle& file) {
 namespace {
 
 // Strip number index as the file holds it, the high bit first.
-std::string ReadRawStrip(TiffHandle& file, const TiffLayout& page, uint32_t index) {
+std::string ReadRawStrip(TiffHandle& file, const TiffLayout& page, uint32_t index, uint64_t fileSize) {
   TIFF* tif = file.get();
   const tmsize_t size = TIFFRawStripSize(tif, index);
   if (size <= 0) file.Fail("damaged page in " + file.path(), "its image data is missing");
-  if (!StripWithinFile(tif, index, FileSize(tif)))
+  if (!StripWithinFile(tif, index, fileSize))
     ThrowContentError("damaged page in " + file.path() + ": its image data is stated larger than the file");
   std::string strip(static_cast<size_t>(size), '\0');
   if (TIFFReadRawStrip(tif, index, strip.data(), size) != size)
@@ -105,7 +105,7 @@ std::string ReadRawStrip(TiffHandle& file, const TiffLayout& page, uint32_t inde
 }  // namespace
 
 std::string ReadWholeStrip(TiffHandle& file, const TiffLayout& page) {
-  std::string strip = ReadRawStrip(file, page, 0);
+  std::string strip = ReadRawStrip(file, page, 0, FileSize(file.get()));
   if (page.compression == COMPRESSION_JPEG && page.jpegTables.size() > 4)
     return WithJpegTables(page.jpegTables, strip);
   return strip;
@@ -114,7 +114,8 @@ std::string ReadWholeStrip(TiffHandle& file, const TiffLayout& page) {
 std::vector<std::string> ReadRawStrips(TiffHandle& file, const TiffLayout& page) {
   std::vector<std::string> strips;
   strips.reserve(page.strips);
-  for (uint32_t i = 0; i < page.strips; ++i) strips.push_back(ReadRawStrip(file, page, i));
+  const uint64_t fileSize = FileSize(file.get());
+  for (uint32_t i = 0; i < page.strips; ++i) strips.push_back(ReadRawStrip(file, page, i, fileSize));
   return strips;
 }
 

@@ -1,6 +1,7 @@
 // folvex-pdf [--title TEXT] IN.tif OUT.pdf: builds the PDF of a multi-page TIFF with the
 // station's PDF writer. Exit 0 when OUT.pdf holds every page; otherwise one line on
 // stderr, exit 1 (2 for a wrong command line), and OUT.pdf as it was before.
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -70,6 +71,13 @@ int main(int argc, char** argv) {
   }
   // A file-size limit must fail the write, not kill the tool before it can clean up.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Each page's data (a few hundred kilobytes) is allocated and freed again page after
+  // page. By default the C library hands such blocks back to the kernel on every free,
+  // and every page then pays for fresh, zeroed memory: that doubled the time of a colour
+  // file. Freed memory is kept for the next page instead; it never exceeds what the
+  // largest page needed.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   try {
     folvex::BuildPdf(argv[at], argv[at + 1], title);
     return 0;

@@ -69,7 +69,8 @@ std::string OfPageShape(TiffHandle& file, const Layout& page, std::string stream
     throw PdfError("damaged page in " + file.path() + ": JPEG stream cut short (no end marker)");
   const bool same = frame.width == int(page.width) && frame.height == int(page.height) &&
                     frame.components == page.samplesPerPixel;
-  return same ? stream : std::string();
+  if (!same) stream.clear();
+  return stream;
 }
 
 // The page's JPEG data as one stream: its one strip, or its strips joined as the restart

@@ -214,6 +214,32 @@ TEST_P(JpegStripsTest, StripsThatAreNotOneStreamAreRefusedWithTheReason) {
   }
 }
 
+// Where a strip's coded data starts: after its scan header.
+size_t CodedDataStart(const std::string& strip) {
+  const size_t scan = Find(strip, "\xFF\xDA");
+  return scan + 2 + (static_cast<uint8_t>(strip[scan + 2]) << 8 | static_cast<uint8_t>(strip[scan + 3]));
+}
+
+// The coded data is searched for markers many bytes at a time: a marker is found at
+// every position, at the edges of those blocks too, and fill bytes before the end
+// marker are not carried into the joined stream.
+TEST_P(JpegStripsTest, AMarkerIsFoundAnywhereInTheCodedDataAndFillBytesAreDropped) {
+  if (GetParam().refusal) return;
+  std::string why;
+  const std::string clean = pages::JoinJpegStrips(Page(), strips, why);
+  ASSERT_FALSE(clean.empty()) << why;
+  for (size_t offset = 0; offset < 40; ++offset) {
+    SCOPED_TRACE("marker at byte " + std::to_string(offset) + " of the coded data");
+    std::vector<std::string> damaged = strips;
+    damaged[1].insert(CodedDataStart(damaged[1]) + offset, "\xFF\xD5");
+    EXPECT_TRUE(pages::JoinJpegStrips(Page(), damaged, why).empty());
+    EXPECT_EQ(why, "a strip holds markers inside its coded data");
+  }
+  std::vector<std::string> filled = strips;
+  for (std::string& strip : filled) strip.insert(strip.size() - 2, "\xFF\xFF\xFF");
+  EXPECT_EQ(pages::JoinJpegStrips(Page(), filled, why), clean) << why;
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, JpegStripsTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
