@@ -114,13 +114,17 @@ bool DecodeJpeg(const std::string& data, const JpegFacts& facts, int scale, cons
   return false;
 }
 
+std::string JpegTablesBody(const std::string& tables) {
+  if (!StartsStream(tables)) return {};
+  size_t end = tables.size();
+  if (static_cast<uint8_t>(tables[end - 2]) == 0xFF && static_cast<uint8_t>(tables[end - 1]) == 0xD9) end -= 2;
+  return tables.substr(2, end - 2);
+}
+
 std::string WithJpegTables(const std::string& tables, const std::string& stream) {
-  if (!StartsStream(tables) || !StartsStream(stream)) return stream;
-  size_t tablesEnd = tables.size();
-  if (static_cast<uint8_t>(tables[tablesEnd - 2]) == 0xFF && static_cast<uint8_t>(tables[tablesEnd - 1]) == 0xD9)
-    tablesEnd -= 2;
+  if (!StartsStream(stream)) return stream;
   std::string whole = stream.substr(0, 2);
-  whole.append(tables, 2, tablesEnd - 2);
+  whole += JpegTablesBody(tables);
   whole.append(stream, 2, std::string::npos);
   return whole;
 }

@@ -45,5 +45,8 @@ bool DecodeJpeg(const std::string& data, const JpegFacts& facts, int scale, cons
 // the tables' markers placed after the stream's start marker. No data is decoded; a
 // stream or tables without a start marker give the stream as it is.
 std::string WithJpegTables(const std::string& tables, const std::string& stream);
+// The marker segments of a tables stream, between its start and end markers; empty when
+// it does not start as a JPEG stream.
+std::string JpegTablesBody(const std::string& tables);
 
 }  // namespace folvex::pages

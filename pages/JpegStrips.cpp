@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "pages/JpegDecoder.h"
+
 namespace folvex::pages {
 
 namespace {
@@ -118,14 +120,6 @@ bool Parse(const std::string& strip, StripStream& out, std::string& why) {
   return true;
 }
 
-// The segments of the tables stream between its start and end markers.
-std::string TablesBody(const std::string& tables) {
-  if (tables.size() < 4 || At(tables, 0) != 0xFF || At(tables, 1) != kStart) return {};
-  size_t end = tables.size();
-  if (At(tables, end - 2) == 0xFF && At(tables, end - 1) == kEnd) end -= 2;
-  return tables.substr(2, end - 2);
-}
-
 }  // namespace
 
 std::string JoinJpegStrips(const JpegStripPage& page, const std::vector<std::string>& strips, std::string& why) {
@@ -180,7 +174,7 @@ std::string JoinJpegStrips(const JpegStripPage& page, const std::vector<std::str
   std::string joined;
   joined.reserve(size);
   joined += "\xFF\xD8";
-  joined += TablesBody(page.tables);
+  joined += JpegTablesBody(page.tables);
   const size_t at = joined.size();
   const size_t scan = parsed[0].scan;
   joined.append(header, 0, scan);

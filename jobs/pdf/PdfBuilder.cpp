@@ -21,6 +21,11 @@ namespace {
 
 std::string Ref(int id, int generation = 0) { return std::to_string(id) + " " + std::to_string(generation) + " R"; }
 
+// Draws the image /I over the whole page of width x height points.
+std::string DrawImage(const std::string& width, const std::string& height) {
+  return "q " + width + " 0 0 " + height + " 0 0 cm/I Do Q";
+}
+
 std::string RandomHex(size_t bytes) {
   static std::random_device device;
   static const char* digits = "0123456789abcdef";
@@ -144,7 +149,7 @@ int PdfBuilder::ContentFor(const std::string& width, const std::string& height) 
   if (contentId_ == 0 || size != contentSize_) {
     contentId_ = NewId();
     contentSize_ = size;
-    PutStream(contentId_, "", "q " + width + " 0 0 " + height + " 0 0 cm/I Do Q");
+    PutStream(contentId_, "", DrawImage(width, height));
   }
   return contentId_;
 }
@@ -177,7 +182,7 @@ void PdfBuilder::AddPage(const PdfImage& image, const PdfPageOverlay& overlay) {
       resources += "/Font<</F " + Ref(OverlayFont()) + ">>";
       std::string content;
       FlateImageData flate(content);
-      const std::string operators = "q " + width + " 0 0 " + height + " 0 0 cm/I Do Q\n" + overlay.content;
+      const std::string operators = DrawImage(width, height) + "\n" + overlay.content;
       flate.Write(reinterpret_cast<const unsigned char*>(operators.data()), operators.size());
       flate.Finish();
       contentId = NewId();

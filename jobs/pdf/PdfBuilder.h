@@ -24,9 +24,6 @@
 
 namespace folvex {
 
-// Where a document's creation date and file identifier come from: the system's clock
-// (the date is written in local time) and random bytes, unless the caller gives its own
-// (a test that pins a PDF's bytes).
 // What a page may carry beside its image: the rotation a viewer shows it with (a
 // multiple of 90 degrees, clockwise) and content drawn over the image, such as an
 // invisible text layer, in the page's own space (points, origin at the lower left of
@@ -37,6 +34,9 @@ struct PdfPageOverlay {
   std::string content;
 };
 
+// Where a document's creation date and file identifier come from: the system's clock
+// (the date is written in local time) and random bytes, unless the caller gives its own
+// (a test that pins a PDF's bytes).
 struct PdfStamps {
   std::function<std::time_t()> clock;
   std::function<std::string()> documentId;  // 32 hexadecimal digits

@@ -110,11 +110,13 @@ const BadInput kBadInputs[] = {
        ShortenStrip(tif, 1, 4);
      },
      "", "page 2 of 2: damaged page", "out/Job 7.pdf"},
-    // Pages are checked beside the writing: the first damaged page is the one named.
-    {"Group4ShortOnTwoPagesOfMany",
+    // Pages are checked beside the writing, odd and even pages on two workers: the first
+    // damaged page is the one named, whichever worker finds a damaged page first.
+    {"Group4ShortOnThreePagesOfMany",
      [](const std::string& tif, const std::string&) {
        Group4Tiff(tif, 9, 600, 400);
-       ShortenStrip(tif, 7, 4);
+       ShortenStrip(tif, 8, 4);
+       ShortenStrip(tif, 6, 4);
        ShortenStrip(tif, 5, 4);
      },
      "", "page 6 of 9: damaged page", "out/Job 7.pdf"},
