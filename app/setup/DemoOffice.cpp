@@ -5,6 +5,9 @@
 // default source (SANE left out: it starts faster and quietly). The account's own setup
 // is never touched: a serverpath.txt that names another server, or a Scanners.ini that
 // names a DefaultSource, counts as one; then nothing is written.
+#include <filesystem>
+#include <system_error>
+
 #include "app/setup/SetupCommands.h"
 #include "base/Ports.h"
 #include "base/Text.h"
@@ -26,25 +29,11 @@ std::vector<std::string> DemoUsers() {
   return users;
 }
 
-// Creates the folder and the missing folders above it.
-bool MakeFolders(const std::string& path) {
-  FileSystem& fs = *Ports().fs;
-  try {
-    std::string built;
-    for (size_t at = 1; at != std::string::npos;) {
-      at = path.find('/', at + 1);
-      built = path.substr(0, at);
-      if (!fs.FolderExists(built)) fs.CreateFolder(built);
-    }
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 bool MakeServer(const std::string& server, std::ostream& err) {
   for (const std::string& user : DemoUsers()) {
-    if (!MakeFolders(server + "/FilesToArchive/" + user)) {
+    std::error_code error;
+    std::filesystem::create_directories(server + "/FilesToArchive/" + user, error);
+    if (error) {
       err << "folvex-scan-setup: " << server << "/FilesToArchive/" << user << " could not be made\n";
       return false;
     }

@@ -1,29 +1,16 @@
 // folvex-scan-setup scanner list | default NAME: the sources the scanner library lists
 // and the default source in Scanners.ini.
 #include <algorithm>
-#include <memory>
 
 #include "app/setup/SetupCommands.h"
 #include "scanner/library/ScannersIni.h"
-#include "scanner/library/SourceManager.h"
 #include "scanner/virtual/VirtualSettings.h"
 
 namespace folvex::app {
 
-namespace {
-
-std::vector<std::string> ListedSources() {
-  std::vector<std::string> names;
-  if (const std::unique_ptr<SourceManager> manager = SourceManager::Open())
-    for (const SourceEntry& source : manager->ListSources()) names.push_back(source.name);
-  return names;
-}
-
-}  // namespace
-
 int RunScannerList(std::ostream& out, std::ostream& /*err*/) {
   const ScannersConfig config = ReadScannersConfig();
-  const std::vector<std::string> names = ListedSources();
+  const std::vector<std::string> names = ListedSources().value_or(std::vector<std::string>{});
   for (const std::string& name : names)
     out << name << (name == config.defaultSource ? "   (default source)" : "") << "\n";
   if (!config.virtualScanner) out << VirtualScannerName() << "   (built in; not listed until it is the default)\n";
@@ -35,7 +22,7 @@ int RunScannerList(std::ostream& out, std::ostream& /*err*/) {
 int RunScannerDefault(const std::string& name, std::ostream& out, std::ostream& err) {
   const bool isVirtual = name == VirtualScannerName();
   if (!isVirtual) {
-    const std::vector<std::string> names = ListedSources();
+    const std::vector<std::string> names = ListedSources().value_or(std::vector<std::string>{});
     if (std::find(names.begin(), names.end(), name) == names.end()) {
       err << "folvex-scan-setup: '" << name << "' is not listed; folvex-scan-setup scanner list shows the names\n";
       return kSetupFailed;

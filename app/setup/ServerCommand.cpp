@@ -30,8 +30,7 @@ int RunSetServer(const std::string& path, std::ostream& out, std::ostream& err) 
   }
   const std::vector<std::string> users = UserFoldersIn(root);
   out << "Wrote " << file << ": the server root is " << server << "\n";
-  out << "Inboxes in " << root << ": " << users.size() << (users.empty() ? "" : " (" + FirstNames(users, 5) + ")")
-      << "\n";
+  out << "Inboxes in " << root << ": " << CountedNames(users) << "\n";
   return 0;
 }
 

@@ -15,7 +15,6 @@
 #include "ocr/OcrModeChoice.h"
 #include "ocr/WatchPath.h"
 #include "scanner/library/ScannersIni.h"
-#include "scanner/library/SourceManager.h"
 #include "scanner/virtual/VirtualSettings.h"
 #include "settings/PathMap.h"
 #include "settings/SpecialFolders.h"
@@ -55,17 +54,19 @@ class Check {
     out_ << title << path << (Ports().fs->FolderExists(path) ? "" : " (not there)") << "\n";
   }
 
-  // Setup.ini: both files and the keys that won.
-  std::string SetupIni() {
+  // Setup.ini: both files and the keys that won; the RemoteScanPath that won.
+  settings::SetupValue SetupIni() {
     for (const std::string& file : settings::SetupIniFiles(false))
       out_ << "Setup.ini: " << file << (FileExists(file) ? " (read)" : " (not there)") << "\n";
+    settings::SetupValue remote;
     for (const char* key : {"SettingsFolder", "RemoteScanPath"}) {
       const settings::SetupValue value = settings::WhereSetupValue(key);
       out_ << "  " << key << "=" << value.value
            << (value.file.empty() ? "  (in neither file)" : "  (from " + value.file + ")") << "\n";
+      remote = value;
     }
     Folder("Settings folder: ", GetSettingsPath());
-    return settings::WhereSetupValue("RemoteScanPath").value;
+    return remote;
   }
 
   // serverpath.txt and the server root it names.
@@ -81,17 +82,16 @@ class Check {
     return server;
   }
 
-  void Inboxes(const std::string& server, const std::string& remote) {
-    if (!remote.empty()) {
-      const std::string from = settings::WhereSetupValue("RemoteScanPath").file;
+  void Inboxes(const std::string& server, const settings::SetupValue& remoteScanPath) {
+    if (const std::string& remote = remoteScanPath.value; !remote.empty()) {
+      const std::string& from = remoteScanPath.file;
       out_ << "Remote scanning: the users' folders lie under " << remote << "\n";
       if (!Ports().fs->FolderExists(remote)) {
         Block("The remote scan root " + remote + " (RemoteScanPath of " + from + ") cannot be reached",
               "mount it, or empty RemoteScanPath in " + from + " for local scanning");
         return;
       }
-      ListUsers(remote, "User folders");
-      if (UserFoldersIn(remote).empty())
+      if (ListUsers(remote, "User folders").empty())
         Block("The remote scan root " + remote + " holds no user folders",
               "make one folder per user in " + remote + ", or empty RemoteScanPath in " + from);
       return;
@@ -140,14 +140,13 @@ class Check {
          << "\n";
     const std::string fix = "folvex-scan-setup scanner default \"" + VirtualScannerName() +
                             "\", or a SANE device that folvex-scan-setup scanner list shows";
-    const std::unique_ptr<SourceManager> manager = SourceManager::Open();
-    if (!manager) {
+    const std::optional<std::vector<std::string>> listed = ListedSources();
+    if (!listed) {
       Block("No scanner system: SANE did not start or is left out, and the virtual scanner is not listed", fix);
       return;
     }
-    std::vector<std::string> names;
-    for (const SourceEntry& source : manager->ListSources()) names.push_back(source.name);
-    out_ << "  Sources: " << names.size() << (names.empty() ? "" : " (" + FirstNames(names, 5) + ")") << "\n";
+    const std::vector<std::string>& names = *listed;
+    out_ << "  Sources: " << CountedNames(names) << "\n";
     if (names.empty()) {
       Block("No scanner is listed", fix);
     } else if (config.defaultSource.empty()) {
@@ -160,10 +159,11 @@ class Check {
   }
 
  private:
-  void ListUsers(const std::string& root, const std::string& title) {
-    const std::vector<std::string> users = UserFoldersIn(root);
-    out_ << title << " in " << root << ": " << users.size() << (users.empty() ? "" : " (" + FirstNames(users, 5) + ")")
-         << "\n";
+  // Lists the user folders under root; them.
+  std::vector<std::string> ListUsers(const std::string& root, const std::string& title) {
+    std::vector<std::string> users = UserFoldersIn(root);
+    out_ << title << " in " << root << ": " << CountedNames(users) << "\n";
+    return users;
   }
 
   std::ostream& out_;
@@ -182,10 +182,10 @@ int RunSetupCheck(std::ostream& out, std::ostream& err) {
                 "give the account a home folder");
   else
     check.Folder("Working folder: ", working);
-  const std::string remote = check.SetupIni();
+  const settings::SetupValue remote = check.SetupIni();
   const std::string server = check.ServerRoot();
   check.Inboxes(server, remote);
-  check.OcrMode(server, remote);
+  check.OcrMode(server, remote.value);
   check.Scanners();
   if (!Trim(working).empty()) out << "Log file: " << DebugLogFolder(working) << "/" << cDebug().FileName() << "\n";
   if (const auto& first = check.First()) {

@@ -4,6 +4,7 @@
 // folders, the OCR mode, the scanner library), so that what it reports is what the
 // station will do. Normal output goes to out, one line per error to err; each returns
 // the program's exit status.
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,8 +25,11 @@ int RunDemoSetup(bool localOcr, std::ostream& out, std::ostream& err);
 // Helpers the commands share.
 // The user folders under a folder, sorted; empty when it cannot be read.
 std::vector<std::string> UserFoldersIn(const std::string& folder);
-// The first few names, comma-separated, with "..." when there are more.
-std::string FirstNames(const std::vector<std::string>& names, size_t count);
+// How many names there are, with the first five: "7 (a, b, c, d, e, ...)", "0".
+std::string CountedNames(const std::vector<std::string>& names);
+// The names of the sources the scanner library lists; nothing when no scanner system
+// starts.
+std::optional<std::vector<std::string>> ListedSources();
 // The working folder's serverpath.txt.
 std::string ServerPathFile();
 

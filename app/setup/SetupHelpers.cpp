@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <memory>
 
 #include "app/setup/SetupCommands.h"
 #include "base/Ports.h"
+#include "scanner/library/SourceManager.h"
+#include "settings/PathMap.h"
 #include "settings/SpecialFolders.h"
 
 namespace folvex::app {
@@ -17,13 +20,22 @@ std::vector<std::string> UserFoldersIn(const std::string& folder) {
   return names;
 }
 
-std::string FirstNames(const std::vector<std::string>& names, size_t count) {
-  std::string text;
-  for (size_t i = 0; i < names.size() && i < count; ++i) text += (i ? ", " : "") + names[i];
-  if (names.size() > count) text += ", ...";
-  return text;
+std::string CountedNames(const std::vector<std::string>& names) {
+  constexpr size_t kShown = 5;
+  std::string text = std::to_string(names.size());
+  if (names.empty()) return text;
+  for (size_t i = 0; i < names.size() && i < kShown; ++i) text += (i ? ", " : " (") + names[i];
+  return text + (names.size() > kShown ? ", ...)" : ")");
 }
 
-std::string ServerPathFile() { return GetTempSettingsPath() + "/serverpath.txt"; }
+std::optional<std::vector<std::string>> ListedSources() {
+  const std::unique_ptr<SourceManager> manager = SourceManager::Open();
+  if (!manager) return std::nullopt;
+  std::vector<std::string> names;
+  for (const SourceEntry& source : manager->ListSources()) names.push_back(source.name);
+  return names;
+}
+
+std::string ServerPathFile() { return settings::ServerPathFileIn(GetTempSettingsPath()); }
 
 }  // namespace folvex::app

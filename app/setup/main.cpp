@@ -13,7 +13,6 @@
 #include "app/setup/SetupCommands.h"
 #include "base/Ports.h"
 #include "base/Text.h"
-#include "diagnostics/ExitStatus.h"
 
 namespace {
 
