@@ -63,7 +63,7 @@ void frmScanner::Form_Load() {
          // would name folders at the file-system root.
          if (Trim(sTempSettingsPath).empty()) throw StationError(kErrPathNotFound, "Path not found");
        }},
-      {9, [&] { sServerPath = settings::ReadServerPathFile(sTempSettingsPath + "/serverpath.txt"); }},
+      {9, [&] { sServerPath = settings::ReadServerPathFile(settings::ServerPathFileIn(sTempSettingsPath)); }},
       {10, [&] { sArchivePath = sServerPath + "/FilesToArchive/" + CurrentUser(); }},
       {11, [&] { sTargetPath = sArchivePath; }},
       {12, [&] { sTempPath = sTempSettingsPath + "/ScanTemp"; }},

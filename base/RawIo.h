@@ -1,5 +1,6 @@
 #pragma once
 // Whole reads and writes on an open file descriptor, riding out interrupted calls.
+#include <optional>
 #include <string>
 
 namespace folvex {
@@ -8,5 +9,8 @@ namespace folvex {
 bool ReadAll(int fd, std::string& out);
 // False with errno set when writing failed.
 bool WriteAll(int fd, const std::string& data);
+
+// The whole file, or nothing when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
 
 }  // namespace folvex

@@ -8,9 +8,12 @@
 namespace folvex {
 
 std::string Trim(const std::string& text);
+// The text without the line breaks (CR, LF) that end it.
+std::string WithoutLineEnds(std::string text);
 bool EqualsIgnoreCase(const std::string& a, const std::string& b);
 bool ContainsIgnoreCase(const std::string& text, const std::string& part);
 bool StartsWithIgnoreCase(const std::string& text, const std::string& prefix);
+bool EndsWithIgnoreCase(const std::string& text, const std::string& suffix);
 // The text with its letters A to Z in capitals / in lower case; other bytes unchanged.
 std::string UCase(const std::string& text);
 std::string LCase(const std::string& text);

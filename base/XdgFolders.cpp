@@ -16,4 +16,6 @@ std::string XdgConfigHome(const std::string& home) {
 
 std::string ScannersIniIn(const std::string& home) { return XdgConfigHome(home) + "/FolvexScan/Scanners.ini"; }
 
+std::string UserSetupIniIn(const std::string& home) { return XdgConfigHome(home) + "/FolvexScan/Setup.ini"; }
+
 }  // namespace folvex

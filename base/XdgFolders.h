@@ -12,5 +12,7 @@ std::string XdgVariable(const char* name);
 std::string XdgConfigHome(const std::string& home);
 // The scanner library's settings file: XdgConfigHome(home) + "/FolvexScan/Scanners.ini".
 std::string ScannersIniIn(const std::string& home);
+// The user's station settings file: XdgConfigHome(home) + "/FolvexScan/Setup.ini".
+std::string UserSetupIniIn(const std::string& home);
 
 }  // namespace folvex

@@ -28,7 +28,7 @@ bool SwitchRemoteOff(frmScanner& window, Step& step) {
   window.sRemoteScanPath.clear();
   window.mnuRemoteScan.SetValue(0);
   step(4);
-  window.sServerPath = settings::ReadServerPathFile(window.sTempSettingsPath + "/serverpath.txt");
+  window.sServerPath = settings::ReadServerPathFile(settings::ServerPathFileIn(window.sTempSettingsPath));
   LogEntry(15, "<mnuRemoteScan_Click>  sServerPath='" + window.sServerPath + "'");
   step(5);
   Ports().desktop->MsgBox(kRestartMessage, vbOKOnly, "Re-Start Program");

@@ -10,6 +10,7 @@
 #include "diagnostics/ExitStatus.h"
 #include "diagnostics/Reported.h"
 #include "ocr/WatchPath.h"
+#include "settings/PathMap.h"
 #include "settings/SpecialFolders.h"
 
 namespace folvex {
@@ -62,7 +63,7 @@ void frmScanner::LoadUserList() {
       const std::string path = destinations::LocalUsersRoot(sServerPath);
       if (!fs.FolderExists(path)) {
         LogEntry(15, "<LoadUserList>  Folder does not exist.  Path='" + path + "'");
-        const std::string serverPathFile = sTempSettingsPath + "/serverpath.txt";
+        const std::string serverPathFile = settings::ServerPathFileIn(sTempSettingsPath);
         diagnostics::ReportFatalStartUpEnd(
             "LoadUserList",
             "The folder of the users' inboxes '" + path + "' does not exist: " +

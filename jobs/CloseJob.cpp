@@ -16,6 +16,7 @@
 #include "jobs/JobRoute.h"
 #include "jobs/JobWorkspace.h"
 #include "jobs/JobMarkers.h"
+#include "ocr/HandOff.h"
 #include "ocr/OcrMode.h"
 #include "ocr/WatchPath.h"
 #include "settings/TextFiles.h"
@@ -23,10 +24,6 @@
 namespace folvex {
 
 namespace {
-
-bool EndsWithIgnoreCase(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && EqualsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
-}
 
 // Deletes the files "Scanner*.pdf" (any letter case) of a folder; failures are ignored.
 void DeleteOldScannerPdfs(const std::string& folder) {
@@ -117,8 +114,8 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   bool first = true;
   // A taken "Scanner-<n>" name gives way to the next number, a taken title to "-001".
   const std::string delivered = DeliverNewFile(pdf, w.sTargetPath, [&] {
-    if (name.Numbered()) {
-      const std::string next = first ? name.PdfFile() : NextScannerJobName(w.sTargetPath);
+    if (!titled) {
+      const std::string next = first ? name.PdfFile() : NextScannerJobStem(w.sTargetPath) + ".pdf";
       first = false;
       return next;
     }
@@ -173,7 +170,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   step(42);
   ocr::CheckWatchpath(w);
   step(43);
-  const std::string base = Trim(w.sJobName.Title()).empty() ? "ScannerRemoteOCR" : w.sJobName.Stem();
+  const std::string base = Trim(w.sJobName.Title()).empty() ? kRemoteOcrImageStem : w.sJobName.Stem();
   step(44);
   // Without a watch folder the queue folder would lie at the root of the file system.
   if (w.sWatchPath.empty()) throw StationError(kErrPathNotFound, "Path not found");
@@ -195,7 +192,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   if (queued != name)
     LogEntry(15, "<CmdCloseJob_Click>  '" + name + "' was taken meanwhile: queued as '" + queued + "'.");
   step(47);
-  String2File("", queue + "/message.msg");
+  String2File("", queue + "/" + kQueueMarker);
   step(48);
   if (fsoFileExists(queue + "/" + queued, false, false)) {
     std::string text = w.txtOCR.Text() + "...waiting\r\n";

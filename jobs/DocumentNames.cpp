@@ -1,5 +1,7 @@
 #include "jobs/DocumentNames.h"
 
+#include <cstdint>
+
 #include "base/Text.h"
 
 namespace folvex {
@@ -76,5 +78,19 @@ std::string SafeFileName(const std::string& title) {
   }
   return name;
 }
+
+namespace jobs {
+
+int32_t JobNumberOf(const std::string& folderName) {
+  if (folderName.size() < 4 || folderName.size() > 13 || folderName.compare(0, 3, "job") != 0) return -1;
+  int64_t number = 0;
+  for (char c : folderName.substr(3)) {
+    if (c < '0' || c > '9') return -1;
+    number = number * 10 + (c - '0');
+  }
+  return number > INT32_MAX ? -1 : static_cast<int32_t>(number);
+}
+
+}  // namespace jobs
 
 }  // namespace folvex

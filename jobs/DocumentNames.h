@@ -1,6 +1,7 @@
 #pragma once
-// Names of a job's document that depend only on a folder's file names and the typed
-// title: what the station and the OCR program both name a delivered document by.
+// Names of a job's folder and document that depend only on a folder's file names and
+// the typed title: what the station and the OCR program both name them by.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,10 @@ std::string NumberedName(const std::string& base, int number, const std::string&
 // characters become "_", leading dots become "_" (no hidden file, no "." or ".."), and
 // a long title is cut at a character boundary so that a numbered name still fits.
 std::string SafeFileName(const std::string& title);
+
+namespace jobs {
+// The N of a job folder named "job<N>", or -1 for any other name.
+int32_t JobNumberOf(const std::string& folderName);
+}  // namespace jobs
 
 }  // namespace folvex

@@ -8,6 +8,7 @@
 #include "diagnostics/ErrorReport.h"
 #include "diagnostics/Reported.h"
 #include "diagnostics/StationError.h"
+#include "jobs/DocumentNames.h"
 #include "jobs/ErrorFolder.h"
 #include "jobs/ScanWorkFolder.h"
 

@@ -11,8 +11,6 @@ namespace folvex {
 
 std::string NextScannerJobStem(const std::string& folder) { return NextScannerStem(Ports().fs->ListFiles(folder)); }
 
-std::string NextScannerJobName(const std::string& folder) { return NextScannerJobStem(folder) + ".pdf"; }
-
 void frmScanner::GetJobName() {
   Step step;
   try {

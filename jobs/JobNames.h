@@ -9,10 +9,8 @@
 namespace folvex {
 
 // "Scanner-" + (the highest number after "Scanner-" among the folder's files, all its
-// digits read, + 1) + ".pdf"; "Scanner-1.pdf" for a folder without such files. Throws
-// when the folder cannot be listed.
-std::string NextScannerJobName(const std::string& folder);
-// The same name without its ".pdf": "Scanner-<n>".
+// digits read, + 1); "Scanner-1" for a folder without such files. Throws when the
+// folder cannot be listed.
 std::string NextScannerJobStem(const std::string& folder);
 
 // base.extension when no file of that name is in the folder and alwaysNumber is false,

@@ -55,7 +55,7 @@ void frmScanner::Scan() {
   Step step;
   try {
     step(1);
-    if (jobs::TextRecognitionOn(*this) && !bAddPages) ocr::PrepareOcrJob(*this);
+    ocr::PrepareOcrJob(*this);  // a new job with text recognition on
     step(2);
     ShowJobState(*this, JobState::Scanning);
     step(3);
@@ -64,7 +64,7 @@ void frmScanner::Scan() {
       nScanPageCount = 0;
       jobs::CreateJobFolder(*this);  // the next free job folder
       jobs::FixJobRoute(*this);
-      if (jobs::TextRecognitionOn(*this)) ocr::WriteJobTicket(*this, JobFolder(*this));
+      ocr::WriteJobTicket(*this, JobFolder(*this));  // with text recognition on
     }
     step(4);
     scanner::CheckTwainSource();

@@ -3,6 +3,7 @@
 #include "base/Ports.h"
 #include "diagnostics/ErrorReport.h"
 #include "diagnostics/StationError.h"
+#include "jobs/DocumentNames.h"
 #include "jobs/JobMarkers.h"
 
 namespace folvex::jobs {
@@ -38,16 +39,6 @@ void DeleteOrLeave(const std::string& procedure, const std::string& path, Delete
 }
 
 }  // namespace
-
-int32_t JobNumberOf(const std::string& folderName) {
-  if (folderName.size() < 4 || folderName.size() > 13 || folderName.compare(0, 3, "job") != 0) return -1;
-  int64_t number = 0;
-  for (char c : folderName.substr(3)) {
-    if (c < '0' || c > '9') return -1;
-    number = number * 10 + (c - '0');
-  }
-  return number > INT32_MAX ? -1 : static_cast<int32_t>(number);
-}
 
 JobFolderState StateOfJobFolder(const std::vector<std::string>& files) {
   if (Holds(files, kEndOfJobMarker)) return JobFolderState::WaitingForLocalOcr;

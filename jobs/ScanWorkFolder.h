@@ -18,8 +18,6 @@ enum class JobFolderState {
   NoPages,             // no page file and no marker
 };
 
-// The N of a folder named "job<N>", or -1 for any other name.
-int32_t JobNumberOf(const std::string& folderName);
 // The state of a job folder holding these files (names, not paths).
 JobFolderState StateOfJobFolder(const std::vector<std::string>& files);
 

@@ -38,7 +38,7 @@ void PrepareOcrJob(frmScanner& w) {
   const std::string message = w.sTempSettingsPath + "/" + kOcrMessageFile;
   if (Ports().fs->FileExists(message)) Ports().fs->DeleteFile(message);
   w.txtOCR.SetText("");
-  if (w.sOCRMode == OcrMode::Local) LaunchLocalOcr(w, true);
+  LaunchLocalOcr(w, true);  // in local mode
 }
 
 void WriteJobTicket(frmScanner& w, const std::string& jobFolder) {

@@ -8,11 +8,11 @@ class frmScanner;
 
 namespace folvex::ocr {
 
-// The OCR side of a new job before its folder is made: clears the work folder when no
-// local OCR program runs (in mode Local, closed jobs waiting for it stay), and launches
-// it.
+// The OCR side of a new job (not added pages) with text recognition on, before its
+// folder is made: clears the work folder when no local OCR program runs (in mode Local,
+// closed jobs waiting for it stay), and launches it. Does nothing otherwise.
 void PrepareOcrJob(frmScanner& window);
-// Writes the job ticket Jobfile.dat into the new job folder when text recognition is on.
+// Writes the job ticket Jobfile.dat into a new job's folder when text recognition is on.
 void WriteJobTicket(frmScanner& window, const std::string& jobFolder);
 
 }  // namespace folvex::ocr

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "base/Ports.h"
-#include "base/Text.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
 #include "diagnostics/StationError.h"

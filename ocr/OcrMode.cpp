@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/Ports.h"
-#include "base/Text.h"
 #include "base/window/frmScanner.h"
 #include "destinations/UserFolders.h"
 #include "diagnostics/Reported.h"

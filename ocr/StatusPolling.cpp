@@ -26,10 +26,6 @@ constexpr int kTransferPending = 6;  // TWAIN state while pages are being scanne
 constexpr int kBarStep = 485;        // twips the progress bar grows each tick
 constexpr const char* kQueuedLine = "Job has been queued\r\n";
 
-bool EndsWithIgnoreCase(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && EqualsIgnoreCase(text.substr(text.size() - end.size()), end);
-}
-
 std::string RemoveAllIgnoreCase(const std::string& text, const std::string& part) {
   std::string lowerText = text;
   std::string lowerPart = part;

@@ -25,9 +25,8 @@ TicketReading Refused(const std::string& problem) { return {std::nullopt, "the j
 }  // namespace
 
 TicketReading ParseJobTicket(const std::string& text) {
-  std::string line = text;
   // A ticket written by hand may end with a line break; the station writes none.
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  const std::string line = WithoutLineEnds(text);
   if (Trim(line).empty()) return Refused("is empty");
   std::vector<std::string> fields = Fields(line);
   if (fields.size() < 5)

@@ -1,6 +1,5 @@
 #include "ocr_program/LocalMode.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,19 +7,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "base/RawIo.h"
 #include "base/ReplaceFile.h"
 #include "base/Text.h"
-#include "jobs/JobMarkers.h"
-#include "jobs/pdf/PdfError.h"
+#include "jobs/DocumentNames.h"
+#include "ocr/HandOff.h"
 #include "ocr_program/Claim.h"
 #include "ocr_program/JobTicket.h"
 #include "ocr_program/OfficeFolders.h"
 #include "ocr_program/SearchablePdf.h"
-#include "pages/PageError.h"
 
 namespace fs = std::filesystem;
 
@@ -28,40 +27,13 @@ namespace folvex::ocr_program {
 
 namespace {
 
-constexpr const char* kRunMarker = "Run.000";
-constexpr const char* kTicket = "Jobfile.dat";
 constexpr const char* kDocument = "Document.pdf";
 constexpr const char* kErrorNote = "OcrError.txt";
-
-// A job that cannot become a document; what stands in the error note.
-struct JobFailure {
-  std::string reason;
-};
 
 bool Exists(const std::string& path) {
   std::error_code error;
   return fs::exists(fs::symlink_status(path, error));
 }
-
-std::optional<std::string> ReadFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  const bool read = ReadAll(fd, text);
-  ::close(fd);
-  if (!read) return std::nullopt;
-  return text;
-}
-
-// The N of "job<N>", or -1 for any other name.
-long JobNumber(const std::string& name) {
-  if (name.size() < 4 || name.size() > 13 || name.compare(0, 3, "job") != 0) return -1;
-  const std::string digits = name.substr(3);
-  if (digits.find_first_not_of("0123456789") != std::string::npos) return -1;
-  return std::stol(digits);
-}
-
-std::string Why(const std::exception& e) { return e.what(); }
 
 }  // namespace
 
@@ -91,7 +63,7 @@ int LocalMode::TakeWaitingJobs() {
     const std::string name = it->path().filename().string();
     const std::optional<ClaimName> claim = ParseClaimName(name);
     const std::string jobName = claim ? claim->original : name;
-    const long number = JobNumber(jobName);
+    const long number = jobs::JobNumberOf(jobName);
     if (number < 0) continue;
     if (claim ? Abandoned(*claim)
               : Exists(it->path() / kEndOfJobMarker) || Exists(it->path() / kCancelJobMarker))
@@ -122,39 +94,38 @@ void LocalMode::Handle(const std::string& folder, const std::string& jobName) {
   }
   try {
     Deliver(folder, jobName);
-  } catch (const JobFailure& failure) {
-    KeepInErrorFolder(folder, jobName, failure.reason);
   } catch (const std::exception& e) {
-    KeepInErrorFolder(folder, jobName, Why(e));
+    // What stands in the error note: why the job cannot become a document.
+    KeepInErrorFolder(folder, jobName, e.what());
   }
 }
 
 void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
-  const std::optional<std::string> ticketText = ReadFile(folder + "/" + kTicket);
-  if (!ticketText) throw JobFailure{"the job has no readable job ticket " + std::string(kTicket)};
+  const std::optional<std::string> ticketText = ReadWholeFile(folder + "/" + kJobTicket);
+  if (!ticketText) throw std::runtime_error("the job has no readable job ticket " + std::string(kJobTicket));
   const TicketReading reading = ParseJobTicket(*ticketText);
-  if (!reading.ticket) throw JobFailure{reading.problem};
+  if (!reading.ticket) throw std::runtime_error(reading.problem);
   const JobTicket& ticket = *reading.ticket;
 
-  const std::string count = Trim(ReadFile(folder + "/" + kEndOfJobMarker).value_or(""));
+  const std::string count = Trim(ReadWholeFile(folder + "/" + kEndOfJobMarker).value_or(""));
   const int pages = static_cast<int>(Val(count));
-  if (pages <= 0) throw JobFailure{"the job holds no pages (" + std::string(kEndOfJobMarker) + ": '" + count + "')"};
+  if (pages <= 0) throw std::runtime_error("the job holds no pages (" + std::string(kEndOfJobMarker) + ": '" + count + "')");
   PdfRequest request;
   request.title = ticket.title;
   request.autoRotate = ticket.autoRotate;
   for (int page = 1; page <= pages; ++page) {
-    const std::string file = folder + "/image-" + std::to_string(page) + ".tif";
-    if (!Exists(file)) throw JobFailure{"page " + std::to_string(page) + " of " + std::to_string(pages) +
-                                        " is missing (image-" + std::to_string(page) + ".tif)"};
+    const std::string file = folder + "/" + LocalOcrPageName(page);
+    if (!Exists(file)) throw std::runtime_error("page " + std::to_string(page) + " of " + std::to_string(pages) +
+                                        " is missing (" + LocalOcrPageName(page) + ")");
     request.pageFiles.push_back(file);
   }
 
   // The inbox is found before any page takes recognition time.
   const std::string server = ServerRoot(working_);
-  if (server.empty()) throw JobFailure{"no server folder: serverpath.txt in " + working_ + " names none"};
+  if (server.empty()) throw std::runtime_error("no server folder: serverpath.txt in " + working_ + " names none");
   const std::string users = server + "/FilesToArchive";
   const std::optional<std::string> user = FindIgnoringCase(users, ticket.user, true);
-  if (!user) throw JobFailure{"the user '" + ticket.user + "' has no inbox folder in " + users};
+  if (!user) throw std::runtime_error("the user '" + ticket.user + "' has no inbox folder in " + users);
   const std::string inbox = users + "/" + *user;
 
   Recogniser& recogniser = RecogniserFor(ticket.language);
@@ -181,7 +152,7 @@ void LocalMode::KeepInErrorFolder(const std::string& folder, const std::string& 
   fs::remove(folder + "/" + kDocument, error);
   const std::string errors = working_ + "/ScanErrors";
   fs::create_directories(errors, error);
-  long number = JobNumber(jobName);
+  long number = jobs::JobNumberOf(jobName);
   std::string kept = folder;
   // The error folder's next free job<M> is claimed by creating it, as the station claims
   // one, and the job renamed onto that empty folder: a number the station claimed at the

@@ -1,6 +1,5 @@
 #include "ocr_program/OfficeFolders.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -15,7 +14,6 @@
 #include "jobs/Delivery.h"
 #include "jobs/DocumentNames.h"
 #include "settings/PathMap.h"
-#include "settings/PrivateProfile.h"
 
 namespace fs = std::filesystem;
 
@@ -26,23 +24,6 @@ namespace {
 bool Exists(const std::string& path) {
   std::error_code error;
   return fs::exists(fs::symlink_status(path, error));
-}
-
-// The [PathMap] entries: the user's Setup.ini first, then the program folder's.
-std::vector<settings::PathMapEntry> PathMapEntries() {
-  std::vector<settings::PathMapEntry> map;
-  for (const std::string& file : {XdgConfigHome(HomeFolder()) + "/FolvexScan/Setup.ini", ProgramFolder() + "/Setup.ini"})
-    for (auto& [prefix, mount] : settings::GetPrivateProfileSection("PathMap", file)) map.push_back({prefix, mount});
-  return map;
-}
-
-std::string ReadWhole(const std::string& path) {
-  std::string text;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  if (!ReadAll(fd, text)) text.clear();
-  ::close(fd);
-  return text;
 }
 
 }  // namespace
@@ -66,10 +47,11 @@ std::string ProgramFolder() {
 }
 
 std::string ServerRoot(const std::string& workingFolder) {
-  std::string path = ReadWhole(workingFolder + "/serverpath.txt");
-  while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+  const std::string path = WithoutLineEnds(ReadWholeFile(settings::ServerPathFileIn(workingFolder)).value_or(""));
   if (path.empty()) return path;
-  return settings::MapPath(path, PathMapEntries()).path;
+  // [PathMap] as the station reads it: the user's Setup.ini first, then the program folder's.
+  const auto map = settings::ReadPathMap({UserSetupIniIn(HomeFolder()), ProgramFolder() + "/Setup.ini"});
+  return settings::MapPath(path, map).path;
 }
 
 std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name, bool folders) {

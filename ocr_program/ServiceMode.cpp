@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "base/RawIo.h"
 #include "base/ReplaceFile.h"
 #include "base/Text.h"
+#include "ocr/HandOff.h"
 #include "ocr_program/Claim.h"
 #include "ocr_program/OfficeFolders.h"
 #include "ocr_program/SearchablePdf.h"
@@ -25,10 +25,9 @@ namespace folvex::ocr_program {
 
 namespace {
 
-constexpr const char* kQueueMarker = "message.msg";
 
 bool IsPageImage(const std::string& name) {
-  return name.size() > 4 && name[0] != '.' && EqualsIgnoreCase(name.substr(name.size() - 4), ".tif");
+  return name.size() > 4 && name[0] != '.' && EndsWithIgnoreCase(name, ".tif");
 }
 
 std::vector<std::string> Entries(const std::string& folder, bool folders) {
@@ -52,7 +51,7 @@ bool AnyImageWaits(const std::string& queue) {
 // the station gives an untitled job.
 std::string TitleOf(const std::string& image) {
   const std::string stem = image.substr(0, image.size() - 4);
-  return StartsWithIgnoreCase(stem, "ScannerRemoteOCR") ? "" : stem;
+  return StartsWithIgnoreCase(stem, kRemoteOcrImageStem) ? "" : stem;
 }
 
 // Holds an exclusive lock on a file for its life (none when it cannot be had).
@@ -120,12 +119,7 @@ void ServiceMode::UpdateWatchPath() {
   // Services of other watch folders keep their lines in the same file.
   FileLock lock(manager + "/.WatchPath.lock");
   const std::string path = manager + "/WatchPath.txt";
-  std::string old;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    if (!ReadAll(fd, old)) old.clear();
-    ::close(fd);
-  }
+  const std::string old = ReadWholeFile(path).value_or("");
   std::string text;
   size_t start = 0;
   while (start < old.size()) {

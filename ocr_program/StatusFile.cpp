@@ -1,10 +1,10 @@
 #include "ocr_program/StatusFile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "base/RawIo.h"
 #include "base/ReplaceFile.h"
+#include "ocr/HandOff.h"
 
 namespace folvex::ocr_program {
 
@@ -33,17 +33,12 @@ void StatusFile::Write() {
   for (const std::string& line : kept_) text += line + "\r\n";
   if (!current_.empty()) text += current_ + "\r\n";
   // The status is for show: a status that cannot be written stops no job.
-  ReplaceFile(folder_ + "/MessageSC.txt", text);
+  ReplaceFile(folder_ + "/" + kOcrMessageFile, text);
 }
 
 void StatusFile::MarkBatchError() {
-  const std::string run = folder_ + "/Run.000";
-  const int fd = ::open(run.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  std::string text;
-  const bool read = ReadAll(fd, text);
-  ::close(fd);
-  if (read) ReplaceFile(run, text + ",Error in Batch");
+  const std::string run = folder_ + "/" + kRunMarker;
+  if (const std::optional<std::string> text = ReadWholeFile(run)) ReplaceFile(run, *text + ",Error in Batch");
 }
 
 }  // namespace folvex::ocr_program

@@ -9,6 +9,7 @@
 #include "diagnostics/ExitStatus.h"
 #include "diagnostics/Reported.h"
 #include "jobs/JobRoute.h"
+#include "ocr/HandOff.h"
 #include "ocr/LocalOcrLaunch.h"
 #include "scanner/PaperSettings.h"
 #include "scanner/ScannerSelection.h"
@@ -97,7 +98,7 @@ void frmScanner::IsScanners() {
       GetCaps();
       if (jobs::TextRecognitionOn(*this)) {
         sOCRLanguage = optEnglish.Value() == 1 ? "English" : "French";
-        String2File("", sTempSettingsPath + "/Run.000");
+        String2File("", sTempSettingsPath + "/" + kRunMarker);
       }
       ocr::LaunchLocalOcr(*this, false);
     }

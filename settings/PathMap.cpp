@@ -3,8 +3,8 @@
 #include <set>
 
 #include "base/Ports.h"
+#include "base/Text.h"
 #include "diagnostics/ErrorReport.h"
-#include "settings/PrivateProfile.h"
 #include "settings/SpecialFolders.h"
 #include "settings/TextFiles.h"
 
@@ -33,12 +33,7 @@ bool FirstTime(const std::string& what) {
 
 }  // namespace
 
-std::vector<PathMapEntry> ReadPathMap() {
-  std::vector<PathMapEntry> map;
-  for (const std::string& file : SetupIniFiles(/*userFirst=*/true))
-    for (auto& [prefix, mount] : GetPrivateProfileSection("PathMap", file)) map.push_back({prefix, mount});
-  return map;
-}
+std::vector<PathMapEntry> ReadPathMap() { return ReadPathMap(SetupIniFiles(/*userFirst=*/true)); }
 
 std::string PathFromServerFile(const std::string& path, const std::string& sourceFile) {
   if (path.empty()) return path;
@@ -64,9 +59,7 @@ std::string PathFromServerFile(const std::string& path, const std::string& sourc
 std::string ReadServerPathFile(const std::string& file) {
   // A missing file is no lock to wait out: start-up goes on at once without a server root.
   if (!FileExists(file)) return "";
-  std::string path = File2String(file);
-  while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
-  return PathFromServerFile(path, file);
+  return PathFromServerFile(WithoutLineEnds(File2String(file)), file);
 }
 
 }  // namespace folvex::settings

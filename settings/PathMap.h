@@ -26,6 +26,8 @@ struct PathMapEntry {
 // The [PathMap] entries: the user's Setup.ini first, then the program folder's, so that
 // of one prefix in both the user's wins.
 std::vector<PathMapEntry> ReadPathMap();
+// The [PathMap] entries of the files, in their order.
+std::vector<PathMapEntry> ReadPathMap(const std::vector<std::string>& setupIniFiles);
 
 // The path with every backslash turned to "/".
 std::string WithForwardSlashes(std::string text);
@@ -49,5 +51,7 @@ std::string PathFromServerFile(const std::string& path, const std::string& sourc
 // end it (as "echo path > serverpath.txt" writes), mapped by [PathMap]; empty when the
 // file cannot be read.
 std::string ReadServerPathFile(const std::string& file);
+// The serverpath.txt of a working folder (sTempSettingsPath).
+inline std::string ServerPathFileIn(const std::string& workingFolder) { return workingFolder + "/serverpath.txt"; }
 
 }  // namespace folvex::settings

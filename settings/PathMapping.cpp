@@ -1,6 +1,7 @@
 #include <strings.h>
 
 #include "settings/PathMap.h"
+#include "settings/PrivateProfile.h"
 
 namespace folvex::settings {
 
@@ -12,6 +13,13 @@ std::string WithoutTrailingSlashes(std::string text) {
 }
 
 }  // namespace
+
+std::vector<PathMapEntry> ReadPathMap(const std::vector<std::string>& setupIniFiles) {
+  std::vector<PathMapEntry> map;
+  for (const std::string& file : setupIniFiles)
+    for (auto& [prefix, mount] : GetPrivateProfileSection("PathMap", file)) map.push_back({prefix, mount});
+  return map;
+}
 
 std::string WithForwardSlashes(std::string text) {
   for (char& c : text)

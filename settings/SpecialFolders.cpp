@@ -25,7 +25,7 @@ std::string SetupIniPath() { return Ports().platform->ProgramFolder() + "/Setup.
 
 std::string UserConfigFolder() { return XdgConfigHome(Ports().platform->HomeFolder()) + "/FolvexScan"; }
 
-std::string UserSetupIniPath() { return UserConfigFolder() + "/Setup.ini"; }
+std::string UserSetupIniPath() { return UserSetupIniIn(Ports().platform->HomeFolder()); }
 
 // The whole value: a path is read back as long as it was saved, not cut to an INI
 // buffer.
@@ -189,7 +189,7 @@ std::string FixedRemoteFolder() { return Ports().platform->HomeFolder() + "/Folv
 namespace settings {
 
 SetupValue WhereSetupValue(const std::string& key) {
-  for (const std::string& file : {UserSetupIniPath(), SetupIniPath()})
+  for (const std::string& file : SetupIniFiles(/*userFirst=*/true))
     if (auto value = ReadKey(file, key)) return {*value, file};
   return {};
 }

@@ -21,20 +21,12 @@ class JobName {
   const std::string& Stem() const { return stem_; }
   // The name of the job's PDF: the stem + ".pdf".
   std::string PdfFile() const { return stem_ + ".pdf"; }
-  // The name is a numbered "Scanner-<n>": a name taken meanwhile gives way to the next
-  // number rather than to a "-001" suffix.
-  bool Numbered() const { return numbered_; }
-
   // Gives the job the numbered name stem ("Scanner-<n>"); the typed title stays.
-  void Number(std::string stem) {
-    stem_ = std::move(stem);
-    numbered_ = true;
-  }
+  void Number(std::string stem) { stem_ = std::move(stem); }
 
  private:
   std::string title_;
   std::string stem_;
-  bool numbered_ = false;
 };
 
 }  // namespace folvex::jobs

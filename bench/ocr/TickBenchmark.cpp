@@ -87,7 +87,6 @@ class LocalModeStation {
     form.sTempPath = form.sTempSettingsPath + "/ScanTemp";
     form.sOCRMode = ocr::OcrMode::Local;
     form.chkOCR.SetValue(1);
-    form.lblOCR.SetText("Text Recognition is ON/Local");
     std::ofstream(form.sTempSettingsPath + "/MessageSC.txt") << "Job 7: 3 page(s) recognised.\r\n";
     std::ofstream(form.sTempSettingsPath + "/Run.000");
     if (!ProgramLoaded("FolvexOCR.exe")) throw std::runtime_error("the local OCR program is not seen running");

@@ -39,7 +39,7 @@ std::optional<pages::PageImage> GivenPage(const std::string& folder, int n, int 
   for (std::filesystem::directory_iterator it(folder, error); !error && it != std::filesystem::directory_iterator();
        it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (name.size() > 4 && EqualsIgnoreCase(name.substr(name.size() - 4), ".tif")) files.push_back(it->path().string());
+    if (name.size() > 4 && EndsWithIgnoreCase(name, ".tif")) files.push_back(it->path().string());
   }
   if (files.empty()) return std::nullopt;
   std::sort(files.begin(), files.end());

@@ -190,7 +190,7 @@ void DeliveryTest::EightStationsDeliverFiftyEach(const fs::path& inbox) {
           const std::string source =
               (root / "sources" / ("desk" + std::to_string(desk) + "-job" + std::to_string(job) + ".pdf")).string();
           if (desk % 2 == 0)
-            DeliverNewFile(source, folder, [&] { return NextScannerJobName(folder); });
+            DeliverNewFile(source, folder, [&] { return NextScannerJobStem(folder) + ".pdf"; });
           else
             DeliverNewFile(source, folder, [&] { return getUniqueFileName(folder, "Minutes", "pdf", false); });
         }

@@ -46,7 +46,6 @@ TEST_F(JobNamesTest, GetJobNameTakesTheNumberAfterTheHighestScannerNumber) {
     window.sTargetPath = folder.string();
     window.GetJobName();
     EXPECT_EQ(window.sJobName.PdfFile(), c.expected) << testing::PrintToString(c.files);
-    EXPECT_TRUE(window.sJobName.Numbered());
   }
 }
 

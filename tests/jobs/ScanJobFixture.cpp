@@ -69,7 +69,6 @@ void ScanJobFixture::UseSaneTestBackend() {
 void ScanJobFixture::ChooseRoute(bool localOcr) {
   window.sOCRMode = localOcr ? ocr::OcrMode::Local : ocr::OcrMode::Off;
   window.chkOCR.SetValue(localOcr ? 1 : 0);
-  window.lblOCR.SetText(localOcr ? "Text Recognition is ON/Local" : "Text Recognition is OFF");
 }
 
 void ScanJobFixture::ChooseSettings(const RunSettings& run) {

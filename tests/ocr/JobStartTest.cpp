@@ -44,7 +44,7 @@ TEST_F(JobStartTest, TheTicketCarriesTheOptionsOfTheJob) {
       {"the local inbox stands for the signed-in user", true, false, true, false, false, "LOCAL INBOX", "English",
        "", "AutoRotateON;" + me + ";English;AutoTrimOFF;FromScan"},
   };
-  SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
+  SetOcrState(ocr::OcrMode::Remote, true);
   int job = 0;
   for (const Case& c : cases) {
     form.chkAutoRotate.SetValue(c.rotate ? 1 : 0);
@@ -68,7 +68,7 @@ TEST_F(JobStartTest, NoTicketWhileTextRecognitionIsOffOrForAddedPages) {
   const fs::path folder = fs::path(scanTemp) / "job1";
   fs::create_directories(folder);
   form.sSendToUser = "Local Inbox";
-  SetOcrState(ocr::OcrMode::Local, false, "Text Recognition is OFF");
+  SetOcrState(ocr::OcrMode::Local, false);
   ocr::WriteJobTicket(form, folder.string());
   EXPECT_EQ(form.sSendToUser, "Local Inbox");
 
@@ -91,7 +91,7 @@ TEST_F(JobStartTest, NoValueMayAddOrShiftATicketField) {
       {"title with ;", "Clerk1", "Invoice; 42", "document title \"Invoice; 42\""},
       {"title with CR LF", "Clerk1", "Invoice\r\n42", "document title"},
   };
-  SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
+  SetOcrState(ocr::OcrMode::Remote, true);
   form.chkRequestName.SetValue(1);
   int job = 0;
   for (const Case& c : cases) {
@@ -108,7 +108,7 @@ TEST_F(JobStartTest, NoValueMayAddOrShiftATicketField) {
   form.chkRequestName.SetValue(0);
   EXPECT_EQ(ocr::TicketRefusal(form), "");
   form.sSendToUser = "Smith; j";
-  SetOcrState(ocr::OcrMode::Local, false, "Text Recognition is OFF");
+  SetOcrState(ocr::OcrMode::Local, false);
   EXPECT_EQ(ocr::TicketRefusal(form), "") << "no ticket without text recognition";
 }
 
@@ -134,7 +134,7 @@ TEST_F(JobStartTest, AJobStartWithoutLocalOcrProgramRemovesOnlyFinishedJobs) {
     if (local)
       SetLocalOcrOn();
     else
-      SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
+      SetOcrState(ocr::OcrMode::Remote, true);
     form.txtOCR.SetText("Job1 sent to Remote OCR\r\n");
 
     ocr::PrepareOcrJob(form);
@@ -152,7 +152,7 @@ TEST_F(JobStartTest, AJobStartWithoutLocalOcrProgramRemovesOnlyFinishedJobs) {
 TEST_F(JobStartTest, NothingIsClearedForAddedPagesOrWhileTheLocalOcrProgramRuns) {
   WriteFile(fs::path(scanTemp) / "job1/image-1.tif", "page of the open job");
   WriteFile(work + "/MessageSC.txt", "Working");
-  SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
+  SetOcrState(ocr::OcrMode::Remote, true);
   form.bAddPages = true;
   ocr::PrepareOcrJob(form);
   EXPECT_TRUE(fs::exists(fs::path(scanTemp) / "job1/image-1.tif"));
@@ -173,7 +173,7 @@ TEST_F(JobStartTest, ALeftoverThatCannotBeDeletedDoesNotStopTheJobStart) {
   const std::string locked = WriteFile(fs::path(scanTemp) / "job1/image.tif", "page");
   WriteFile(fs::path(scanTemp) / "job1/CancelJob.000", "");
   fs::permissions(locked, fs::perms::owner_read);
-  SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
+  SetOcrState(ocr::OcrMode::Remote, true);
   EXPECT_EQ(ErrorNumberOf([&] { ocr::PrepareOcrJob(form); }), 0);
   EXPECT_TRUE(fs::exists(locked));
   EXPECT_NE(LogText().find("<Scan>  '" + (fs::path(scanTemp) / "job1").string() +

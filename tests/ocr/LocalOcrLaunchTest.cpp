@@ -55,9 +55,9 @@ TEST_F(LocalOcrLaunchTest, NothingStartsWithoutTheProgramOrOutsideLocalMode) {
   EXPECT_FALSE(fs::exists(work + "/Run.000")) << "no program, no marker";
 
   InstallStandIn();
-  SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
+  SetOcrState(ocr::OcrMode::Remote, true);
   ocr::LaunchLocalOcr(form, true);
-  SetOcrState(ocr::OcrMode::Off, true, "Text Recognition is Off");
+  SetOcrState(ocr::OcrMode::Off, true);
   ocr::LaunchLocalOcr(form, false);
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(StartedStandIns().empty());
@@ -88,7 +88,7 @@ TEST_F(LocalOcrLaunchTest, TheTickStartsTheProgramAgainAfterItWasKilled) {
 
 TEST_F(LocalOcrLaunchTest, TheTickDeletesRunMarkerWhileTextRecognitionIsNotLocallyOn) {
   WriteFile(work + "/Run.000", "");
-  SetOcrState(ocr::OcrMode::Local, false, "Text Recognition is OFF");
+  SetOcrState(ocr::OcrMode::Local, false);
   form.Timer1_Timer();
   EXPECT_FALSE(fs::exists(work + "/Run.000"));
   form.Timer1_Timer();  // and with none there, nothing is reported

@@ -116,10 +116,9 @@ std::vector<pid_t> OcrTest::WaitForStandIns(size_t count, const std::string& fol
   return StartedStandIns(folder);
 }
 
-void OcrTest::SetOcrState(ocr::OcrMode mode, bool ticked, const std::string& caption) {
+void OcrTest::SetOcrState(ocr::OcrMode mode, bool ticked) {
   form.sOCRMode = mode;
   form.chkOCR.SetValue(ticked ? 1 : 0);
-  form.lblOCR.SetText(caption);
 }
 
 }  // namespace folvex::test

@@ -58,9 +58,9 @@ class OcrTest : public ScannerTest {
   // Waits until count stand-ins have started from folder; their ids.
   std::vector<pid_t> WaitForStandIns(size_t count, const std::string& folder = "");
 
-  // Sets the OCR mode, the check box and the caption of lblOCR.
-  void SetOcrState(ocr::OcrMode mode, bool ticked, const std::string& caption);
-  void SetLocalOcrOn() { SetOcrState(ocr::OcrMode::Local, true, "Text Recognition is ON/Local"); }
+  // Sets the OCR mode and the check box.
+  void SetOcrState(ocr::OcrMode mode, bool ticked);
+  void SetLocalOcrOn() { SetOcrState(ocr::OcrMode::Local, true); }
   // Makes the virtual scanner the default source, with these [VirtualScanner] lines, and
   // gives the station the scanner library twain.
   void UseVirtualScanner(const std::string& virtualScannerLines = "");

@@ -30,7 +30,7 @@ TEST_F(StatusPollingTest, LocalModeShowsTheOcrProgramsMessage) {
   form.Timer1_Timer();
   EXPECT_EQ(form.txtOCR.Text(), "Job 1: 3 page(s) recognised.\r\nQueue empty\r\n");
 
-  SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
+  SetOcrState(ocr::OcrMode::Remote, true);
   WriteFile(work + "/MessageSC.txt", "not for remote mode");
   form.sWatchPath = (root / "watch").string();
   WriteFile(root / "watch" / platform->UserName() / "message.msg", "");
@@ -39,7 +39,7 @@ TEST_F(StatusPollingTest, LocalModeShowsTheOcrProgramsMessage) {
 }
 
 TEST_F(StatusPollingTest, RemoteModeSaysOnceThatTheQueuedJobWasTaken) {
-  SetOcrState(ocr::OcrMode::Remote, true, "Text Recognition is ON/Remote");
+  SetOcrState(ocr::OcrMode::Remote, true);
   form.sWatchPath = (root / "watch").string();
   // The queue folder and the marker are found whatever their letter case.
   std::string user = platform->UserName();
@@ -71,7 +71,7 @@ TEST_F(StatusPollingTest, ErrorInBatchIsRemovedFromRunMarkerAfterTwoSeconds) {
   EXPECT_GT(desktop.doEventsCount - eventsBefore, 10) << "the window kept handling events while waiting";
   EXPECT_EQ(ReadFile(work + "/Run.000"), "Batch 7;kept");
 
-  SetOcrState(ocr::OcrMode::Local, false, "Text Recognition is OFF");
+  SetOcrState(ocr::OcrMode::Local, false);
   WriteFile(work + "/Run.000", "Batch 8,Error in Batch");
   ocr::UpdateMessage(form);
   EXPECT_EQ(ReadFile(work + "/Run.000"), "Batch 8,Error in Batch") << "left alone with the box unticked";
