@@ -84,10 +84,11 @@ ServiceMode::ServiceMode(ServiceSettings settings) : settings_(std::move(setting
 ServiceMode::~ServiceMode() = default;
 
 int ServiceMode::Run(std::chrono::milliseconds poll, const volatile bool* stop) {
+  // The count of waiting pages is published at each poll and after each image, so that it
+  // counts every image once: each count opens every queued image.
   while (!(stop && *stop)) {
     UpdateWatchPath();
     TakeQueuedImages();
-    UpdateWatchPath();
     std::this_thread::sleep_for(poll);
   }
   return 0;
@@ -148,6 +149,7 @@ void ServiceMode::TakeFolder(const std::string& queue, const std::string& user, 
     if (const std::optional<std::string> claimed = Claim(queue, name)) {
       ++taken;
       Handle(queue, user, *claimed, claim->original);
+      UpdateWatchPath();
     }
   }
   const std::optional<std::string> marker = FindIgnoringCase(queue, kQueueMarker, false);
@@ -157,7 +159,6 @@ void ServiceMode::TakeFolder(const std::string& queue, const std::string& user, 
     const std::optional<std::string> claimed = Claim(queue, name);
     if (!claimed) continue;  // another service took it first
     ++taken;
-    UpdateWatchPath();
     Handle(queue, user, *claimed, name);
     UpdateWatchPath();
   }

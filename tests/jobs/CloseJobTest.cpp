@@ -156,6 +156,35 @@ TEST_F(CloseJobTest, TypedTitlesNameTheDocumentAndStayOneFileInTheInbox) {
   EXPECT_TRUE(fs::is_empty(temp));
 }
 
+// A title longer than a file name may be, in letters outside ASCII, into a user folder
+// with a space and an accent: the file name is the title cut at a letter, the PDF keeps
+// the whole title, and a second job of that title takes the numbered name.
+TEST_F(CloseJobTest, ALongTitleIsCutForTheFileNameOnlyAndTheNextTakesANumber) {
+  inbox = root / "server/FilesToArchive/anna mar\xC3\xAD" "a";
+  fs::create_directories(inbox);
+  window.sTargetPath = inbox.string();
+  std::string title;
+  while (title.size() < 300) title += "Gr\xC3\xBC\xC3\x9F""e aus K\xC3\xB6ln ";
+  for (int job = 0; job < 2; ++job) {
+    OpenJob(1, 1, title);
+    window.cmdCloseJob_Click();
+  }
+  const std::vector<std::string> names = Names(inbox);
+  ASSERT_EQ(names.size(), 2u) << ::testing::PrintToString(names);
+  const std::string& plain = names[1].size() < names[0].size() ? names[1] : names[0];
+  const std::string& numbered = names[1].size() < names[0].size() ? names[0] : names[1];
+  ASSERT_LE(numbered.size(), 255u);
+  // The stem is the title's start, cut where a letter starts, not inside one.
+  const size_t stem = plain.size() - 4;
+  EXPECT_EQ(plain.substr(stem), ".pdf");
+  EXPECT_EQ(title.compare(0, stem, plain, 0, stem), 0) << plain;
+  EXPECT_NE(static_cast<unsigned char>(title[stem]) & 0xC0, 0x80) << plain;
+  EXPECT_EQ(numbered, plain.substr(0, plain.size() - 4) + "-001.pdf");
+  ExpectPdf(plain, 1, title);
+  ExpectPdf(numbered, 1, title);
+  EXPECT_TRUE(fs::is_empty(temp));
+}
+
 TEST_F(CloseJobTest, RequestedNameLeftEmptyTakesTheNextScannerNameAsFileAndTitle) {
   WriteFile(inbox / "Scanner-6.pdf", "waiting");
   OpenJob(1, 1);

@@ -95,6 +95,27 @@ TEST_F(LocalModeTest, ACancelledJobGoesWithoutADocumentAndAnOpenJobWaits) {
   EXPECT_NE(FileText(work_ / "MessageSC.txt").find("job5 was cancelled"), std::string::npos);
 }
 
+// A server named as the Windows server writes it, mapped by [PathMap] of the user's
+// Setup.ini to where the share is mounted, as the station maps it.
+TEST_F(LocalModeTest, AWindowsServerPathIsMappedByTheUsersPathMap) {
+  const fs::path config = root_ / "config home";
+  const fs::path mount = root_ / "mnt" / "scans share";
+  fs::create_directories(mount / "DM" / "FilesToArchive" / "front desk");
+  fs::create_directories(config / "FolvexScan");
+  WriteText(config / "FolvexScan" / "Setup.ini", "[PathMap]\r\n\\\\DocServer\\Scans=" + mount.string() + "\r\n");
+  WriteText(work_ / "serverpath.txt", "\\\\docserver\\scans\\DM\r\n");
+  Job(8, "AutoRotateOFF;Front Desk;English;AutoTrimOFF;FromScan", 1, "1");
+
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  LocalMode local(work_.string());
+  const int taken = local.TakeWaitingJobs();
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(EntriesOf(mount / "DM" / "FilesToArchive" / "front desk"), std::vector<std::string>{"Scanner-1.pdf"})
+      << FileText(work_ / "MessageSC.txt");
+  EXPECT_FALSE(fs::exists(work_ / "ScanErrors"));
+}
+
 struct BadJob {
   const char* name;
   std::string ticket;

@@ -22,10 +22,10 @@ class ServiceModeTest : public OcrProgramTest {
     OcrProgramTest::SetUp();
     server_ = root_ / "dm server";
     watch_ = server_ / "OcrQueue";
-    for (const char* user : {"Alice", "front desk"}) {
-      fs::create_directories(server_ / "FilesToArchive" / user);
-      fs::create_directories(watch_ / user);
-    }
+    // A queue folder finds its user's inbox in any letter case.
+    fs::create_directories(server_ / "FilesToArchive" / "Alice");
+    fs::create_directories(server_ / "FilesToArchive" / "Front Desk");
+    for (const char* user : {"Alice", "front desk"}) fs::create_directories(watch_ / user);
     fs::create_directories(server_ / "Manager");
     // Another service's watch folder, whose line is left alone.
     WriteText(server_ / "Manager" / "WatchPath.txt", "/srv/other queue;17\r\n");
@@ -46,6 +46,7 @@ class ServiceModeTest : public OcrProgramTest {
 
 TEST_F(ServiceModeTest, DeliversEachUsersQueuedImagesAndKeepsWatchPathTrue) {
   Queue("Alice", "Invoice 7.tif");
+  Queue("Alice", "Quittung M\xC3\xBCller.tif");
   Queue("front desk", "ScannerRemoteOCR.tif");
   Queue("front desk", "ScannerRemoteOCR-001.tif");
   WriteTextPage((watch_ / "Alice" / "Receipt 8.tif").string(), TextPage{kLines});
@@ -53,16 +54,17 @@ TEST_F(ServiceModeTest, DeliversEachUsersQueuedImagesAndKeepsWatchPathTrue) {
 
   ServiceMode service({server_.string(), "", "English"});
   service.UpdateWatchPath();
-  EXPECT_EQ(WatchPathText(), "/srv/other queue;17\r\n" + Line(4));
+  EXPECT_EQ(WatchPathText(), "/srv/other queue;17\r\n" + Line(5));
 
   // An image without its marker waits.
   fs::create_directories(watch_ / "bob");
   WriteTextPage((watch_ / "bob" / "Waiting.tif").string(), TextPage{kLines});
-  EXPECT_EQ(service.TakeQueuedImages(), 4);
+  EXPECT_EQ(service.TakeQueuedImages(), 5);
   service.UpdateWatchPath();
 
-  EXPECT_EQ(EntriesOf(Inbox("Alice")), (std::vector<std::string>{"Invoice 7.pdf", "Receipt 8.pdf"}));
-  EXPECT_EQ(EntriesOf(Inbox("front desk")), (std::vector<std::string>{"Scanner-1.pdf", "Scanner-2.pdf"}));
+  EXPECT_EQ(EntriesOf(Inbox("Alice")),
+            (std::vector<std::string>{"Invoice 7.pdf", "Quittung M\xC3\xBCller.pdf", "Receipt 8.pdf"}));
+  EXPECT_EQ(EntriesOf(Inbox("Front Desk")), (std::vector<std::string>{"Scanner-1.pdf", "Scanner-2.pdf"}));
   const std::string pdf = (Inbox("Alice") / "Invoice 7.pdf").string();
   EXPECT_TRUE(HasWords(PdfWords(pdf), kLines));
   EXPECT_NE(PdfInfo(pdf).find("Title: Invoice 7"), std::string::npos);
@@ -100,7 +102,7 @@ TEST_F(ServiceModeTest, TwoServicesTakeEachImageOnce) {
   for (int copy = 0; copy < 2; ++copy) services.push_back(StartOcrProgram("folvex-ocr", {"serve", server_.string()}, {}));
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while ((EntriesOf(Inbox("Alice")).size() < 3 || EntriesOf(Inbox("front desk")).size() < 2 ||
+  while ((EntriesOf(Inbox("Alice")).size() < 3 || EntriesOf(Inbox("Front Desk")).size() < 2 ||
           WatchPathText().find(Line(0)) == std::string::npos) &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -110,7 +112,7 @@ TEST_F(ServiceModeTest, TwoServicesTakeEachImageOnce) {
     EXPECT_TRUE(EndedWell(pid));
   }
   EXPECT_EQ(EntriesOf(Inbox("Alice")), (std::vector<std::string>{"A.pdf", "B.pdf", "C.pdf"}));
-  EXPECT_EQ(EntriesOf(Inbox("front desk")), (std::vector<std::string>{"D.pdf", "E.pdf"}));
+  EXPECT_EQ(EntriesOf(Inbox("Front Desk")), (std::vector<std::string>{"D.pdf", "E.pdf"}));
   EXPECT_TRUE(EntriesOf(watch_ / "Alice").empty());
   EXPECT_TRUE(EntriesOf(watch_ / "front desk").empty());
   EXPECT_EQ(WatchPathText(), "/srv/other queue;17\r\n" + Line(0));
