@@ -105,23 +105,29 @@ std::string GetFolderPath(int32_t folderId, int32_t /*flags*/) {
 
 std::string TrimNull(const std::string& text) { return text.substr(0, text.find('\0')); }
 
+std::string SettingsPathAsSet() {
+  const std::string documents = GetFolderPath(kFolderDocuments, 0);
+  if (!AnySetupIniExists()) return documents;
+  std::string result = ReadSetupValue("SettingsFolder");
+  ReplaceAll(result, kMyDocumentsToken, documents);
+  return result;
+}
+
 std::string GetSettingsPath() {
   std::string result;
   RunReported("GetSettingsPath", [&](Step& step) {
     step(1);
-    const std::string documents = GetFolderPath(kFolderDocuments, 0);
-    step(2);
-    if (AnySetupIniExists()) {
-      result = ReadSetupValue("SettingsFolder");
-      ReplaceAll(result, kMyDocumentsToken, documents);
-    } else {
-      result = documents;
-    }
+    result = SettingsPathAsSet();
     step(3);
     FileSystem& fs = *Ports().fs;
     if (!Trim(result).empty() && !fs.FolderExists(result)) fs.CreateFolder(result);
   });
   return result;
+}
+
+std::string TempSettingsPathAsSet() {
+  const std::string appData = GetFolderPath(kFolderApplicationData, 0);
+  return appData.empty() ? SettingsPathAsSet() : appData + "/FolvexTemp";
 }
 
 std::string GetTempSettingsPath() {

@@ -18,6 +18,10 @@ std::string TrimNull(const std::string& text);
 std::string GetSettingsPath();
 // The working folder: the application-data folder's "FolvexTemp", created if missing.
 std::string GetTempSettingsPath();
+// Where GetSettingsPath and GetTempSettingsPath find their folders, without making them
+// (for a look that must change nothing).
+std::string SettingsPathAsSet();
+std::string TempSettingsPathAsSet();
 // The configured remote scan root, checked and logged; empty when none.
 std::string GetRemoteScanPath();
 // Writes the remote scan root into the program folder's Setup.ini when that can be

@@ -40,7 +40,7 @@ std::string Shown(const std::string& text) {
 
 class Check {
  public:
-  explicit Check(std::ostream& out) : out_(out) {}
+  Check(std::ostream& out, std::string working) : out_(out), serverPathFile_(settings::ServerPathFileIn(working)) {}
 
   // A reason the station would not reach its ready state, with the command that fixes
   // it; the first one counts.
@@ -65,13 +65,13 @@ class Check {
            << (value.file.empty() ? "  (in neither file)" : "  (from " + value.file + ")") << "\n";
       remote = value;
     }
-    Folder("Settings folder: ", GetSettingsPath());
+    Folder("Settings folder: ", SettingsPathAsSet());
     return remote;
   }
 
   // serverpath.txt and the server root it names.
   std::string ServerRoot() {
-    const std::string file = ServerPathFile();
+    const std::string& file = serverPathFile_;
     if (!FileExists(file)) {
       out_ << "serverpath.txt: " << file << " (not there)\n";
       return "";
@@ -97,7 +97,7 @@ class Check {
       return;
     }
     if (Trim(server).empty()) {
-      Block("No server root: " + ServerPathFile() + " is missing or empty", "folvex-scan-setup server PATH");
+      Block("No server root: " + serverPathFile_ + " is missing or empty", "folvex-scan-setup server PATH");
       return;
     }
     const std::string root = destinations::LocalUsersRoot(server);
@@ -167,15 +167,17 @@ class Check {
   }
 
   std::ostream& out_;
+  const std::string serverPathFile_;
   std::optional<std::string> first_;
 };
 
 }  // namespace
 
 int RunSetupCheck(std::ostream& out, std::ostream& err) {
-  Check check(out);
+  // The check only looks: the folders the station would make are shown as missing.
+  const std::string working = TempSettingsPathAsSet();
+  Check check(out, working);
   out << "Station of account " << CurrentUser() << ", program folder " << Ports().platform->ProgramFolder() << "\n";
-  const std::string working = GetTempSettingsPath();
   if (Trim(working).empty())
     check.Block("No working folder: neither the data folder ($XDG_DATA_HOME, ~/.local/share) nor the documents "
                 "folder can be found",

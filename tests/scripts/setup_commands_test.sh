@@ -2,7 +2,8 @@
 # folvex-scan-setup's commands on homes of their own: server PATH writes serverpath.txt
 # only for a folder holding FilesToArchive, whole and without a line end; scanner default
 # takes only a listed name (the virtual scanner is listed by choosing it); check names
-# the first blocking reason with the command that fixes it, and exits 0 once ready.
+# the first blocking reason with the command that fixes it, exits 0 once ready and
+# changes nothing in the home.
 #   setup_commands_test.sh FOLVEX_SCAN_SETUP
 set -u
 tool=$1
@@ -17,6 +18,15 @@ mkdir -p "$HOME" "$SANE_CONFIG_DIR"
 serverpath=$HOME/.local/share/FolvexTemp/serverpath.txt
 ini=$HOME/.config/FolvexScan/Scanners.ini
 run() { "$tool" "$@" >"$work/out" 2>"$work/err"; }
+
+case="check on a new account changes nothing"
+mkdir -p "$HOME/.local/share"  # the desktop's own data folder, there on every account
+before=$(find "$HOME" | sort)
+run check
+[ $? = 1 ] || fail "exit status"
+grep -qF "Working folder: $HOME/.local/share/FolvexTemp (not there)" "$work/out" || fail "$(cat "$work/out")"
+grep -qF "Settings folder: $HOME/Documents (not there)" "$work/out" || fail "$(cat "$work/out")"
+[ "$(find "$HOME" | sort)" = "$before" ] || fail "the home changed: $(find "$HOME" | sort)"
 
 case="server without FilesToArchive"
 mkdir -p "$work/not a server"
