@@ -182,6 +182,17 @@ bool LinuxPlatform::AcquireSingleInstance() {
   return true;
 }
 
+void LinuxPlatform::ProvideRuntimeFolder() {
+  if (!XdgVariable("XDG_RUNTIME_DIR").empty()) return;
+  const std::string folder = OwnLockFolder(HomeFolder());
+  struct stat info {};
+  // Only a folder of this user's alone, as a runtime folder must be.
+  if (folder.empty() || lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+      (info.st_mode & 0777) != 0700)
+    return;
+  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
 bool LinuxPlatform::ShowRunningCopy() {
   if (lockPath_.empty()) return false;
   std::ifstream in(lockPath_);

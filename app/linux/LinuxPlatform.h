@@ -47,6 +47,10 @@ class LinuxPlatform : public Platform {
   std::string LockPath() const { return lockPath_; }
   bool ShowRunningCopy();
 
+  // Without $XDG_RUNTIME_DIR (a root shell, a session without a login manager) Qt warns
+  // and falls back to a folder in /tmp; the lock's own 0700 folder is named instead.
+  void ProvideRuntimeFolder();
+
   // Sets the local clock to start; with running it goes on ticking from there,
   // otherwise it stands still.
   void SetClock(const LocalDateTime& start, bool running);

@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
     return app::kExitAlreadyRunning;
   }
 
+  platform.ProvideRuntimeFolder();
+
   // Only the program's name reaches Qt.
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
