@@ -37,6 +37,7 @@ std::string LocalInboxPath(const std::string& archivePath, const std::string& pr
   return UserFolderPath(archivePath.substr(0, slash), archivePath.substr(slash + 1), procedure);
 }
 
+// PEER-FIXED: the document server's folder of the users' inboxes.
 std::string LocalUsersRoot(const std::string& serverPath) { return serverPath + "/FilesToArchive"; }
 
 }  // namespace folvex::destinations

@@ -1,5 +1,6 @@
 #pragma once
 // Marker files in a job folder that say the job has left the station's hands.
+// PEER-FIXED: the local OCR program reads the end and cancel markers.
 namespace folvex {
 
 // The local OCR program may take the job: it is complete (content: the page count).

@@ -1,5 +1,6 @@
 #pragma once
 // What the station and the OCR programs agree on: the names of the files they exchange.
+// PEER-FIXED: every name here is read by the OCR programs; rename none of them alone.
 #include <string>
 
 #include "jobs/JobMarkers.h"  // the end and cancel markers of a job folder

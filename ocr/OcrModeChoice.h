@@ -10,7 +10,7 @@
 namespace folvex::ocr {
 
 // In the program folder: its presence means a local OCR engine.
-inline constexpr const char* kLocalOcrModule = "RTK.dll";
+inline constexpr const char* kLocalOcrModule = "RTK.dll";  // PEER-FIXED: the OCR package installs it
 
 struct OcrModeChoice {
   OcrMode mode = OcrMode::Off;

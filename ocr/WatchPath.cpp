@@ -52,7 +52,7 @@ namespace ocr {
 bool CheckWatchpath(frmScanner& w) {
   // A missing or unreadable list counts as empty; nothing here is reported, and a line
   // that fails is passed over.
-  const std::string list = w.sServerPath + "/Manager/WatchPath.txt";
+  const std::string list = w.sServerPath + "/Manager/WatchPath.txt";  // PEER-FIXED: the OCR service writes it
   const std::string text = FileExists(list) ? File2String(list) : "";
   w.sWatchPath.clear();
   std::string best = "999999";
