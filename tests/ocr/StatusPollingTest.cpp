@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "ocr/StatusPolling.h"
 #include "ports/Desktop.h"
@@ -64,11 +63,15 @@ TEST_F(StatusPollingTest, RemoteModeSaysOnceThatTheQueuedJobWasTaken) {
 TEST_F(StatusPollingTest, ErrorInBatchIsRemovedFromRunMarkerAfterTwoSeconds) {
   SetLocalOcrOn();
   WriteFile(work + "/Run.000", "Batch 7,Error in Batch;kept,ERROR IN BATCH");
-  const int eventsBefore = desktop.doEventsCount;
-  const auto start = std::chrono::steady_clock::now();
+  // The station's clock stands still and moves a tenth of a second at each event, so the
+  // pause's two seconds pass without waiting for them.
+  int tenths = 0;
+  const auto setClock = [&] { platform->SetClock({2026, 12, 16, 9, 30, tenths / 10, tenths % 10 * 100}, false); };
+  setClock();
+  desktop.onDoEvents = [&] { ++tenths, setClock(); };
   ocr::UpdateMessage(form);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 2s);
-  EXPECT_GT(desktop.doEventsCount - eventsBefore, 10) << "the window kept handling events while waiting";
+  desktop.onDoEvents = nullptr;
+  EXPECT_GT(tenths, 20) << "two seconds paused, the window handling events meanwhile";
   EXPECT_EQ(ReadFile(work + "/Run.000"), "Batch 7;kept");
 
   SetOcrState(ocr::OcrMode::Local, false);
@@ -194,12 +197,10 @@ TEST_F(StatusPollingTest, ACancelQuestionLeftOpenForFiveSecondsIsAskedOnceAndCan
   form.nScanPageCount = 2;
   WriteFile(fs::path(scanTemp) / "job5/image-1.tif", "page");
   slow.msgBoxAnswers = {vbYes};
-  const auto opened = std::chrono::steady_clock::now();
+  // Five seconds of the window's one-second timer, four times over: the ticks, not the
+  // time between them, are what could ask again.
   slow.whileOpen = [&] {
-    while (std::chrono::steady_clock::now() - opened < 5s) {
-      form.Timer1_Timer();
-      std::this_thread::sleep_for(250ms);
-    }
+    for (int tick = 0; tick < 20; ++tick) form.Timer1_Timer();
   };
   form.bCancelRequested = true;
   form.Timer1_Timer();

@@ -53,7 +53,12 @@ class SeparatorPageTest : public StationTest {
     platform->SetClock({2026, 12, 16, 8, 0, 0, 0}, false);  // a Wednesday
     DebugLogInitialize();
     for (const auto& entry : fs::directory_iterator(cupsDir / "out")) earlier.insert(entry.path());
+    jobsBefore = Jobs();
   }
+
+  // Every job the scheduler was ever given, done ones too: a print that was not sent
+  // shows here at once, without waiting for a backend that might still write.
+  static std::string Jobs() { return Shell("lpstat -W all -o 2>&1"); }
 
   std::string Log() {
     return ReadFile(home / ".local/share/FolvexTemp/FolvexScan/Log Files/FolvexScan_Wednesday.log");
@@ -81,6 +86,7 @@ class SeparatorPageTest : public StationTest {
 
   fs::path cupsDir;
   std::set<fs::path> earlier;
+  std::string jobsBefore;
   QtPrinter printer;
   std::unique_ptr<ScopedPorts> scoped;
   frmScanner window;
@@ -137,7 +143,7 @@ TEST_F(CupsDefaultPrinter, CancelInTheQuestionPrintsNothing) {
   window.mnuPrintEOJ.Click();
 
   EXPECT_EQ(desktop.messages.size(), 1u);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(Jobs(), jobsBefore) << "no job sent to the printer";
   EXPECT_TRUE(Printed().empty());
   const std::string log = Log();
   EXPECT_NE(log.find("<mnuPrintEOJ_Click>  Start."), std::string::npos);
@@ -156,7 +162,7 @@ TEST_F(CupsWithoutDefaultPrinter, SaysNoDefaultPrinterIsSelectedAndPrintsNothing
             "Select a printer as the default printer and then try again.");
   EXPECT_EQ(desktop.messages[1].title, "Folvex Scanner");
   EXPECT_EQ(desktop.messages[1].style, vbOKOnly);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(Jobs(), jobsBefore) << "no job sent to the printer";
   EXPECT_TRUE(Printed().empty());
   const std::string log = Log();
   EXPECT_NE(log.find("*** ERROR *** FolvexScan.frmScanner.mnuPrintEOJ_Click.1: 482 - Printer error"),
