@@ -1,5 +1,6 @@
 #include "app/qt/ControlWidgets.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,10 +139,28 @@ QString AccessibleNameOf(const Control& control) {
       {"cmbScanTo", "Scan to User"},     {"TxtPages", "Pages"},           {"chkOCR", "Text Recognition"},
       {"txtOCR", "OCR messages"},        {"cmbFeeder", "Paper Source"},   {"cmbDuplex", "Duplex"},
       {"cmbColor", "Color Mode"},        {"cmbResolution", "Resolution"}, {"cmbPaper", "Paper Size"},
-      {"LEAD1", "Preview of the last scanned page"}, {"lblStatus", "Status"}, {"lblMessage", "Message"},
+      {"LEAD1", "Preview of the last scanned page"},
   };
   const auto found = names.find(control.Name());
   return found == names.end() ? QString() : found->second;
+}
+
+// Labels whose words change through a job are named by those words, so that screen
+// readers read them and hear of each change; their description says what they are.
+QString AccessibleDescriptionOfLine(const Control& control) {
+  static const std::map<std::string, QString> lines = {{"lblStatus", "Status"}, {"lblMessage", "Message"}};
+  const auto found = lines.find(control.Name());
+  return found == lines.end() ? QString() : found->second;
+}
+
+// The preview says which page it shows.
+void ShowPreview(const Control& control, PreviewWidget& preview) {
+  preview.SetImage(control.Image());
+  const QString page = control.Image() ? ShownText(control.Text()) : QStringLiteral("No page");
+  if (preview.accessibleDescription() == page) return;
+  preview.setAccessibleDescription(page);
+  QAccessibleEvent changed(&preview, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&changed);
 }
 
 // A check box or option button is never drawn smaller than its box and caption need:
@@ -209,6 +228,7 @@ QWidget* CreateControlWidget(Control& control, QWidget* parent) {
     widget->setAccessibleName(name);
     widget->setAccessibleDescription(name);
   }
+  if (const QString line = AccessibleDescriptionOfLine(control); !line.isEmpty()) widget->setAccessibleDescription(line);
   ShowControl(control, *widget);
   return widget;
 }
@@ -246,7 +266,7 @@ void ShowControl(const Control& control, QWidget& widget) {
     case ControlKind::Line:
       static_cast<LineWidget&>(widget).SetLook(ToQColor(control.BorderColor()), control.BorderWidth());
       break;
-    case ControlKind::ImageArea: static_cast<PreviewWidget&>(widget).SetImage(control.Image()); break;
+    case ControlKind::ImageArea: ShowPreview(control, static_cast<PreviewWidget&>(widget)); break;
     case ControlKind::Form:
     case ControlKind::Menu:
     case ControlKind::MenuSeparator:
