@@ -126,8 +126,11 @@ ButtonWidget* CreateClickable(Control& control, QWidget* parent) {
   else if (control.Kind() == ControlKind::CheckBox)
     QObject::connect(button, &QAbstractButton::toggled, button, userClick);
   else  // an option button is chosen when it becomes checked; the model clears the others
-    QObject::connect(button, &QAbstractButton::toggled, button, [userClick](bool checked) {
-      if (checked) userClick();
+    QObject::connect(button, &QAbstractButton::toggled, button, [&control, button, userClick](bool checked) {
+      if (checked)
+        userClick();
+      else  // a chosen option stays chosen until another is
+        ShowControl(control, *button);
     });
   return button;
 }
@@ -191,12 +194,21 @@ QWidget* CreateTextBox(Control& control, QWidget* parent) {
   return line;
 }
 
+// Option buttons are radio buttons, each reached by Tab: the model keeps them exclusive,
+// so Qt's own exclusivity, which lets Tab reach only the chosen button of a group, stays
+// off (AnnounceOptionButtonsAsRadioButtons has them announced as radio buttons all the same).
+QRadioButton* CreateOptionButton(Control& control, QWidget* parent) {
+  auto* option = CreateClickable<QRadioButton>(control, parent);
+  option->setAutoExclusive(false);
+  return option;
+}
+
 QWidget* CreateWidget(Control& control, QWidget* parent) {
   switch (control.Kind()) {
     case ControlKind::Frame: return new QGroupBox(parent);
     case ControlKind::Button: return CreateClickable<QPushButton>(control, parent);
     case ControlKind::CheckBox: return CreateClickable<QCheckBox>(control, parent);
-    case ControlKind::OptionButton: return CreateClickable<QRadioButton>(control, parent);
+    case ControlKind::OptionButton: return CreateOptionButton(control, parent);
     case ControlKind::DropDownList:
     case ControlKind::DropDownCombo: return CreateList(control, parent);
     case ControlKind::Label: {
@@ -245,13 +257,7 @@ void ShowControl(const Control& control, QWidget& widget) {
       auto& box = static_cast<QAbstractButton&>(widget);
       box.setText(ToQString(control.Text()));
       box.setCheckable(true);
-      // Option buttons are one group of exclusive buttons (so that screen readers
-      // announce them as radio buttons), but the model says which is chosen, none
-      // included: the view shows it with the exclusivity lifted for the moment.
-      const bool exclusive = box.autoExclusive();
-      box.setAutoExclusive(false);
       box.setChecked(control.Value() != 0);
-      box.setAutoExclusive(exclusive);
       FitClickable(box);
       break;
     }

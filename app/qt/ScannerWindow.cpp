@@ -8,6 +8,7 @@
 
 #include "app/qt/ControlWidgets.h"
 #include "app/qt/MenuBar.h"
+#include "app/qt/OptionButtonAccessible.h"
 #include "app/qt/PaintedControls.h"
 #include "app/qt/ProgramIcon.h"
 #include "app/qt/QtConvert.h"
@@ -42,6 +43,7 @@ ScannerWindow::ScannerWindow(frmScanner& model)
   setCentralWidget(content_);
   widgets_[&model.form] = content_;
   KeepPaintedControlsFromScreenReaders();
+  AnnounceOptionButtonsAsRadioButtons();
 
   for (auto& [control, action] : BuildMenuBar(model.Controls(), *menuBar())) {
     QAction* shown = action;
@@ -70,12 +72,14 @@ ScannerWindow::ScannerWindow(frmScanner& model)
   }
   Mirror(model.form, [this] { ShowForm(); });
   // Focus the person moves ends the following.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now != placedFocus_) placedFocus_ = nullptr;
   });
 }
 
 ScannerWindow::~ScannerWindow() {
+  // The widgets deleted after this body move the focus: nothing of this class may hear it.
+  disconnect(focusWatch_);
   for (auto& [control, id] : subscriptions_) control->Unsubscribe(id);
 }
 

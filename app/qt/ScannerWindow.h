@@ -43,6 +43,7 @@ class ScannerWindow : public QMainWindow {
   bool focusLost_ = false;         // the control with focus was disabled; none placed yet
   bool followPending_ = false;     // FollowJobWithFocus is due once events run
   QPointer<QWidget> placedFocus_;  // where FollowJobWithFocus put the focus last
+  QMetaObject::Connection focusWatch_;
 };
 
 }  // namespace folvex

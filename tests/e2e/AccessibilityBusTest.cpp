@@ -15,6 +15,8 @@
 namespace folvex::e2e {
 namespace {
 
+namespace fs = std::filesystem;
+
 // SANE reads its configuration once a process: only its test backend is configured.
 const auto* const kSaneConfig =
     ::testing::AddGlobalTestEnvironment(new test::SaneConfigEnvironment(test::SaneTestBackendFiles()));
@@ -100,6 +102,19 @@ class AccessibilityBus : public EndToEndTest {
     auto* timer = s.Window().findChild<QTimer*>("Timer1");
     ASSERT_NE(timer, nullptr);
     timer->setInterval(5);
+  }
+  // Every push button, check box and option button that can be used now is reached by
+  // Tab and named by its caption (the OCR box by the words beside it).
+  static void ExpectEveryButtonReachedByTabAndNamed(StationDriver& s) {
+    for (Control* control : s.Model().Controls()) {
+      const ControlKind kind = control->Kind();
+      if (kind != ControlKind::Button && kind != ControlKind::CheckBox && kind != ControlKind::OptionButton) continue;
+      if (!control->Enabled() || !control->Visible()) continue;
+      SCOPED_TRACE(control->Name());
+      EXPECT_NO_THROW(s.TabTo(control->Name()));
+      const std::string caption = control->Text().empty() ? "Text Recognition" : control->Text();
+      EXPECT_EQ(NameOf(s.WidgetOf(control->Name())), caption);
+    }
   }
 };
 
@@ -192,20 +207,23 @@ TEST_F(AccessibilityBus, ListsThatShowWhatTheyShowedStayQuietAndSeparatorsAreNot
 }
 
 // Every push button, check box and option button is reached by Tab and named by its
-// caption; a whole job is done with key presses: the user chosen by typing, the title
+// caption, in the narrow layout and in the wide one of a job; a whole job is done with
+// key presses: the user chosen by typing, the title
 // prompt answered by keys, focus on the command needed next after each press.
 TEST_F(AccessibilityBus, AWholeJobByKeyPressesLandsItsPdf) {
+  // Text recognition on (the remote OCR service has a watch folder), so that the
+  // language buttons can be used too.
+  fs::create_directories(root / "watch/Bob");
+  WriteFile(server / "Manager/WatchPath.txt", (root / "watch").string() + ";0\r\n");
   StationDriver& s = LaunchOnTheBus();
   s.Activate();
-  for (Control* control : s.Model().Controls()) {
-    const ControlKind kind = control->Kind();
-    if (kind != ControlKind::Button && kind != ControlKind::CheckBox && kind != ControlKind::OptionButton) continue;
-    if (!control->Enabled() || !control->Visible()) continue;
-    SCOPED_TRACE(control->Name());
-    EXPECT_NO_THROW(s.TabTo(control->Name()));
-    const std::string caption = control->Text().empty() ? "Text Recognition" : control->Text();
-    EXPECT_EQ(NameOf(s.WidgetOf(control->Name())), caption);
-  }
+  const int narrow = s.Window().width();
+  ASSERT_TRUE(s.Enabled("optFrench"));
+  ExpectEveryButtonReachedByTabAndNamed(s);
+  // The job goes without text recognition, as a PDF into the inbox.
+  s.TabTo("chkOCR");
+  s.Press(Qt::Key_Space);
+  ASSERT_EQ(s.Model().chkOCR.Value(), 0);
 
   std::vector<std::string> focusedInTurn;
   QObject::connect(qApp, &QApplication::focusChanged, &s.Window(), [&] {
@@ -226,6 +244,10 @@ TEST_F(AccessibilityBus, AWholeJobByKeyPressesLandsItsPdf) {
   // Start disabled itself: focus went to "Cancel Scan" for the run, then to "Close Scan Job".
   ASSERT_TRUE(s.WaitUntil([&] { return s.Focused() == "cmdCloseJob"; }, 5s)) << s.Focused();
   EXPECT_EQ(focusedInTurn, (std::vector<std::string>{"cmdCancelScan", "cmdCloseJob"}));
+  // The wide layout with the preview, and the job's own commands.
+  EXPECT_GT(s.Window().width(), narrow);
+  ExpectEveryButtonReachedByTabAndNamed(s);
+  s.TabTo("cmdCloseJob");
   s.Press(Qt::Key_Space);
   EXPECT_EQ(PdfsIn(Inbox("Bob")), std::vector<std::string>{"Lease 2027.pdf"});
   ASSERT_EQ(s.Boxes().size(), 1u);
