@@ -196,7 +196,7 @@ QWidget* CreateTextBox(Control& control, QWidget* parent) {
 
 // Option buttons are radio buttons, each reached by Tab: the model keeps them exclusive,
 // so Qt's own exclusivity, which lets Tab reach only the chosen button of a group, stays
-// off (AnnounceOptionButtonsAsRadioButtons has them announced as radio buttons all the same).
+// off (InstallAccessibleControls has them announced as radio buttons all the same).
 QRadioButton* CreateOptionButton(Control& control, QWidget* parent) {
   auto* option = CreateClickable<QRadioButton>(control, parent);
   option->setAutoExclusive(false);
@@ -206,7 +206,11 @@ QRadioButton* CreateOptionButton(Control& control, QWidget* parent) {
 QWidget* CreateWidget(Control& control, QWidget* parent) {
   switch (control.Kind()) {
     case ControlKind::Frame: return new QGroupBox(parent);
-    case ControlKind::Button: return CreateClickable<QPushButton>(control, parent);
+    case ControlKind::Button: {
+      auto* button = CreateClickable<QPushButton>(control, parent);
+      button->setAutoDefault(true);  // Enter presses the focused button, as Space does
+      return button;
+    }
     case ControlKind::CheckBox: return CreateClickable<QCheckBox>(control, parent);
     case ControlKind::OptionButton: return CreateOptionButton(control, parent);
     case ControlKind::DropDownList:

@@ -1,40 +1,8 @@
 #include "app/qt/PaintedControls.h"
 
-#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace folvex {
-
-namespace {
-
-// A painted control as assistive technology sees it: a separator without a name, and
-// not showing.
-class PaintedAccessible : public QAccessibleWidget {
- public:
-  explicit PaintedAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Separator) {}
-  QString text(QAccessible::Text) const override { return {}; }
-  QAccessible::State state() const override {
-    QAccessible::State state = QAccessibleWidget::state();
-    state.invisible = true;
-    return state;
-  }
-};
-
-QAccessibleInterface* PaintedAccessibleFactory(const QString&, QObject* object) {
-  auto* widget = qobject_cast<QWidget*>(object);
-  if (dynamic_cast<LineWidget*>(widget) == nullptr && dynamic_cast<ShapeWidget*>(widget) == nullptr) return nullptr;
-  return new PaintedAccessible(widget);
-}
-
-}  // namespace
-
-void KeepPaintedControlsFromScreenReaders() {
-  static const bool installed = [] {
-    QAccessible::installFactory(PaintedAccessibleFactory);
-    return true;
-  }();
-  (void)installed;
-}
 
 void ShapeWidget::SetLook(const QColor& fill, const QColor& border, int borderWidth) {
   if (fill == fill_ && border == border_ && borderWidth == borderWidth_) return;

@@ -33,9 +33,4 @@ class LineWidget : public QWidget {
   int width_ = 1;
 };
 
-// Screen readers pass over the painted controls: they are drawing, not content. Without
-// this a line inside a frame would be announced as a filler named by the frame's title.
-// Installed once a process; later calls do nothing.
-void KeepPaintedControlsFromScreenReaders();
-
 }  // namespace folvex

@@ -6,10 +6,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "app/qt/AccessibleControls.h"
 #include "app/qt/ControlWidgets.h"
 #include "app/qt/MenuBar.h"
-#include "app/qt/OptionButtonAccessible.h"
-#include "app/qt/PaintedControls.h"
 #include "app/qt/ProgramIcon.h"
 #include "app/qt/QtConvert.h"
 #include "jobs/JobStates.h"
@@ -42,8 +41,7 @@ ScannerWindow::ScannerWindow(frmScanner& model)
   setWindowIcon(ProgramIcon());
   setCentralWidget(content_);
   widgets_[&model.form] = content_;
-  KeepPaintedControlsFromScreenReaders();
-  AnnounceOptionButtonsAsRadioButtons();
+  InstallAccessibleControls();
 
   for (auto& [control, action] : BuildMenuBar(model.Controls(), *menuBar())) {
     QAction* shown = action;

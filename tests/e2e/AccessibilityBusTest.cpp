@@ -208,7 +208,7 @@ TEST_F(AccessibilityBus, ListsThatShowWhatTheyShowedStayQuietAndSeparatorsAreNot
 
 // Every push button, check box and option button is reached by Tab and named by its
 // caption, in the narrow layout and in the wide one of a job; a whole job is done with
-// key presses: the user chosen by typing, the title
+// key presses: the user chosen by typing, Space and Enter on the buttons, the title
 // prompt answered by keys, focus on the command needed next after each press.
 TEST_F(AccessibilityBus, AWholeJobByKeyPressesLandsItsPdf) {
   // Text recognition on (the remote OCR service has a watch folder), so that the
@@ -248,7 +248,7 @@ TEST_F(AccessibilityBus, AWholeJobByKeyPressesLandsItsPdf) {
   EXPECT_GT(s.Window().width(), narrow);
   ExpectEveryButtonReachedByTabAndNamed(s);
   s.TabTo("cmdCloseJob");
-  s.Press(Qt::Key_Space);
+  s.Press(Qt::Key_Return);
   EXPECT_EQ(PdfsIn(Inbox("Bob")), std::vector<std::string>{"Lease 2027.pdf"});
   ASSERT_EQ(s.Boxes().size(), 1u);
   EXPECT_EQ(s.Boxes()[0].answer, "Enter");

@@ -1,11 +1,24 @@
-#include "app/qt/OptionButtonAccessible.h"
+#include "app/qt/AccessibleControls.h"
 
 #include <QAccessibleWidget>
 #include <QRadioButton>
 
+#include "app/qt/PaintedControls.h"
+
 namespace folvex {
 
 namespace {
+
+class PaintedAccessible : public QAccessibleWidget {
+ public:
+  explicit PaintedAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Separator) {}
+  QString text(QAccessible::Text) const override { return {}; }
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.invisible = true;
+    return state;
+  }
+};
 
 class OptionButtonAccessible : public QAccessibleWidget {
  public:
@@ -36,16 +49,19 @@ class OptionButtonAccessible : public QAccessibleWidget {
   QRadioButton& Option() const { return *static_cast<QRadioButton*>(widget()); }
 };
 
-QAccessibleInterface* OptionButtonFactory(const QString&, QObject* object) {
-  auto* option = qobject_cast<QRadioButton*>(object);
-  return option != nullptr ? new OptionButtonAccessible(option) : nullptr;
+QAccessibleInterface* AccessibleControl(const QString&, QObject* object) {
+  if (auto* option = qobject_cast<QRadioButton*>(object)) return new OptionButtonAccessible(option);
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (dynamic_cast<LineWidget*>(widget) != nullptr || dynamic_cast<ShapeWidget*>(widget) != nullptr)
+    return new PaintedAccessible(widget);
+  return nullptr;
 }
 
 }  // namespace
 
-void AnnounceOptionButtonsAsRadioButtons() {
+void InstallAccessibleControls() {
   static const bool installed = [] {
-    QAccessible::installFactory(OptionButtonFactory);
+    QAccessible::installFactory(AccessibleControl);
     return true;
   }();
   (void)installed;
