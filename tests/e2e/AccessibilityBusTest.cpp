@@ -1,16 +1,23 @@
 // The window as a screen-reader user and a keyboard-only user meet it. The test program
 // runs on a display of its own with the accessibility bus up (on_accessibility_bus.sh),
-// so that Qt's AT-SPI bridge is active and Qt hands it every accessibility event; the
-// tests take those events where the bridge would, and read the window through the
-// accessible interfaces the bridge serves.
+// so that Qt's AT-SPI bridge is active. The status and message lines are heard as a
+// screen reader hears them, by a listener on the bus (atspi_name_listener.py); the other
+// tests take the events where Qt hands them to the bridge, and read the window through
+// the accessible interfaces the bridge serves.
 #include <QAccessible>
 #include <QAccessibleTextInterface>
 #include <QApplication>
+#include <QLabel>
+#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 
 #include "tests/e2e/EndToEndTest.h"
 #include "tests/scanner/ScannerTestSupport.h"
+
+#ifndef FOLVEX_ATSPI_LISTENER
+#error "FOLVEX_ATSPI_LISTENER names the listener on the accessibility bus"
+#endif
 
 namespace folvex::e2e {
 namespace {
@@ -86,6 +93,56 @@ class HeardEvents {
   StationDriver& station_;
 };
 
+// A screen reader's ear: the listener program on the accessibility bus, which reads back
+// the name of each object that announces a new one. It hears the station once a label
+// made for the purpose is heard.
+class ListenerOnTheBus {
+ public:
+  explicit ListenerOnTheBus(StationDriver& station) : station_(station) {
+    QObject::connect(&listener_, &QProcess::readyReadStandardOutput, [this] {
+      while (listener_.canReadLine()) lines_.push_back(listener_.readLine().trimmed().toStdString());
+    });
+    listener_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    listener_.start("/usr/bin/python3", {FOLVEX_ATSPI_LISTENER});
+    EXPECT_TRUE(station_.WaitUntil([&] { return Heard("ready"); }, 20s)) << "the listener did not start";
+    QLabel probe(&station_.Window());
+    probe.show();
+    int n = 0;
+    EXPECT_TRUE(station_.WaitUntil(
+        [&] {
+          probe.setText(QString("probe %1").arg(++n));
+          return Heard("label|probe");
+        },
+        20s))
+        << "the listener hears nothing of the station";
+    lines_.clear();
+  }
+  ~ListenerOnTheBus() {
+    listener_.kill();
+    listener_.waitForFinished();
+  }
+
+  // A label's name was heard that starts with start.
+  bool Heard(const std::string& start) const {
+    return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& line) {
+      return line.rfind(start, 0) == 0 || line.rfind("name:" + start, 0) == 0;
+    });
+  }
+  bool WaitToHear(const std::string& start) {
+    return station_.WaitUntil([&] { return Heard(start); }, 20s);
+  }
+  std::string All() const {
+    std::string all;
+    for (const std::string& line : lines_) all += line + "\n";
+    return all;
+  }
+
+ private:
+  StationDriver& station_;
+  QProcess listener_;
+  std::vector<std::string> lines_;
+};
+
 class AccessibilityBus : public EndToEndTest {
  protected:
   AccessibilityBus() { UseSource(kSaneTestDevice); }
@@ -127,38 +184,27 @@ TEST_F(AccessibilityBus, AScreenReaderReadsTheStatusAndMessageLinesAndHearsThemC
   s.Choose("cmbScanTo", "ALICE");
   s.Choose("cmbFeeder", "Scan from SheetFeeder");  // ten sheets
   TickOften(s);
+  ListenerOnTheBus reader(s);
 
+  // What a screen reader reads at each page the scanner delivers.
   std::vector<std::string> readWhileScanning;
-  {
-    HeardEvents heard(s);
-    // What a screen reader reads at each page the scanner delivers.
-    const auto subscription = s.Model().TxtPages.Subscribe([&](const Control&) {
-      readWhileScanning.push_back(NameOf(status));
-    });
-    s.Click("CmdStartJob");
-    s.Model().TxtPages.Unsubscribe(subscription);
-    ASSERT_EQ(JobCommands(), kOpen) << s.Text("lblStatus");
-    const std::vector<std::string> announced = heard.NamesAnnounced("lblStatus");
-    ASSERT_FALSE(announced.empty());
-    std::string all;
-    for (const std::string& name : announced) all += name + " | ";
-    EXPECT_TRUE(std::any_of(announced.begin(), announced.end(),
-                            [](const std::string& name) { return name.rfind("Scanning Page ", 0) == 0; }))
-        << all;
-    EXPECT_EQ(announced.back(), kEmptyScanner) << all;
-  }
+  const auto subscription =
+      s.Model().TxtPages.Subscribe([&](const Control&) { readWhileScanning.push_back(NameOf(status)); });
+  s.Click("CmdStartJob");
+  s.Model().TxtPages.Unsubscribe(subscription);
+  ASSERT_EQ(JobCommands(), kOpen) << s.Text("lblStatus");
   EXPECT_TRUE(std::any_of(readWhileScanning.begin(), readWhileScanning.end(),
                           [](const std::string& name) { return name.rfind("Scanning Page ", 0) == 0; }));
   EXPECT_EQ(NameOf(status), kEmptyScanner);
+  EXPECT_TRUE(reader.WaitToHear(std::string("label|") + kEmptyScanner)) << reader.All();
+  EXPECT_TRUE(reader.Heard("label|Scanning Page ")) << reader.All();
 
-  HeardEvents heard(s);
   s.Click("cmdCloseJob");
   ASSERT_EQ(PdfsIn(Inbox("Alice")), std::vector<std::string>{"Scanner-1.pdf"});
   EXPECT_EQ(NameOf(status), kReadyLine);
-  ASSERT_FALSE(heard.NamesAnnounced("lblStatus").empty());
-  EXPECT_EQ(heard.NamesAnnounced("lblStatus").back(), kReadyLine);
   EXPECT_EQ(NameOf(s.WidgetOf("lblMessage")), "Delivered Scanner-1.pdf to ALICE");
-  EXPECT_EQ(heard.NamesAnnounced("lblMessage"), std::vector<std::string>{"Delivered Scanner-1.pdf to ALICE"});
+  EXPECT_TRUE(reader.WaitToHear("label|" + kReadyLine)) << reader.All();
+  EXPECT_TRUE(reader.WaitToHear("label|Delivered Scanner-1.pdf to ALICE")) << reader.All();
   // The preview says which page it shows.
   EXPECT_EQ(Accessible(s.WidgetOf("LEAD1")).text(QAccessible::Description).toStdString(), "Page 10 of the scan job");
   EXPECT_TRUE(s.Boxes().empty()) << s.Boxes()[0].text;
