@@ -193,6 +193,7 @@ void StationDriver::AnswerModal() {
   answering_ = true;
   ShownBox shown{Std(dialog->windowTitle()), DialogText(*dialog), "(unexpected)"};
   QAbstractButton* button = nullptr;
+  bool enter = false;
   for (auto plan = planned_.begin(); plan != planned_.end(); ++plan) {
     if (shown.text.find(plan->match) == std::string::npos && shown.title.find(plan->match) == std::string::npos)
       continue;
@@ -205,25 +206,21 @@ void StationDriver::AnswerModal() {
           QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(character), Qt::NoModifier);
       }
     }
-    const bool enter = plan->enter;
-    if (!enter) {
+    enter = plan->enter;
+    if (enter) {
+      shown.answer = "Enter";
+    } else {
       button = ButtonCaptioned(*dialog, plan->button);
       shown.answer = button ? plan->button : "(no button " + plan->button + ")";
     }
     planned_.erase(plan);
-    if (enter) {
-      shown.answer = "Enter";
-      boxes_.push_back(shown);
-      QWidget* focused = dialog->focusWidget() ? dialog->focusWidget() : dialog;
-      QTest::keyClick(focused, Qt::Key_Return);
-      answering_ = false;
-      return;
-    }
     break;
   }
-  if (button == nullptr) button = EscapeButton(*dialog);
+  if (button == nullptr && !enter) button = EscapeButton(*dialog);
   boxes_.push_back(shown);
-  if (button != nullptr)
+  if (enter)
+    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+  else if (button != nullptr)
     QTest::mouseClick(button, Qt::LeftButton);
   else if (auto* modal = qobject_cast<QDialog*>(dialog))
     modal->reject();
