@@ -78,9 +78,15 @@ void frmScanner::cmdCancelScan_Click() {
     step(1);
     LogEntry(15, "<cmdCancelScan_Click>  Start.");
     step(2);
-    // While a source is open (a page being transferred) the press only narrows the
-    // window; the timer asks for the cancel once the run is over.
-    if (Ports().twain->TWAIN_State() == kNoSourceOpen) bCancelRequested = true;
+    // Outside a run the timer asks for the cancel at its next tick. During a run the
+    // press stops the feed after the page being scanned; the pages scanned are kept and
+    // the question comes once the run is over.
+    if (Ports().twain->TWAIN_State() == kNoSourceOpen) {
+      bCancelRequested = true;
+    } else {
+      Ports().twain->StopFeed();
+      bCancelAfterRun = true;
+    }
     step(3);
     form.SetWidth(kNarrowWidth);
     form.SetHeight(kWindowHeight);
@@ -92,11 +98,14 @@ void frmScanner::cmdCancelScan_Click() {
 namespace jobs {
 
 void CancelJob(frmScanner& w) {
+  // The job's pages went the route fixed at its start, whatever the box says now: a job
+  // for an OCR side is left to it to remove, any other is removed here.
   IgnoringFailure([&] {
-    if (w.chkOCR.Value() == 0)
-      Ports().fs->DeleteFolder(JobFolder(w));
+    const Route route = JobRoute(w);
+    if (route == Route::Local || route == Route::Remote)
+      String2File("", JobFolder(w) + "/" + kCancelJobMarker);
     else
-      String2File("", JobFolder(w) + "/" + kCancelJobMarker);  // the OCR side removes the job
+      Ports().fs->DeleteFolder(JobFolder(w));
   });
   IgnoringFailure([&] { ShowJobState(w, JobState::Ready); });
   IgnoringFailure([&] {

@@ -16,4 +16,10 @@ void ShowJobState(frmScanner& window, JobState state) {
   window.cmdCloseJob.SetEnabled(open);
 }
 
+Control& CommandNeededNext(frmScanner& window) {
+  for (Control* command : {&window.cmdCloseJob, &window.cmdCancelScan, &window.CmdStartJob})
+    if (command->Enabled()) return *command;
+  return window.CmdStartJob;
+}
+
 }  // namespace folvex

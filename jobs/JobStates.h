@@ -3,6 +3,7 @@
 // "Scan to User" list can be used. Not ready is start-up's own.
 namespace folvex {
 
+class Control;
 class frmScanner;
 
 enum class JobState {
@@ -12,5 +13,10 @@ enum class JobState {
 };
 
 void ShowJobState(frmScanner& window, JobState state);
+
+// The job command a person needs next in the state the window shows: "Close Scan Job"
+// once the feeder ran empty, "Cancel Scan" during a run, "Start Scan Job" when ready.
+// The first of them that can be used; "Start Scan Job" while none can.
+Control& CommandNeededNext(frmScanner& window);
 
 }  // namespace folvex

@@ -36,6 +36,13 @@ void TellPageToFeedAgain(int32_t pagesInJob, const std::string& what, const std:
   Ports().desktop->MsgBox(text, vbOKOnly + vbExclamation, kAppTitle);
 }
 
+// "Cancel Scan" pressed during the run that just ended: the timer asks the usual
+// question now, unless the run left no job to cancel.
+void AskCancelPressedDuringTheRun(frmScanner& window) {
+  if (window.bCancelAfterRun && window.cmdCloseJob.Enabled()) window.bCancelRequested = true;
+  window.bCancelAfterRun = false;
+}
+
 std::string StoppedAtPage(int32_t pagesInJob) {
   return "The scanner stopped at page " + std::to_string(pagesInJob + 1) + " of the scan job: ";
 }
@@ -57,6 +64,7 @@ void frmScanner::Scan() {
     step(1);
     ocr::PrepareOcrJob(*this);  // a new job with text recognition on
     step(2);
+    bCancelAfterRun = false;
     ShowJobState(*this, JobState::Scanning);
     step(3);
     if (!bAddPages) {
@@ -104,6 +112,7 @@ void frmScanner::Scan() {
       step(131);
       desktop.DoEvents();
       if (Unloaded()) return;  // the window was closed meanwhile
+      if (bCancelAfterRun) break;  // "Cancel Scan" pressed: no further sheet is asked for
       lblPreview.SetVisible(true);
       step(132);
       LogEntry(15, "<Scan>  Scanning.  OutputFile='" + acquisitionFile + "'");
@@ -134,6 +143,7 @@ void frmScanner::Scan() {
     twain.TWAIN_CloseSource();
     OnEndTransfers();
     twain.TWAIN_CloseSource();
+    AskCancelPressedDuringTheRun(*this);
   } catch (...) {
     const ErrorReport error = DescribeCurrentException();
     // The scanner library and the imaging control report a page they could not write as
@@ -167,6 +177,7 @@ void frmScanner::Scan() {
               "or there was an error with the scanner.",
               vbOKOnly, kAppTitle);
       });
+      AskCancelPressedDuringTheRun(*this);  // after the box, not over it
       return;
     }
     // The program ends: the pages saved so far go to the error folder, and the box says

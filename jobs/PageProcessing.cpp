@@ -53,6 +53,7 @@ void frmScanner::ProcessPage(const std::string& path) {
          lead.Load(path);
          const Place& area = LEAD1.GetPlace();
          LEAD1.SetImage(lead.Preview(area.width / kTwipsPerPixel, area.height / kTwipsPerPixel));
+         LEAD1.SetText("Page " + std::to_string(nScanPageCount) + " of the scan job");  // for screen readers
          LEAD1.SetVisible(true);
        }},
       {6, [&] {

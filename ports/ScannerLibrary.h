@@ -120,6 +120,9 @@ class ScannerLibrary {
   // One page into path, in the format its extension names; negative = no page.
   virtual int TWAIN_AcquireToFilename(long hwnd, const std::string& path) = 0;
   virtual int TWAIN_IsDone() = 0;
+  // Ends the run under way once the page being scanned is in its file: the scanner feeds
+  // no further sheet and the pages delivered stay delivered. Nothing happens outside a run.
+  virtual void StopFeed() = 0;
   // What the scanner reported when a jam, an open cover or a double feed ended the last
   // acquisition without a page (the user can clear it and feed the page again); empty
   // when the last acquisition did not end so. The library shows no box for it: the

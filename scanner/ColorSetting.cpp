@@ -24,6 +24,7 @@ void SetColorDepth(ScannerLibrary& twain) {
 
 void frmScanner::SetColor() {
   RunReported("SetColor", [&](Step& step) {
+    const Control::Refill refill(cmbColor);  // told once, and only when it shows something else
     step(1);
     scanner::CheckTwainSource();
     ScannerLibrary& twain = Twain();

@@ -16,6 +16,7 @@ constexpr const char* kNoDuplex = "Duplex is not available";
 
 void frmScanner::SetDuplex() {
   RunReported("SetDuplex", [&](Step& step) {
+    const Control::Refill refill(cmbDuplex);  // told once, and only when it shows something else
     ScannerLibrary& twain = Twain();
     step(1);
     if (twain.TWAIN_GetDuplexSupport() == 0) {

@@ -72,6 +72,7 @@ int CurrentSize(const CapContainer& sizes) { return static_cast<int>(CONTAINER_C
 
 void frmScanner::SetPaperSource() {
   RunReported("SetPaperSource", [&](Step& step) {
+    const Control::Refill refill(cmbFeeder);  // told once, and only when it shows something else
     step(1);
     cmbFeeder.SetEnabled(true);
     cmbFeeder.Clear();
@@ -134,6 +135,7 @@ namespace scanner {
 
 void SetPaperSize(frmScanner& w) {
   RunReported("SetPaperSize", [&](Step& step) {
+    const Control::Refill refill(w.cmbPaper);  // told once, and only when it shows something else
     step(1);
     scanner::CheckTwainSource();
     ScannerLibrary& twain = Twain();

@@ -36,6 +36,7 @@ bool IsKofax(ScannerLibrary& twain) { return ContainsIgnoreCase(twain.TWAIN_Sour
 
 void frmScanner::SetResolution() {
   RunReported("SetResolution", [&](Step& step) {
+    const Control::Refill refill(cmbResolution);  // told once, and only when it shows something else
     step(1);
     scanner::CheckTwainSource();
     ScannerLibrary& twain = Twain();

@@ -1,5 +1,6 @@
 #include "app/qt/ControlWidgets.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,8 +126,11 @@ ButtonWidget* CreateClickable(Control& control, QWidget* parent) {
   else if (control.Kind() == ControlKind::CheckBox)
     QObject::connect(button, &QAbstractButton::toggled, button, userClick);
   else  // an option button is chosen when it becomes checked; the model clears the others
-    QObject::connect(button, &QAbstractButton::toggled, button, [userClick](bool checked) {
-      if (checked) userClick();
+    QObject::connect(button, &QAbstractButton::toggled, button, [&control, button, userClick](bool checked) {
+      if (checked)
+        userClick();
+      else  // a chosen option stays chosen until another is
+        ShowControl(control, *button);
     });
   return button;
 }
@@ -138,10 +142,28 @@ QString AccessibleNameOf(const Control& control) {
       {"cmbScanTo", "Scan to User"},     {"TxtPages", "Pages"},           {"chkOCR", "Text Recognition"},
       {"txtOCR", "OCR messages"},        {"cmbFeeder", "Paper Source"},   {"cmbDuplex", "Duplex"},
       {"cmbColor", "Color Mode"},        {"cmbResolution", "Resolution"}, {"cmbPaper", "Paper Size"},
-      {"LEAD1", "Preview of the last scanned page"}, {"lblStatus", "Status"}, {"lblMessage", "Message"},
+      {"LEAD1", "Preview of the last scanned page"},
   };
   const auto found = names.find(control.Name());
   return found == names.end() ? QString() : found->second;
+}
+
+// Labels whose words change through a job are named by those words, so that screen
+// readers read them and hear of each change; their description says what they are.
+QString AccessibleDescriptionOfLine(const Control& control) {
+  static const std::map<std::string, QString> lines = {{"lblStatus", "Status"}, {"lblMessage", "Message"}};
+  const auto found = lines.find(control.Name());
+  return found == lines.end() ? QString() : found->second;
+}
+
+// The preview says which page it shows.
+void ShowPreview(const Control& control, PreviewWidget& preview) {
+  preview.SetImage(control.Image());
+  const QString page = control.Image() ? ShownText(control.Text()) : QStringLiteral("No page");
+  if (preview.accessibleDescription() == page) return;
+  preview.setAccessibleDescription(page);
+  QAccessibleEvent changed(&preview, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&changed);
 }
 
 // A check box or option button is never drawn smaller than its box and caption need:
@@ -172,12 +194,25 @@ QWidget* CreateTextBox(Control& control, QWidget* parent) {
   return line;
 }
 
+// Option buttons are radio buttons, each reached by Tab: the model keeps them exclusive,
+// so Qt's own exclusivity, which lets Tab reach only the chosen button of a group, stays
+// off (InstallAccessibleControls has them announced as radio buttons all the same).
+QRadioButton* CreateOptionButton(Control& control, QWidget* parent) {
+  auto* option = CreateClickable<QRadioButton>(control, parent);
+  option->setAutoExclusive(false);
+  return option;
+}
+
 QWidget* CreateWidget(Control& control, QWidget* parent) {
   switch (control.Kind()) {
     case ControlKind::Frame: return new QGroupBox(parent);
-    case ControlKind::Button: return CreateClickable<QPushButton>(control, parent);
+    case ControlKind::Button: {
+      auto* button = CreateClickable<QPushButton>(control, parent);
+      button->setAutoDefault(true);  // Enter presses the focused button, as Space does
+      return button;
+    }
     case ControlKind::CheckBox: return CreateClickable<QCheckBox>(control, parent);
-    case ControlKind::OptionButton: return CreateClickable<QRadioButton>(control, parent);
+    case ControlKind::OptionButton: return CreateOptionButton(control, parent);
     case ControlKind::DropDownList:
     case ControlKind::DropDownCombo: return CreateList(control, parent);
     case ControlKind::Label: {
@@ -209,6 +244,7 @@ QWidget* CreateControlWidget(Control& control, QWidget* parent) {
     widget->setAccessibleName(name);
     widget->setAccessibleDescription(name);
   }
+  if (const QString line = AccessibleDescriptionOfLine(control); !line.isEmpty()) widget->setAccessibleDescription(line);
   ShowControl(control, *widget);
   return widget;
 }
@@ -225,13 +261,7 @@ void ShowControl(const Control& control, QWidget& widget) {
       auto& box = static_cast<QAbstractButton&>(widget);
       box.setText(ToQString(control.Text()));
       box.setCheckable(true);
-      // Option buttons are one group of exclusive buttons (so that screen readers
-      // announce them as radio buttons), but the model says which is chosen, none
-      // included: the view shows it with the exclusivity lifted for the moment.
-      const bool exclusive = box.autoExclusive();
-      box.setAutoExclusive(false);
       box.setChecked(control.Value() != 0);
-      box.setAutoExclusive(exclusive);
       FitClickable(box);
       break;
     }
@@ -246,7 +276,7 @@ void ShowControl(const Control& control, QWidget& widget) {
     case ControlKind::Line:
       static_cast<LineWidget&>(widget).SetLook(ToQColor(control.BorderColor()), control.BorderWidth());
       break;
-    case ControlKind::ImageArea: static_cast<PreviewWidget&>(widget).SetImage(control.Image()); break;
+    case ControlKind::ImageArea: ShowPreview(control, static_cast<PreviewWidget&>(widget)); break;
     case ControlKind::Form:
     case ControlKind::Menu:
     case ControlKind::MenuSeparator:

@@ -6,10 +6,12 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "app/qt/AccessibleControls.h"
 #include "app/qt/ControlWidgets.h"
 #include "app/qt/MenuBar.h"
 #include "app/qt/ProgramIcon.h"
 #include "app/qt/QtConvert.h"
+#include "jobs/JobStates.h"
 
 namespace folvex {
 
@@ -39,6 +41,7 @@ ScannerWindow::ScannerWindow(frmScanner& model)
   setWindowIcon(ProgramIcon());
   setCentralWidget(content_);
   widgets_[&model.form] = content_;
+  InstallAccessibleControls();
 
   for (auto& [control, action] : BuildMenuBar(model.Controls(), *menuBar())) {
     QAction* shown = action;
@@ -54,12 +57,27 @@ ScannerWindow::ScannerWindow(frmScanner& model)
     QWidget* widget = CreateControlWidget(*control, ContainerWidget(*control));
     if (widget == nullptr) continue;
     widgets_[control] = widget;
-    Mirror(*control, [control, widget] { ShowControl(*control, *widget); });
+    Mirror(*control, [this, control, widget] {
+      // Focus on a control being disabled is taken first, or Qt would hand it to the
+      // next widget in the tab order (the page counter after "Start Scan Job").
+      if (widget->hasFocus() && !control->Enabled()) {
+        widget->clearFocus();
+        focusLost_ = true;
+      }
+      ShowControl(*control, *widget);
+      if (control->Kind() == ControlKind::Button || focusLost_) FollowJobWithFocusSoon();
+    });
   }
   Mirror(model.form, [this] { ShowForm(); });
+  // Focus the person moves ends the following.
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now != placedFocus_) placedFocus_ = nullptr;
+  });
 }
 
 ScannerWindow::~ScannerWindow() {
+  // The widgets deleted after this body move the focus: nothing of this class may hear it.
+  disconnect(focusWatch_);
   for (auto& [control, id] : subscriptions_) control->Unsubscribe(id);
 }
 
@@ -81,6 +99,27 @@ void ScannerWindow::MirrorTimer(Control& control) {
     if (timer->interval() != control.Interval()) timer->setInterval(control.Interval());
     if (!timer->isActive()) timer->start();
   });
+}
+
+void ScannerWindow::FollowJobWithFocusSoon() {
+  // Once the handler has set every command: a job state changes them one by one.
+  if (followPending_) return;
+  followPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    followPending_ = false;
+    FollowJobWithFocus();
+  });
+}
+
+void ScannerWindow::FollowJobWithFocus() {
+  QWidget* focused = QApplication::focusWidget();
+  if (!focusLost_ && (focused == nullptr || focused != placedFocus_)) return;
+  QWidget* needed = widgets_.at(&CommandNeededNext(model_));
+  // While the job's commands change one by one, the one needed may not be usable yet.
+  if (!needed->isEnabled()) return;
+  focusLost_ = false;
+  if (focused != needed) needed->setFocus(Qt::OtherFocusReason);
+  placedFocus_ = needed;
 }
 
 QWidget* ScannerWindow::ContainerWidget(const Control& control) const {

@@ -3,6 +3,7 @@
 // control of the model, keeps each showing what its control says, and hands every
 // input of the user to the model. It decides nothing itself.
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <utility>
@@ -29,12 +30,20 @@ class ScannerWindow : public QMainWindow {
   void MirrorTimer(Control& control);
   void ShowForm();
   QWidget* ContainerWidget(const Control& control) const;
+  // Focus on a control that disabled itself goes to the job command needed next, and
+  // focus placed there follows the job on until the person moves it.
+  void FollowJobWithFocus();
+  void FollowJobWithFocusSoon();
 
   frmScanner& model_;
   QWidget* content_;
   std::map<const Control*, QWidget*> widgets_;
   std::vector<std::pair<Control*, Control::SubscriptionId>> subscriptions_;
   bool placed_ = false;  // centred on the screen at the first showing
+  bool focusLost_ = false;         // the control with focus was disabled; none placed yet
+  bool followPending_ = false;     // FollowJobWithFocus is due once events run
+  QPointer<QWidget> placedFocus_;  // where FollowJobWithFocus put the focus last
+  QMetaObject::Connection focusWatch_;
 };
 
 }  // namespace folvex

@@ -9,9 +9,33 @@ Control::Control(ControlKind kind, std::string name, Control* container, Place p
     : kind_(kind), name_(std::move(name)), container_(container), place_(place), text_(std::move(text)) {}
 
 void Control::Changed() {
+  if (refilling_)
+    changedInRefill_ = true;
+  else
+    Notify();
+}
+
+void Control::Notify() {
   // A copy, so that an observer may subscribe or unsubscribe while it is told.
   const auto observers = observers_;
   for (const auto& [id, observer] : observers) observer(*this);
+}
+
+void Control::ListChanged() {
+  if (!refilling_) Notify();
+}
+
+Control::Refill::Refill(Control& list)
+    : list_(list), outermost_(!list.refilling_), entriesBefore_(list.list_), textBefore_(list.text_) {
+  if (!outermost_) return;
+  list_.refilling_ = true;
+  list_.changedInRefill_ = false;
+}
+
+Control::Refill::~Refill() {
+  if (!outermost_) return;
+  list_.refilling_ = false;
+  if (list_.changedInRefill_ || list_.list_ != entriesBefore_ || list_.text_ != textBefore_) list_.Notify();
 }
 
 Control::SubscriptionId Control::Subscribe(Observer observer) {
@@ -31,7 +55,11 @@ void Control::SetWidth(int twips) { Assign(place_.width, twips); }
 
 void Control::SetHeight(int twips) { Assign(place_.height, twips); }
 
-void Control::SetText(const std::string& text) { Assign(text_, text); }
+void Control::SetText(const std::string& text) {
+  if (text_ == text) return;
+  text_ = text;
+  ListChanged();
+}
 
 void Control::SetEnabled(bool enabled) { Assign(enabled_, enabled); }
 
@@ -71,14 +99,14 @@ void Control::AddItem(const std::string& entry) {
   } else {
     list_.push_back(entry);
   }
-  Changed();
+  ListChanged();
 }
 
 void Control::Clear() {
   if (list_.empty() && text_.empty()) return;
   list_.clear();
   text_.clear();
-  Changed();
+  ListChanged();
 }
 
 int Control::ListIndex() const {

@@ -63,7 +63,7 @@ class Control {
   void SetHeight(int twips);
 
   // Caption of buttons, labels, frames, check boxes, menus and the form; text of text
-  // boxes; shown text of lists.
+  // boxes; shown text of lists; what the page in an image area is, for screen readers.
   const std::string& Text() const { return text_; }
   void SetText(const std::string& text);
 
@@ -130,8 +130,30 @@ class Control {
   SubscriptionId Subscribe(Observer observer);
   void Unsubscribe(SubscriptionId id);
 
+  // A list cleared and filled again, its entry chosen anew: while a Refill lives the
+  // observers hear nothing; at its end they hear once, and only when the entries, the
+  // shown text or anything else the list shows differ from before, so that a screen
+  // reader is not told of a list that shows what it showed. Refills may nest.
+  class Refill {
+   public:
+    explicit Refill(Control& list);
+    ~Refill();
+    Refill(const Refill&) = delete;
+    Refill& operator=(const Refill&) = delete;
+
+   private:
+    Control& list_;
+    bool outermost_;
+    std::vector<std::string> entriesBefore_;
+    std::string textBefore_;
+  };
+
  private:
+  // Tells the observers, or notes the change while a Refill lives.
   void Changed();
+  // A change of the entries or the shown text; a Refill compares them at its end.
+  void ListChanged();
+  void Notify();
   void RunClick();
   // Stores a new value and tells the observers, unless nothing changes.
   template <class T>
@@ -164,6 +186,8 @@ class Control {
   int interval_ = 0;
   std::shared_ptr<const PreviewImage> image_;
   std::vector<Control*> group_;
+  bool refilling_ = false;
+  bool changedInRefill_ = false;  // a change other than of the entries and shown text
   std::vector<std::pair<SubscriptionId, Observer>> observers_;
   SubscriptionId nextSubscription_ = 0;
 };

@@ -36,6 +36,7 @@ struct WindowState {
   jobs::JobName sJobName;  // the open job's document name, made at its start
   jobs::Route jobRoute = jobs::Route::None;  // the open job's route, fixed at its start
   bool bCancelRequested = false;
+  bool bCancelAfterRun = false;  // "Cancel Scan" pressed during a run: asked once the run is over
   bool bAddPages = false;
   bool bFirstCaps = false;
   bool bHasControllableUI = false;

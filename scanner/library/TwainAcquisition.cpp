@@ -78,6 +78,7 @@ bool TwainScannerLibrary::StartRun() {
   }
   source_->BeginBatch();
   runActive_ = true;
+  stopAfterPage_ = false;
   pagesInRun_ = 0;
   return true;
 }
@@ -133,6 +134,17 @@ int TwainScannerLibrary::TWAIN_AcquireToFilename(long, const std::string& path) 
   return FinishPage(result, path);
 }
 
+void TwainScannerLibrary::StopFeed() {
+  if (!runActive_) return;
+  ScannerTrace("The feed of '" + source_->Name() + "' is stopped after " + std::to_string(pagesInRun_) +
+               (acquiring_ ? " page(s) and the page being scanned." : " page(s)."));
+  // A page being scanned is finished and kept; the batch ends after it.
+  if (acquiring_)
+    stopAfterPage_ = true;
+  else
+    EndRun();
+}
+
 int TwainScannerLibrary::FinishPage(const PageResult& result, const std::string& path) {
   const std::string name = source_->Name();
   if (result.optionsChanged) source_->ReloadOptions();
@@ -140,7 +152,7 @@ int TwainScannerLibrary::FinishPage(const PageResult& result, const std::string&
     case PageStatus::Delivered:
       ++pagesInRun_;
       ScannerTrace("Page " + std::to_string(pagesInRun_) + " of '" + name + "' written to " + path + ".");
-      if (!multiTransfer_ || result.lastInBatch)
+      if (!multiTransfer_ || result.lastInBatch || stopAfterPage_)
         EndRun();
       else
         state_ = kPageReady;

@@ -68,6 +68,7 @@ class TwainScannerLibrary : public ScannerLibrary {
   void TWAIN_SetStopOnEmpty(int stop) override { stopOnEmpty_ = stop != 0; }
   int TWAIN_AcquireToFilename(long hwnd, const std::string& path) override;
   int TWAIN_IsDone() override { return runActive_ ? 0 : 1; }
+  void StopFeed() override;
   std::string LastPaperProblem() override { return lastPaperProblem_; }
 
   // Where passing notices go while a page is awaited (the device warming up): the
@@ -129,6 +130,7 @@ class TwainScannerLibrary : public ScannerLibrary {
   bool acquiring_ = false;  // a page is being scanned on the worker thread
   bool deviceWork_ = false;  // sources are being listed or opened on the worker thread
   bool runActive_ = false;
+  bool stopAfterPage_ = false;  // the run ends once the page being scanned is delivered
   int pagesInRun_ = 0;
   std::string lastPaperProblem_;
 

@@ -17,6 +17,7 @@ class InstalledScanners : public ScannerLibrary {
  public:
   std::vector<std::string> calls;
   int TWAIN_IsAvailable() override { return 1; }
+  void StopFeed() override {}
   int TWAIN_CloseSource() override { return Record("CloseSource"); }
   int TWAIN_UnloadSourceManager() override { return Record("UnloadSourceManager"); }
   void TWAIN_Shutdown() override { Record("Shutdown"); }

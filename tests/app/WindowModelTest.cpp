@@ -68,6 +68,50 @@ TEST(WindowModelTest, ObserversSeeEveryChangeButNoRepeats) {
   EXPECT_EQ(changes, 3);
 }
 
+// A list cleared and filled again is told once at most: not at all when it shows what
+// it showed, once when its entries, its choice or its state differ.
+TEST(WindowModelTest, ARefilledListIsToldOnlyWhenItShowsSomethingElse) {
+  Control list(ControlKind::DropDownCombo, "cmbPaper", nullptr, {});
+  const auto fill = [&](const std::vector<std::string>& entries, const std::string& chosen) {
+    list.Clear();
+    for (const std::string& entry : entries) list.AddItem(entry);
+    list.SetText(chosen);
+  };
+  fill({"Paper Size: A4", "Paper Size: Letter"}, "Paper Size: A4");
+  int changes = 0;
+  list.Subscribe([&](const Control&) { ++changes; });
+  const struct {
+    const char* what;
+    std::vector<std::string> entries;
+    std::string chosen;
+    bool disable;
+    int told;
+  } cases[] = {
+      {"the same entries and choice", {"Paper Size: A4", "Paper Size: Letter"}, "Paper Size: A4", false, 0},
+      {"another choice", {"Paper Size: A4", "Paper Size: Letter"}, "Paper Size: Letter", false, 1},
+      {"another entry", {"Paper Size: A4", "Paper Size: A5"}, "Paper Size: Letter", false, 1},
+      {"the same, disabled meanwhile", {"Paper Size: A4", "Paper Size: A5"}, "Paper Size: Letter", true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    changes = 0;
+    {
+      const Control::Refill refill(list);
+      const Control::Refill nested(list);  // a fill inside another is told with it
+      fill(c.entries, c.chosen);
+      if (c.disable) list.SetEnabled(false);
+      EXPECT_EQ(changes, 0);
+    }
+    EXPECT_EQ(changes, c.told);
+    EXPECT_EQ(list.List(), c.entries);
+    EXPECT_EQ(list.Text(), c.chosen);
+  }
+  // Outside a refill every step is told.
+  changes = 0;
+  fill({"Paper Size: A4"}, "Paper Size: A4");
+  EXPECT_EQ(changes, 3);
+}
+
 TEST(WindowModelTest, DesignStatesOfTheWindow) {
   frmScanner window;
   EXPECT_EQ(window.form.GetPlace().width, kNarrowWidth);

@@ -137,6 +137,36 @@ void StationDriver::Choose(const std::string& list, const std::string& entry) {
   }
 }
 
+void StationDriver::Press(Qt::Key key, const QString& text) {
+  QWidget* focused = QApplication::focusWidget();
+  if (focused == nullptr) throw std::runtime_error("no widget has focus");
+  QTest::sendKeyEvent(QTest::Click, focused, key, text, Qt::NoModifier);
+}
+
+void StationDriver::Type(const std::string& text) {
+  for (const QChar character : QString::fromStdString(text)) Press(Qt::Key_unknown, QString(character));
+}
+
+void StationDriver::TabTo(const std::string& control) {
+  const int widgets = static_cast<int>(station_->view.findChildren<QWidget*>().size());
+  for (int presses = 0; Focused() != control; ++presses) {
+    if (presses > widgets) throw std::runtime_error("Tab does not reach " + control);
+    Press(Qt::Key_Tab);
+  }
+}
+
+std::string StationDriver::Focused() {
+  for (QObject* part = QApplication::focusWidget(); part != nullptr; part = part->parent())
+    for (Control* control : Model().Controls())
+      if (part->objectName().toStdString() == control->Name()) return control->Name();
+  return "";
+}
+
+void StationDriver::Activate() {
+  station_->view.activateWindow();
+  if (!QTest::qWaitForWindowActive(&station_->view)) throw std::runtime_error("the window cannot be made active");
+}
+
 void StationDriver::Menu(const std::string& command) {
   auto* action = station_->view.findChild<QAction*>(QString::fromStdString(command));
   if (action == nullptr) throw std::runtime_error("the menu has no command " + command);
@@ -153,12 +183,17 @@ void StationDriver::Answer(const std::string& match, const std::string& button, 
   planned_.push_back({match, button, std::move(input)});
 }
 
+void StationDriver::AnswerWithEnter(const std::string& match, std::optional<std::string> input) {
+  planned_.push_back({match, "", std::move(input), true});
+}
+
 void StationDriver::AnswerModal() {
   QWidget* dialog = QApplication::activeModalWidget();
   if (answering_ || dialog == nullptr || !dialog->isVisible()) return;
   answering_ = true;
   ShownBox shown{Std(dialog->windowTitle()), DialogText(*dialog), "(unexpected)"};
   QAbstractButton* button = nullptr;
+  bool enter = false;
   for (auto plan = planned_.begin(); plan != planned_.end(); ++plan) {
     if (shown.text.find(plan->match) == std::string::npos && shown.title.find(plan->match) == std::string::npos)
       continue;
@@ -171,14 +206,21 @@ void StationDriver::AnswerModal() {
           QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(character), Qt::NoModifier);
       }
     }
-    button = ButtonCaptioned(*dialog, plan->button);
-    shown.answer = button ? plan->button : "(no button " + plan->button + ")";
+    enter = plan->enter;
+    if (enter) {
+      shown.answer = "Enter";
+    } else {
+      button = ButtonCaptioned(*dialog, plan->button);
+      shown.answer = button ? plan->button : "(no button " + plan->button + ")";
+    }
     planned_.erase(plan);
     break;
   }
-  if (button == nullptr) button = EscapeButton(*dialog);
+  if (button == nullptr && !enter) button = EscapeButton(*dialog);
   boxes_.push_back(shown);
-  if (button != nullptr)
+  if (enter)
+    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+  else if (button != nullptr)
     QTest::mouseClick(button, Qt::LeftButton);
   else if (auto* modal = qobject_cast<QDialog*>(dialog))
     modal->reject();

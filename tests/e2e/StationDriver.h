@@ -61,6 +61,16 @@ class StationDriver {
   // Picks a list entry with the arrow keys, as a keyboard user does; throws when the
   // list has no such entry.
   void Choose(const std::string& list, const std::string& entry);
+  // The keyboard, as a person without a mouse uses it: a key (with its text, for typing)
+  // into the widget that has focus, and Tab until a control has it (throws when a whole
+  // round of Tab presses does not reach it).
+  void Press(Qt::Key key, const QString& text = {});
+  void Type(const std::string& text);
+  void TabTo(const std::string& control);
+  // The control whose widget (or a part of it) has focus; empty when none has.
+  std::string Focused();
+  // Brings the window to the front with focus in it, as a click on it would.
+  void Activate();
   // Runs a menu command; throws when it is hidden or disabled.
   void Menu(const std::string& command);
   // File > Exit, then waits for the station to end.
@@ -71,6 +81,8 @@ class StationDriver {
   // Answers are used once each, in the order given. A box nobody expected is answered
   // with its escape button (No, Cancel, or OK when it has only that) and recorded.
   void Answer(const std::string& match, const std::string& button, std::optional<std::string> input = {});
+  // The same, answered with the keyboard: input typed, then Enter for the default button.
+  void AnswerWithEnter(const std::string& match, std::optional<std::string> input = {});
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
 
   // Lets events run until condition holds; false when it still does not after timeout.
@@ -86,6 +98,7 @@ class StationDriver {
     std::string match;
     std::string button;
     std::optional<std::string> input;
+    bool enter = false;  // Enter pressed instead of a button clicked
   };
   void AnswerModal();
 

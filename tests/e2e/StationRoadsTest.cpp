@@ -7,6 +7,7 @@
 #include <tiffio.h>
 
 #include <QAbstractButton>
+#include <QTimer>
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -130,8 +131,8 @@ TEST_F(StationRoads, ACancelledJobDeliversNothingAndTheNextJobStartsAfresh) {
   EXPECT_EQ(s.Text("TxtPages"), "Pages: 0");
   EXPECT_EQ(s.Text("lblStatus"), "Current Scanner: Folvex Virtual Scanner");
   EXPECT_TRUE(PdfsIn(Inbox("Alice")).empty());
-  // Without text recognition the OCR box stays ticked: the job is marked cancelled.
-  EXPECT_TRUE(fs::exists(Working() / "ScanTemp/job1/CancelJob.000"));
+  // Without text recognition no OCR side takes the job: it is removed at once.
+  EXPECT_FALSE(fs::exists(Working() / "ScanTemp/job1"));
 
   s.Click("CmdStartJob");
   EXPECT_TRUE(fs::exists(Working() / "ScanTemp/job2/image.tif"));
@@ -139,6 +140,49 @@ TEST_F(StationRoads, ACancelledJobDeliversNothingAndTheNextJobStartsAfresh) {
   ASSERT_EQ(PdfsIn(Inbox("Alice")), std::vector<std::string>{"Scanner-1.pdf"});
   EXPECT_EQ(PdfInfo(Inbox("Alice") / "Scanner-1.pdf")["Pages"], "3");
 }
+
+// "Cancel Scan" pressed while the feeder runs stops it after the page being scanned; the
+// pages scanned are kept and the usual question comes. No keeps the job open with them.
+class CancelDuringAFeed : public StationBySource {};
+
+TEST_P(CancelDuringAFeed, StopsTheFeedKeepsThePagesAndAsks) {
+  // The virtual scanner's feeder holds twenty sheets here; the test backend's ten.
+  UseSource(GetParam().name, "FeederPages=20\n");
+  StationDriver& s = Launch();
+  s.Choose("cmbScanTo", "ALICE");
+  s.Choose("cmbFeeder", "Scan from SheetFeeder");
+  s.Choose("cmbResolution", "100 dpi Resolution");
+  s.Answer("Are you sure that you want to cancel the current scan job?", "No");
+  // Pressed once the first page is in, while the run goes on.
+  QTimer presser;
+  bool pressed = false;
+  QObject::connect(&presser, &QTimer::timeout, [&] {
+    if (pressed || s.Model().nScanPageCount < 1 || s.Enabled("cmdAddPages")) return;
+    pressed = true;
+    s.Click("cmdCancelScan");
+  });
+  presser.start(1);
+  s.Click("CmdStartJob");
+  presser.stop();
+  ASSERT_TRUE(pressed);
+  const int kept = s.Model().nScanPageCount;
+  EXPECT_GE(kept, 1);
+  EXPECT_LE(kept, 3);
+  EXPECT_LT(kept, GetParam().pagesPerRun);
+  ASSERT_TRUE(s.WaitUntil([&] { return !s.Boxes().empty(); })) << "no question came";
+  EXPECT_EQ(s.Boxes()[0].answer, "No");
+  EXPECT_EQ(JobCommands(), kOpen);
+  EXPECT_EQ(s.Text("TxtPages"), "Pages: " + std::to_string(kept));
+  s.Click("cmdCloseJob");
+  ASSERT_EQ(PdfsIn(Inbox("Alice")), std::vector<std::string>{"Scanner-1.pdf"});
+  EXPECT_EQ(PdfInfo(Inbox("Alice") / "Scanner-1.pdf")["Pages"], std::to_string(kept));
+  EXPECT_EQ(s.Boxes().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CancelDuringAFeed,
+                         ::testing::Values(Source{kVirtualScanner, "VirtualScanner", 20},
+                                           Source{kSaneTestDevice, "SaneTestBackend", 10}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(StationRoads, TheTitleTypedAtTheStartNamesAndTitlesThePdf) {
   StationDriver& s = Launch();

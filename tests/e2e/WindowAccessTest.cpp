@@ -46,6 +46,27 @@ TEST_F(StationWindow, AScreenReaderTogglingRequestFileNameGetsTheTitlePrompt) {
   EXPECT_EQ(s.Boxes().size(), 1u);
 }
 
+// An option button chosen through its accessibility action is chosen as by a click: the
+// OCR language follows and the other button clears. (Text recognition is on: the remote
+// OCR service has a watch folder.)
+TEST_F(StationWindow, AScreenReaderChoosesTheOcrLanguageThroughTheOptionButtons) {
+  fs::create_directories(root / "watch/Alice");
+  WriteFile(server / "Manager/WatchPath.txt", (root / "watch").string() + ";0\r\n");
+  StationDriver& s = Launch();
+  frmScanner& w = s.Model();
+  for (const auto& [option, language] : {std::pair{"optFrench", "French"}, std::pair{"optEnglish", "English"}}) {
+    SCOPED_TRACE(option);
+    QAccessibleActionInterface* actions = Accessible(s.WidgetOf(option)).actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(w.sOCRLanguage, language);
+    EXPECT_EQ(w.optFrench.Value(), std::string(option) == "optFrench" ? 1 : 0);
+    EXPECT_EQ(w.optEnglish.Value(), std::string(option) == "optEnglish" ? 1 : 0);
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(&s.WidgetOf("optFrench"))->isChecked(), w.optFrench.Value() == 1);
+  }
+}
+
 TEST_F(StationWindow, ControlsAreNamedAnnouncedByKindAndNotClipped) {
   StationDriver& s = Launch();
   struct Expected {

@@ -158,23 +158,31 @@ TEST_F(ScanJobTest, AJamKeepsThePagesBeforeItAndNamesThePageToFeedAgain) {
   ExpectPageIsDelivered(ImageTif(), 2, 3);
 }
 
-TEST_F(ScanJobTest, AConfirmedCancelDiscardsTheJobOrHandsItToTheOcrSide) {
-  for (const bool ocrTicked : {false, true}) {
-    SCOPED_TRACE(ocrTicked ? "OCR box ticked" : "OCR box unticked");
+// The cancel follows the route fixed at the job's start, as adding pages and closing do:
+// the box ticked or unticked while the job is open does not change it.
+TEST_F(ScanJobTest, AConfirmedCancelDiscardsTheJobOrHandsItToTheOcrSideAsRoutedAtItsStart) {
+  const struct {
+    bool localAtStart;
+    bool tickedAtCancel;
+  } cases[] = {{false, false}, {false, true}, {true, true}, {true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.localAtStart ? "local route" : "off route") + ", box " +
+                 (c.tickedAtCancel ? "ticked" : "unticked") + " at the cancel");
+    ChooseRoute(c.localAtStart);
     UseVirtualScanner("FeederPages=2\n");
     const int job = window.nJobNumber;
     StartJob();
-    window.chkOCR.SetValue(ocrTicked ? 1 : 0);
+    window.chkOCR.SetValue(c.tickedAtCancel ? 1 : 0);
     window.form.SetWidth(kWideWidth);
     window.cmdCancelScan.UserClick();
     EXPECT_TRUE(window.bCancelRequested);  // the timer asks and runs CancelJob on Yes
     EXPECT_EQ(window.form.GetPlace().width, kNarrowWidth);
     jobs::CancelJob(window);
     window.bCancelRequested = false;
-    EXPECT_EQ(fs::exists(JobFolder(job)), ocrTicked);
-    if (ocrTicked) {
+    EXPECT_EQ(fs::exists(JobFolder(job)), c.localAtStart);
+    if (c.localAtStart) {
       EXPECT_EQ(ReadFile(JobFolder(job) / "CancelJob.000"), "");
-      EXPECT_EQ(TiffPageCount(ImageTif(job)), 2);
+      EXPECT_EQ(TiffPageCount((JobFolder(job) / "image-2.tif").string()), 1);
     }
     EXPECT_EQ(Commands(), kReady);
     EXPECT_EQ(window.TxtPages.Text(), "Pages: 0");
@@ -185,24 +193,43 @@ TEST_F(ScanJobTest, AConfirmedCancelDiscardsTheJobOrHandsItToTheOcrSide) {
   }
 }
 
-TEST_F(ScanJobTest, CancelScanDuringATransferOnlyNarrowsTheWindow) {
-  UseVirtualScanner("FeederPages=3\n");
-  window.form.SetWidth(kWideWidth);
-  bool pressed = false;
-  desktop.onDoEvents = [&] {
-    const int state = scanner.TWAIN_State();
-    if (!pressed && (state == 6 || state == 7)) {
-      EXPECT_EQ(Commands(), kScanning);
-      window.cmdCancelScan.UserClick();
-      pressed = true;
-    }
-  };
-  StartJob();
-  EXPECT_TRUE(pressed);
-  EXPECT_FALSE(window.bCancelRequested);
-  EXPECT_EQ(window.form.GetPlace().width, kNarrowWidth);
-  EXPECT_EQ(TiffPageCount(ImageTif()), 3);  // the scan went on
-  EXPECT_EQ(Commands(), kOpen);
+// "Cancel Scan" during a run stops the feed once the page being scanned is in its file:
+// the pages scanned stay in the job, which stays open, and the timer asks the usual
+// question at its next tick.
+TEST_F(ScanJobTest, CancelScanDuringARunStopsTheFeedAfterThePageBeingScanned) {
+  for (const bool sane : {false, true}) {
+    SCOPED_TRACE(sane ? "SANE test backend, ten sheets" : "virtual scanner, twenty sheets");
+    if (sane)
+      UseSaneTestBackend();
+    else
+      UseVirtualScanner("FeederPages=20\n");
+    window.form.SetWidth(kWideWidth);
+    bool pressed = false;
+    desktop.onDoEvents = [&] {
+      const int state = scanner.TWAIN_State();
+      if (!pressed && (state == 6 || state == 7)) {
+        EXPECT_EQ(Commands(), kScanning);
+        window.cmdCancelScan.UserClick();
+        pressed = true;
+      }
+    };
+    const int job = window.nJobNumber;
+    const size_t deliveredBefore = scanner.delivered.size();
+    StartJob(sane ? RunSettings{.dpi = 100, .feeder = true} : RunSettings{});
+    desktop.onDoEvents = nullptr;
+    ASSERT_TRUE(pressed);
+    const int kept = TiffPageCount(ImageTif(job));
+    EXPECT_GE(kept, 1);
+    EXPECT_LE(kept, 2);
+    EXPECT_EQ(scanner.delivered.size() - deliveredBefore, static_cast<size_t>(kept));
+    EXPECT_EQ(window.TxtPages.Text(), "Pages: " + std::to_string(kept));
+    EXPECT_TRUE(window.bCancelRequested);
+    EXPECT_EQ(window.form.GetPlace().width, kNarrowWidth);
+    EXPECT_EQ(Commands(), kOpen);
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
+    jobs::CancelJob(window);  // answered Yes
+    window.bCancelRequested = false;
+  }
 }
 
 TEST_F(ScanJobTest, APendingCancelLeavesOutThePagesThatArrive) {
