@@ -5,7 +5,6 @@
 # the package folvex-scan (the component CPack calls Unspecified). A plain
 # `cmake --install` leaves the OCR side out (with RTK.dll the station would wait for an
 # OCR program); `cmake --install build --component ocr` installs it.
-set(FOLVEX_OCR_COMMAND "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/folvex-ocr")
 configure_file(${CMAKE_SOURCE_DIR}/ocr_program/folvex-ocr.service.in ${CMAKE_CURRENT_BINARY_DIR}/ocr/folvex-ocr.service @ONLY)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/ocr/RTK.dll "")
 install(TARGETS folvex-ocr-installed RUNTIME DESTINATION "${FOLVEX_PROGRAM_DIR}" COMPONENT ocr EXCLUDE_FROM_ALL)
