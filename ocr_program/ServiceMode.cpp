@@ -103,11 +103,13 @@ int ServiceMode::Run(std::chrono::milliseconds poll, const volatile bool* stop) 
 }
 
 std::vector<UserQueue> ServiceMode::Look() {
+  const auto started = SteadyClock::now();
   const std::optional<FolderHandle> watch = FolderHandle::Open(settings_.watchFolder);
   if (!watch) return {};
   std::vector<UserQueue> queues = survey_.Look(*watch);
   long pages = 0;
   for (const UserQueue& queue : queues) pages += queue.pages;
+  metrics_.Looked(pages, std::chrono::duration<double>(SteadyClock::now() - started).count());
   Publish(pages);
   return queues;
 }
@@ -340,7 +342,6 @@ void ServiceMode::TidyMarker(const UserQueue& queue) {
 }
 
 void ServiceMode::Publish(long pages) {
-  metrics_.QueuePages(pages);
   if (pages == written_) return;
   const std::optional<FolderHandle> root = FolderHandle::Open(settings_.root);
   const std::optional<FolderHandle> manager = root ? root->Child("Manager", kServerFolderMode) : std::nullopt;
