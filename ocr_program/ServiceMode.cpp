@@ -206,7 +206,12 @@ void ServiceMode::Work(UserQueue& queue, ImageClaim claim) {
   }
   Acknowledge(queue, claim);
   const double seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
-  if (pages > 0) metrics_.Delivered(pages, seconds);
+  if (pages == 0) {
+    std::fprintf(stderr, "folvex-ocr: %s/%s: delivered as %s before its service ended; the image is removed\n",
+                 queue.user.c_str(), claim.original.c_str(), claim.delivered.c_str());
+    return;
+  }
+  metrics_.Delivered(pages, seconds);
   std::fprintf(stderr, "folvex-ocr: %s/%s: %s (%d pages, %.1f s) delivered to %s/FilesToArchive/%s\n",
                queue.user.c_str(), claim.original.c_str(), claim.delivered.c_str(), pages, seconds,
                settings_.root.c_str(), queue.user.c_str());

@@ -53,7 +53,7 @@ wait_for_look() {
 
 echo "## The look, $images one-page images over $users users (no markers: looks only)"
 echo
-echo "| images queued | first look s | later look s | later look ms per 1000 images |"
+echo "| images queued | first look s | later look s | later look µs per image |"
 echo "|---|---|---|---|"
 root "$work/look"
 "$ocr" serve "$work/look" --metrics "$work/look.prom" 2>/dev/null &
