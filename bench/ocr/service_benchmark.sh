@@ -5,8 +5,8 @@
 # 1. The look: IMAGES one-page images (default 1000) are queued over USERS users (default
 #    10) in steps of a tenth, without markers, so that the service only looks; after each
 #    step the seconds of its look are read from its metrics file (folvex_ocr_look_seconds):
-#    the first look after a step (which counts the new images' pages) and a later one
-#    (status only). Per image, the look's time stays flat as the queue grows.
+#    the first look after a step (which counts the new images' pages) and the shortest of
+#    three later ones (status only). Per image, the look's time stays flat as the queue grows.
 # 2. Throughput: THROUGHPUT_IMAGES images (default 40) over the users, with markers, taken by
 #    1, 2 and 4 services at once (SERVICES="1 2 4"); the wall time until every document is
 #    in its inbox, and pages a minute. SERVICE_ARGS is given to every service (for
@@ -69,14 +69,20 @@ while [ "$queued" -lt "$images" ]; do
   wait_for_look "$work/look.prom"
   wait_for_look "$work/look.prom"
   first=$(metric "$work/look.prom" folvex_ocr_look_seconds)
-  wait_for_look "$work/look.prom"
-  later=$(metric "$work/look.prom" folvex_ocr_look_seconds)
+  # The shortest of three later looks: other work on the computer only adds time.
+  later=
+  for _ in 1 2 3; do
+    wait_for_look "$work/look.prom"
+    value=$(metric "$work/look.prom" folvex_ocr_look_seconds)
+    if [ -z "$later" ] || [ "$(echo "$value < $later" | bc -l)" = 1 ]; then later=$value; fi
+  done
   printf '| %d | %s | %s | %.3f |\n' "$queued" "$first" "$later" "$(echo "$later * 1000000 / $queued" | bc -l)"
 done
 kill "${pids[@]}"
 wait 2>/dev/null || true
 pids=()
 
+[ -n "$services" ] || exit 0
 echo
 echo "## Throughput, $throughputImages one-page images over $users users ${SERVICE_ARGS:-(folder claims)}"
 echo
