@@ -8,7 +8,7 @@
 #    the first look after a step (which counts the new images' pages) and the shortest of
 #    three later ones (status only). Per image, the look's time stays flat as the queue grows.
 # 2. Throughput: THROUGHPUT_IMAGES images (default 40) over the users, with markers, taken by
-#    1, 2 and 4 services at once (SERVICES="1 2 4"); the wall time until every document is
+#    1, 2 and 4 services at once (SERVICES="1 2 4"; empty for none); the wall time until every document is
 #    in its inbox, and pages a minute. SERVICE_ARGS is given to every service (for
 #    another way of claiming, e.g. SERVICE_ARGS="--redis unix:/run/redis/redis.sock").
 set -euo pipefail
@@ -17,7 +17,7 @@ build=${1:-build}
 images=${IMAGES:-1000}
 users=${USERS:-10}
 throughputImages=${THROUGHPUT_IMAGES:-40}
-services=${SERVICES:-1 2 4}
+services=${SERVICES-1 2 4}
 cmake --build "$build" --target folvex-ocr make-text-tiff >/dev/null
 ocr=$(realpath "$build/folvex-ocr")
 maker=$(realpath "$build/bench/make-text-tiff")
