@@ -7,9 +7,9 @@
 #    step the seconds of its look are read from its metrics file (folvex_ocr_look_seconds):
 #    the first look after a step (which counts the new images' pages) and the shortest of
 #    three later ones (status only). Per image, the look's time stays flat as the queue grows.
-# 2. Throughput: THROUGHPUT_IMAGES images (default 40) over the users, with markers, taken by
-#    1, 2 and 4 services at once (SERVICES="1 2 4"; empty for none); the wall time until every document is
-#    in its inbox, and pages a minute. SERVICE_ARGS is given to every service (for
+# 2. Throughput: THROUGHPUT_IMAGES images (default 40) over the users, with markers, taken
+#    by 1, 2 and 4 services at once (SERVICES="1 2 4"; empty for none); the wall time until
+#    every document is in its inbox, and pages a minute. SERVICE_ARGS is given to every service (for
 #    another way of claiming, e.g. SERVICE_ARGS="--redis unix:/run/redis/redis.sock").
 set -euo pipefail
 cd "$(dirname "$0")/../.."
