@@ -95,6 +95,7 @@ ServiceMode::ServiceMode(ServiceSettings settings, ServiceClock clock)
 ServiceMode::~ServiceMode() = default;
 
 int ServiceMode::Run(std::chrono::milliseconds poll, const volatile bool* stop) {
+  stop_ = stop;
   while (!(stop && *stop)) {
     TakeQueuedImages();
     std::this_thread::sleep_for(poll);
@@ -126,7 +127,8 @@ int ServiceMode::TakeQueuedImages() {
   if (const std::optional<FolderHandle> watch = FolderHandle::Open(settings_.watchFolder)) MakeQueueFolders(*watch);
   int taken = 0;
   std::set<std::string> passedOver;  // taken by another service first, or not to be taken
-  for (;;) {
+  // A stop ends the work between two images: one being worked on is finished.
+  while (!(stop_ && *stop_)) {
     std::vector<UserQueue> queues = Look();
     std::optional<NextImage> next = ChooseNext(queues);
     while (next && passedOver.count(next->queue->user + "/" + next->name)) {
@@ -150,6 +152,7 @@ int ServiceMode::TakeQueuedImages() {
     lastUser_ = next->queue->user;
     Work(*next->queue, std::move(*claim));
   }
+  return taken;
 }
 
 void ServiceMode::MakeQueueFolders(const FolderHandle& watch) {

@@ -46,7 +46,8 @@ class ServiceMode {
 
   // Works until stop is set; looks at the queues every poll.
   int Run(std::chrono::milliseconds poll, const volatile bool* stop);
-  // Takes queued images until none is ready; the number of images taken.
+  // Takes queued images until none is ready (or Run is asked to stop); the number of
+  // images taken.
   int TakeQueuedImages();
   // The pages of the images waiting in the queue folders (also those being worked on).
   long PagesWaiting();
@@ -91,6 +92,7 @@ class ServiceMode {
   std::map<std::string, Retry> retries_;  // by "<user>/<image>"
   std::map<std::string, std::pair<SteadyClock::time_point, bool>> markers_;  // first seen; an image seen since
   long written_ = -1;  // the count last written to WatchPath.txt
+  const volatile bool* stop_ = nullptr;  // Run's stop flag
 };
 
 }  // namespace folvex::ocr_program
