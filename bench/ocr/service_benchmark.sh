@@ -29,6 +29,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 "$maker" bw 1 300 "$work/page.tif" "$work/page.txt" >/dev/null
 
 # root ROOT: a server root with the users' inboxes and queue folders.
