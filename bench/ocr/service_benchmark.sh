@@ -24,12 +24,12 @@ maker=$(realpath "$build/bench/make-text-tiff")
 work=$(mktemp -d /tmp/folvex-ocr-service-bench-XXXXXX)
 pids=()
 cleanup() {
+  [ "$BASHPID" = "$$" ] || return 0  # not in a background subshell
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'exit 1' INT TERM
 "$maker" bw 1 300 "$work/page.tif" "$work/page.txt" >/dev/null
 
 # root ROOT: a server root with the users' inboxes and queue folders.
@@ -57,7 +57,8 @@ echo
 echo "| images queued | first look s | later look s | later look µs per image |"
 echo "|---|---|---|---|"
 root "$work/look"
-"$ocr" serve "$work/look" --metrics "$work/look.prom" 2>/dev/null &
+# Each service replaces its background subshell (exec), so that its process number is $!.
+(exec "$ocr" serve "$work/look" --metrics "$work/look.prom" 2>/dev/null) &
 pids+=($!)
 step=$((images / 10))
 queued=0
@@ -98,7 +99,7 @@ for count in $services; do
   start=$(date +%s.%N)
   for ((s = 0; s < count; s++)); do
     # shellcheck disable=SC2086
-    "$ocr" serve "$work/run$count" ${SERVICE_ARGS:-} 2>/dev/null &
+    (exec "$ocr" serve "$work/run$count" ${SERVICE_ARGS:-} 2>/dev/null) &
     pids+=($!)
   done
   while [ "$(find "$work/run$count/FilesToArchive" -name '*.pdf' | wc -l)" -lt "$throughputImages" ]; do sleep 0.2; done
