@@ -67,6 +67,12 @@ class ServiceMode {
     struct timespec modified {};
   };
   enum class Outcome { kDelivered, kDamaged, kNotDelivered };
+  struct Delivery {
+    Outcome outcome = Outcome::kNotDelivered;
+    std::string reason;  // why not
+    int pages = 0;       // 0: delivered before, by a service that ended
+    std::string inbox;   // where it went
+  };
 
   std::vector<UserQueue> Look();
   void MakeQueueFolders(const FolderHandle& watch);
@@ -76,7 +82,7 @@ class ServiceMode {
   // Recognises and delivers a claimed image; the claim is acknowledged (image and record
   // removed) once the document is in the inbox.
   void Work(UserQueue& queue, ImageClaim claim);
-  Outcome Deliver(UserQueue& queue, ImageClaim& claim, std::string& reason, int& pages);
+  Delivery Deliver(UserQueue& queue, ImageClaim& claim);
   void Acknowledge(const UserQueue& queue, const ImageClaim& claim);
   void TryLater(UserQueue& queue, const ImageClaim& claim, Outcome outcome, const std::string& reason);
   void KeepAsFailed(const UserQueue& queue, const ImageClaim& claim, const std::string& reason);
