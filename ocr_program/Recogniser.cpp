@@ -59,15 +59,17 @@ int Recogniser::QuarterTurnsToUpright(Pix* page) {
 }
 
 PageText Recogniser::Read(Pix* page, bool autoRotate) {
+  return ReadTurned(page, autoRotate ? QuarterTurnsToUpright(page) : 0);
+}
+
+PageText Recogniser::ReadTurned(Pix* page, int quarterTurns) {
   PageText text;
+  text.quarterTurns = ((quarterTurns % 4) + 4) % 4;
   PixPtr turned;
-  if (autoRotate) {
-    text.quarterTurns = QuarterTurnsToUpright(page);
-    if (text.quarterTurns != 0) {
-      turned.reset(pixRotateOrth(page, text.quarterTurns));
-      if (!turned) throw RecognitionError("the page cannot be turned upright: not enough memory");
-      page = turned.get();
-    }
+  if (text.quarterTurns != 0) {
+    turned.reset(pixRotateOrth(page, text.quarterTurns));
+    if (!turned) throw RecognitionError("the page cannot be turned upright: not enough memory");
+    page = turned.get();
   }
   api_->SetImage(page);
   const int dpi = pixGetXRes(page);

@@ -49,6 +49,8 @@ class Recogniser {
   // The words of the page; with autoRotate the page is first turned upright by the
   // orientation Tesseract detects (left as it is when it is not sure).
   PageText Read(Pix* page, bool autoRotate);
+  // The words of the page turned quarterTurns times clockwise before reading.
+  PageText ReadTurned(Pix* page, int quarterTurns);
 
  private:
   int QuarterTurnsToUpright(Pix* page);

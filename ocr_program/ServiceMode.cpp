@@ -15,6 +15,7 @@
 #include "base/Text.h"
 #include "ocr/HandOff.h"
 #include "ocr_program/Claim.h"
+#include "ocr_program/JobDelivery.h"
 #include "ocr_program/OfficeFolders.h"
 #include "ocr_program/SearchablePdf.h"
 #include "pages/TiffHandle.h"
@@ -173,7 +174,10 @@ void ServiceMode::TakeFolder(const std::string& queue, const std::string& user, 
 void ServiceMode::Handle(const std::string& queue, const std::string& user, const std::string& claimed,
                          const std::string& original) {
   const std::string image = queue + "/" + claimed;
-  const std::string pdf = queue + "/." + claimed + ".pdf";
+  // Kept under the image's own name until the image is delivered whole: an image queued
+  // again after a failure delivers only the documents not yet delivered.
+  const std::string record = queue + "/." + original + ".delivered";
+  JobDocuments documents;
   try {
     const std::string users = settings_.root + "/FilesToArchive";
     const std::optional<std::string> inboxName = FindIgnoringCase(users, user, true);
@@ -182,16 +186,20 @@ void ServiceMode::Handle(const std::string& queue, const std::string& user, cons
     request.pageFiles = {image};
     request.title = TitleOf(original);
     request.autoRotate = true;
-    const int pages = WriteSearchablePdf(request, *recogniser_, pdf);
-    const std::string name = DeliverDocument(pdf, users + "/" + *inboxName, request.title);
+    documents = WriteSearchablePdf(request, *recogniser_, [&](int n) {
+      return queue + "/." + claimed + "-" + std::to_string(n + 1) + ".pdf";
+    });
+    const std::vector<std::string> names =
+        DeliverDocuments(documents, users + "/" + *inboxName, request.title, record);
     std::error_code error;
-    fs::remove(pdf, error);
+    for (const std::string& pdf : documents.paths) fs::remove(pdf, error);
     fs::remove(image, error);
-    std::fprintf(stderr, "folvex-ocr: %s/%s: %s (%d pages) delivered to %s\n", user.c_str(), original.c_str(),
-                 name.c_str(), pages, (users + "/" + *inboxName).c_str());
+    fs::remove(record, error);
+    std::fprintf(stderr, "folvex-ocr: %s (%s)\n", DeliveredLine(original, names, documents, *inboxName).c_str(),
+                 (users + "/" + *inboxName).c_str());
   } catch (const std::exception& e) {
     std::error_code error;
-    fs::remove(pdf, error);
+    for (const std::string& pdf : documents.paths) fs::remove(pdf, error);
     KeepAsFailed(queue, user, claimed, original, e.what());
   }
 }

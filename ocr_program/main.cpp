@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
+#include "jobs/DocumentNames.h"
 #include "ocr_program/LocalMode.h"
 #include "ocr_program/OfficeFolders.h"
 #include "ocr_program/Recogniser.h"
@@ -61,7 +63,15 @@ int Convert(const std::vector<std::string>& args) {
   files.pop_back();
   request.pageFiles = files;
   Recogniser recogniser(TesseractLanguage(language));
-  WriteSearchablePdf(request, recogniser, out);
+  // Separator sheets cut the pages into documents: OUT.pdf, then OUT-001.pdf ...
+  const std::string stem = folvex::EndsWithIgnoreCase(out, ".pdf") ? out.substr(0, out.size() - 4) : out;
+  const JobDocuments documents = WriteSearchablePdf(request, recogniser, [&](int n) {
+    return n == 0 ? out : folvex::NumberedName(stem, n, "pdf");
+  });
+  if (documents.paths.empty()) {
+    std::fprintf(stderr, "folvex-ocr: no document: the pages are only separator sheets\n");
+    return 1;
+  }
   return 0;
 }
 

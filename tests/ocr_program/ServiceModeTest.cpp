@@ -75,6 +75,33 @@ TEST_F(ServiceModeTest, DeliversEachUsersQueuedImagesAndKeepsWatchPathTrue) {
   EXPECT_EQ(WatchPathText(), "/srv/other queue;17\r\n" + Line(1));
 }
 
+// One queued image of several pages with separator sheets among them becomes several
+// documents, named as the station names a closed job's documents.
+TEST_F(ServiceModeTest, SeparatorSheetsCutOneQueuedImageIntoDocuments) {
+  TextPage upsideDown = StationSeparatorSheet();
+  upsideDown.quarterTurns = 2;
+  const std::vector<TextPage> sheets = {TextPage{{"Delivery note for the harbour"}}, StationSeparatorSheet(),
+                                        TextPage{{"Receipt for twelve pallets"}}, upsideDown};
+  std::string files;
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    const std::string page = (root_ / ("sheet" + std::to_string(i) + ".tif")).string();
+    WriteTextPage(page, sheets[i]);
+    files += " " + Quoted(page);
+  }
+  ASSERT_EQ(RunCommand("tiffcp" + files + " " + Quoted((watch_ / "Alice" / "Report 9.tif").string())).status, 0);
+  WriteText(watch_ / "Alice" / "message.msg", "");
+
+  ServiceMode service({server_.string(), "", "English"});
+  EXPECT_EQ(service.TakeQueuedImages(), 1);
+
+  EXPECT_EQ(EntriesOf(Inbox("Alice")), (std::vector<std::string>{"Report 9-001.pdf", "Report 9.pdf"}));
+  EXPECT_TRUE(HasWords(PdfWords((Inbox("Alice") / "Report 9.pdf").string()), {"Delivery note for the harbour"}));
+  EXPECT_TRUE(HasWords(PdfWords((Inbox("Alice") / "Report 9-001.pdf").string()), {"Receipt for twelve pallets"}));
+  for (const char* name : {"Report 9.pdf", "Report 9-001.pdf"})
+    EXPECT_NE(PdfInfo((Inbox("Alice") / name).string()).find("Pages: 1"), std::string::npos) << name;
+  EXPECT_TRUE(EntriesOf(watch_ / "Alice").empty());
+}
+
 TEST_F(ServiceModeTest, AnImageThatCannotBeDeliveredIsKeptWithTheReason) {
   fs::create_directories(watch_ / "carol");  // a queue folder without an inbox
   Queue("carol", "Letter.tif");

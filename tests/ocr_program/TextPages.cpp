@@ -22,14 +22,21 @@ QImage Drawn(const TextPage& page) {
                QImage::Format_RGB888);
   image.fill(Qt::white);
   QPainter painter(&image);
-  QFont font("Liberation Serif");
-  font.setPixelSize(page.dpi * 16 / 72);  // 16 points
+  if (page.skewDegrees != 0) {
+    painter.translate(image.width() / 2.0, image.height() / 2.0);
+    painter.rotate(page.skewDegrees);
+    painter.translate(-image.width() / 2.0, -image.height() / 2.0);
+  }
+  QFont font(QString::fromStdString(page.font));
+  font.setPixelSize(page.dpi * page.points / 72);
   painter.setFont(font);
   painter.setPen(page.colour ? QColor(20, 20, 120) : QColor(Qt::black));
-  int y = page.dpi / 2;
+  const double step = page.lineStepInches > 0 ? page.lineStepInches * page.dpi : page.dpi * page.points * 1.625 / 72;
+  double x = page.leftInches * page.dpi, y = page.topInches * page.dpi;
   for (const std::string& line : page.lines) {
-    painter.drawText(page.dpi / 2, y, QString::fromStdString(line));
-    y += page.dpi * 26 / 72;
+    painter.drawText(QPointF(x, y), QString::fromStdString(line));
+    y += step;
+    x += page.indentInches * page.dpi;
   }
   painter.end();
   if (page.quarterTurns % 4 != 0) image = image.transformed(QTransform().rotate(90.0 * page.quarterTurns));
@@ -37,6 +44,20 @@ QImage Drawn(const TextPage& page) {
 }
 
 }  // namespace
+
+TextPage StationSeparatorSheet() {
+  TextPage page{{"END OF SCAN JOB", "END OF SCAN JOB", "END OF SCAN JOB"}};
+  page.dpi = 150;
+  page.widthInches = 8.5;
+  page.heightInches = 11;
+  page.font = "Liberation Sans";
+  page.points = 14;
+  page.leftInches = 1.5;
+  page.topInches = 4;
+  page.lineStepInches = 1;
+  page.indentInches = 2;
+  return page;
+}
 
 void WriteTextPage(const std::string& path, const TextPage& page) {
   const QImage image = Drawn(page);
