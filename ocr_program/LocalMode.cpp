@@ -117,6 +117,7 @@ void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
   PdfRequest request;
   request.title = ticket.title;
   request.autoRotate = ticket.autoRotate;
+  request.trimming = TrimmingOf(ticket.trimming);
   for (int page = 1; page <= pages; ++page) {
     const std::string file = folder + "/" + LocalOcrPageName(page);
     if (!Exists(file)) throw std::runtime_error("page " + std::to_string(page) + " of " + std::to_string(pages) +

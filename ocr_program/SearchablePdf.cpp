@@ -112,6 +112,7 @@ JobDocuments WriteSearchablePdf(const PdfRequest& request, Recogniser& recognise
       } catch (const PdfError& e) {
         PageUnreadable(page, file, e);
       }
+      if (const std::optional<PixelBox> box = TrimBox(request.trimming, raster.get())) TrimPage(*box, image, raster);
       PageText text = SeparatorReading(recogniser, raster.get(), recogniser.Read(raster.get(), request.autoRotate));
       raster.reset();
       if (IsSeparatorSheet(text)) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ocr_program/PageTrim.h"
+
 namespace folvex::ocr_program {
 
 class Recogniser;
@@ -16,6 +18,7 @@ struct PdfRequest {
   std::vector<std::string> pageFiles;  // TIFF files; every page of each, in order
   std::string title;                   // the document's title; empty for none
   bool autoRotate = false;
+  Trimming trimming = Trimming::kNone;
 };
 
 // Called before each page is read: the page's number from 1 and the pages known so far.

@@ -32,7 +32,8 @@ int Usage() {
                "usage: folvex-ocr                      local OCR program of the station (its working folder)\n"
                "       folvex-ocr serve ROOT [--watch FOLDER] [--language English|French]\n"
                "                                       OCR service for the queue folders under the watch folder\n"
-               "       folvex-ocr convert [--language English|French] [--no-rotate] [--title TEXT] IN.tif... OUT.pdf\n"
+               "       folvex-ocr convert [--language English|French] [--no-rotate] [--trim AutoTrimON|TrimToSizeON]\n"
+               "                         [--title TEXT] IN.tif... OUT.pdf\n"
                "                                       the searchable PDF of the pages of the TIFF files\n");
   return 2;
 }
@@ -50,6 +51,8 @@ int Convert(const std::vector<std::string>& args) {
       language = args[++i];
     } else if (args[i] == "--title" && i + 1 < args.size()) {
       request.title = args[++i];
+    } else if (args[i] == "--trim" && i + 1 < args.size()) {
+      request.trimming = TrimmingOf(args[++i]);
     } else if (args[i] == "--no-rotate") {
       request.autoRotate = false;
     } else if (args[i].rfind("--", 0) == 0) {

@@ -25,6 +25,10 @@ struct TextPage {
   double lineStepInches = 0;
   double indentInches = 0;
   double skewDegrees = 0;
+  // The scanner's dark backing seen beside and below a smaller sheet.
+  double darkLeftInches = 0;
+  double darkRightInches = 0;
+  double darkBottomInches = 0;
 };
 
 // The sheet the station's "Print Separator Page" prints: "END OF SCAN JOB" three times in
