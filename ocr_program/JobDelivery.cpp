@@ -68,11 +68,22 @@ std::vector<std::string> DeliverDocuments(const JobDocuments& documents, const s
 
 std::string DeliveredLine(const std::string& job, const std::vector<std::string>& names,
                           const JobDocuments& documents, const std::string& user) {
-  if (names.empty())
-    return job + ": no document: " +
-           (documents.separatorSheets > 0 ? "the job holds only separator sheets." : "the job holds no pages.");
-  const std::string what = names.size() == 1 ? names.front() : std::to_string(names.size()) + " documents";
-  return job + ": " + what + " (" + Pages(documents.Pages()) + ") delivered to " + user + ".";
+  std::string line;
+  if (names.empty()) {
+    const bool separators = documents.separatorSheets > 0, blank = documents.blankPages > 0;
+    line = job + ": no document: the job holds " +
+           (separators && blank ? "only separator sheets and blank pages."
+            : separators        ? "only separator sheets."
+            : blank             ? "only blank pages."
+                                : "no pages.");
+  } else {
+    const std::string what = names.size() == 1 ? names.front() : std::to_string(names.size()) + " documents";
+    line = job + ": " + what + " (" + Pages(documents.Pages()) + ") delivered to " + user + ".";
+  }
+  if (documents.blankPages > 0)
+    line += " " + std::to_string(documents.blankPages) + (documents.blankPages == 1 ? " blank page" : " blank pages") +
+            " left out.";
+  return line;
 }
 
 }  // namespace folvex::ocr_program

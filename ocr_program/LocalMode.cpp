@@ -16,6 +16,7 @@
 #include "base/Text.h"
 #include "jobs/DocumentNames.h"
 #include "ocr/HandOff.h"
+#include "ocr_program/BlankPages.h"
 #include "ocr_program/Claim.h"
 #include "ocr_program/JobDelivery.h"
 #include "ocr_program/JobTicket.h"
@@ -118,6 +119,7 @@ void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
   request.title = ticket.title;
   request.autoRotate = ticket.autoRotate;
   request.trimming = TrimmingOf(ticket.trimming);
+  request.removeBlankPages = RemoveBlankPagesSetting();
   for (int page = 1; page <= pages; ++page) {
     const std::string file = folder + "/" + LocalOcrPageName(page);
     if (!Exists(file)) throw std::runtime_error("page " + std::to_string(page) + " of " + std::to_string(pages) +

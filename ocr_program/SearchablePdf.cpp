@@ -6,6 +6,7 @@
 #include "jobs/pdf/PageImages.h"
 #include "jobs/pdf/PdfBuilder.h"
 #include "jobs/pdf/PdfError.h"
+#include "ocr_program/BlankPages.h"
 #include "ocr_program/PageRaster.h"
 #include "ocr_program/Recogniser.h"
 #include "ocr_program/SeparatorSheets.h"
@@ -63,6 +64,7 @@ class DocumentsBuilder {
     ++done_.separatorSheets;
     EndDocument();
   }
+  void BlankPage() { ++done_.blankPages; }
   JobDocuments Finish() {
     EndDocument();
     finished_ = true;
@@ -114,11 +116,15 @@ JobDocuments WriteSearchablePdf(const PdfRequest& request, Recogniser& recognise
       }
       if (const std::optional<PixelBox> box = TrimBox(request.trimming, raster.get())) TrimPage(*box, image, raster);
       PageText text = SeparatorReading(recogniser, raster.get(), recogniser.Read(raster.get(), request.autoRotate));
-      raster.reset();
       if (IsSeparatorSheet(text)) {
         documents.SeparatorSheet();
         continue;
       }
+      if (request.removeBlankPages && IsBlankPage(raster.get(), text)) {
+        documents.BlankPage();
+        continue;
+      }
+      raster.reset();
       const StoredPage stored{image.width, image.height, image.xDpi, image.yDpi};
       documents.AddPage(image, PdfPageOverlay{UprightRotation(text.quarterTurns), TextLayerContent(text, stored)});
     } while (WithPdfErrors([&] { return tiff.Next(); }));

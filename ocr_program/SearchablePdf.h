@@ -3,7 +3,7 @@
 // byte for byte, as the station's own writer does), with the invisible text layer of the
 // words Tesseract read on it; a page found lying on its side or upside down is shown
 // upright by the page's rotation, its image data untouched. Separator sheets cut the job
-// into documents and are in none of them.
+// into documents and are in none of them; blank pages are left out when asked.
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +19,7 @@ struct PdfRequest {
   std::string title;                   // the document's title; empty for none
   bool autoRotate = false;
   Trimming trimming = Trimming::kNone;
+  bool removeBlankPages = false;
 };
 
 // Called before each page is read: the page's number from 1 and the pages known so far.
@@ -32,6 +33,7 @@ struct JobDocuments {
   std::vector<std::string> paths;
   std::vector<int> pages;  // of each document
   int separatorSheets = 0;
+  int blankPages = 0;  // left out
   int Pages() const;
 };
 

@@ -186,6 +186,7 @@ void ServiceMode::Handle(const std::string& queue, const std::string& user, cons
     request.pageFiles = {image};
     request.title = TitleOf(original);
     request.autoRotate = true;
+    request.removeBlankPages = settings_.removeBlankPages;
     documents = WriteSearchablePdf(request, *recogniser_, [&](int n) {
       return queue + "/." + claimed + "-" + std::to_string(n + 1) + ".pdf";
     });

@@ -21,6 +21,7 @@ struct ServiceSettings {
   std::string root;
   std::string watchFolder;            // empty: root + "/OcrQueue"
   std::string language = "English";   // of every document: the queue carries no ticket
+  bool removeBlankPages = false;
 };
 
 class ServiceMode {

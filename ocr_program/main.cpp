@@ -30,15 +30,16 @@ void RequestStop(int) { stopRequested = true; }
 int Usage() {
   std::fprintf(stderr,
                "usage: folvex-ocr                      local OCR program of the station (its working folder)\n"
-               "       folvex-ocr serve ROOT [--watch FOLDER] [--language English|French]\n"
+               "       folvex-ocr serve ROOT [--watch FOLDER] [--language English|French] [--remove-blank-pages]\n"
                "                                       OCR service for the queue folders under the watch folder\n"
-               "       folvex-ocr convert [--language English|French] [--no-rotate] [--trim AutoTrimON|TrimToSizeON]\n"
-               "                         [--title TEXT] IN.tif... OUT.pdf\n"
+               "       folvex-ocr convert [--language English|French] [--no-rotate] [--remove-blank-pages]\n"
+               "                         [--trim AutoTrimON|TrimToSizeON] [--title TEXT] IN.tif... OUT.pdf\n"
                "                                       the searchable PDF of the pages of the TIFF files\n");
   return 2;
 }
 
-// "convert": exits 0 when OUT.pdf holds every page, 1 (with one line on stderr, and no
+// "convert": exits 0 when OUT.pdf (then OUT-001.pdf ... for each further run of pages
+// between separator sheets) holds every page, 1 (with one line on stderr, and no
 // OUT.pdf) when it does not.
 int Convert(const std::vector<std::string>& args) {
   using namespace folvex::ocr_program;
@@ -53,6 +54,8 @@ int Convert(const std::vector<std::string>& args) {
       request.title = args[++i];
     } else if (args[i] == "--trim" && i + 1 < args.size()) {
       request.trimming = TrimmingOf(args[++i]);
+    } else if (args[i] == "--remove-blank-pages") {
+      request.removeBlankPages = true;
     } else if (args[i] == "--no-rotate") {
       request.autoRotate = false;
     } else if (args[i].rfind("--", 0) == 0) {
@@ -72,7 +75,7 @@ int Convert(const std::vector<std::string>& args) {
     return n == 0 ? out : folvex::NumberedName(stem, n, "pdf");
   });
   if (documents.paths.empty()) {
-    std::fprintf(stderr, "folvex-ocr: no document: the pages are only separator sheets\n");
+    std::fprintf(stderr, "folvex-ocr: no document: the pages are only separator sheets or blank pages\n");
     return 1;
   }
   return 0;
@@ -112,6 +115,8 @@ int main(int argc, char** argv) {
         settings.watchFolder = args[++i];
       } else if (args[i] == "--language" && i + 1 < args.size()) {
         settings.language = args[++i];
+      } else if (args[i] == "--remove-blank-pages") {
+        settings.removeBlankPages = true;
       } else {
         return Usage();
       }

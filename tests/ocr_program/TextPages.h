@@ -29,6 +29,8 @@ struct TextPage {
   double darkLeftInches = 0;
   double darkRightInches = 0;
   double darkBottomInches = 0;
+  // Marks beside the lines, drawn as a scanner sees them.
+  enum class Marks { kNone, kDustAndShadow, kSignature, kStamp } marks = Marks::kNone;
 };
 
 // The sheet the station's "Print Separator Page" prints: "END OF SCAN JOB" three times in
