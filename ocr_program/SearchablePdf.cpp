@@ -7,6 +7,7 @@
 #include "jobs/pdf/PdfBuilder.h"
 #include "jobs/pdf/PdfError.h"
 #include "ocr_program/BlankPages.h"
+#include "ocr_program/Deskew.h"
 #include "ocr_program/PageRaster.h"
 #include "ocr_program/Recogniser.h"
 #include "ocr_program/SeparatorSheets.h"
@@ -87,6 +88,19 @@ class DocumentsBuilder {
   bool finished_ = false;
 };
 
+// The page's text layer and how it is shown: upright by the page's rotation and, when
+// AutoRotate asks for it, straight (the image turned by the skew the words were read
+// at); else as scanned, with the words moved back onto the image.
+PdfPageOverlay OverlayOf(const PageText& text, const PdfImage& image, double skew, bool autoRotate) {
+  const StoredPage stored{image.width, image.height, image.xDpi, image.yDpi};
+  if (skew != 0 && !autoRotate)
+    return PdfPageOverlay{UprightRotation(text.quarterTurns),
+                          TextLayerContent(WordsAsScanned(text, skew, image.width, image.height), stored)};
+  PdfPageOverlay overlay{UprightRotation(text.quarterTurns), TextLayerContent(text, stored)};
+  overlay.imageTurn = skew;
+  return overlay;
+}
+
 }  // namespace
 
 JobDocuments WriteSearchablePdf(const PdfRequest& request, Recogniser& recogniser, const DocumentPath& path,
@@ -115,6 +129,8 @@ JobDocuments WriteSearchablePdf(const PdfRequest& request, Recogniser& recognise
         PageUnreadable(page, file, e);
       }
       if (const std::optional<PixelBox> box = TrimBox(request.trimming, raster.get())) TrimPage(*box, image, raster);
+      const double skew = SkewDegrees(raster.get());
+      if (skew != 0) raster = Straightened(raster.get(), skew);
       PageText text = SeparatorReading(recogniser, raster.get(), recogniser.Read(raster.get(), request.autoRotate));
       if (IsSeparatorSheet(text)) {
         documents.SeparatorSheet();
@@ -125,8 +141,8 @@ JobDocuments WriteSearchablePdf(const PdfRequest& request, Recogniser& recognise
         continue;
       }
       raster.reset();
-      const StoredPage stored{image.width, image.height, image.xDpi, image.yDpi};
-      documents.AddPage(image, PdfPageOverlay{UprightRotation(text.quarterTurns), TextLayerContent(text, stored)});
+      const PdfPageOverlay overlay = OverlayOf(text, image, skew, request.autoRotate);
+      documents.AddPage(image, overlay);
     } while (WithPdfErrors([&] { return tiff.Next(); }));
   }
   return documents.Finish();

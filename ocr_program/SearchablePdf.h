@@ -3,7 +3,8 @@
 // byte for byte, as the station's own writer does), with the invisible text layer of the
 // words Tesseract read on it; a page found lying on its side or upside down is shown
 // upright by the page's rotation, its image data untouched. Separator sheets cut the job
-// into documents and are in none of them; blank pages are left out when asked.
+// into documents and are in none of them; blank pages are left out when asked. A page
+// scanned askew is recognised straightened and, with AutoRotate, shown straight.
 #include <functional>
 #include <string>
 #include <vector>
