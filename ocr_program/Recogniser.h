@@ -37,6 +37,12 @@ struct PageText {
 // case ignored; empty for any other.
 std::string TesseractLanguage(const std::string& ticketLanguage);
 
+// Tesseract's language for a language the service or the command line is started with:
+// its English name ("German" deu, letter case ignored) or Tesseract's own code of it
+// ("deu", "chi_sim"); empty for anything else. Whether its data is installed shows when
+// a Recogniser is made for it.
+std::string InstalledLanguage(const std::string& name);
+
 class Recogniser {
  public:
   // language: Tesseract's code ("eng", "fra"). Throws RecognitionError when its data

@@ -36,15 +36,6 @@ int PagesOf(const std::vector<std::string>& files) {
   return pages;
 }
 
-}  // namespace
-
-int JobDocuments::Pages() const {
-  int total = 0;
-  for (const int n : pages) total += n;
-  return total;
-}
-
-namespace {
 
 // The documents of a job, each begun with its first page and put in place at the next
 // separator sheet or the job's end.
@@ -102,6 +93,12 @@ PdfPageOverlay OverlayOf(const PageText& text, const PdfImage& image, double ske
 }
 
 }  // namespace
+
+int JobDocuments::Pages() const {
+  int total = 0;
+  for (const int n : pages) total += n;
+  return total;
+}
 
 JobDocuments WriteSearchablePdf(const PdfRequest& request, Recogniser& recogniser, const DocumentPath& path,
                                 const PageProgress& progress) {

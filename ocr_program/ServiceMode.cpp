@@ -55,6 +55,14 @@ std::string TitleOf(const std::string& image) {
   return StartsWithIgnoreCase(stem, kRemoteOcrImageStem) ? "" : stem;
 }
 
+// A reason as the user knows the image: its claim name, which the errors of reading it
+// carry, made its own name again.
+std::string AsTheUserNamesIt(std::string reason, const std::string& claimed, const std::string& original) {
+  for (size_t at = reason.find(claimed); at != std::string::npos; at = reason.find(claimed, at + original.size()))
+    reason.replace(at, claimed.size(), original);
+  return reason;
+}
+
 // Holds an exclusive lock on a file for its life (none when it cannot be had).
 class FileLock {
  public:
@@ -75,7 +83,7 @@ class FileLock {
 
 ServiceMode::ServiceMode(ServiceSettings settings) : settings_(std::move(settings)) {
   if (settings_.watchFolder.empty()) settings_.watchFolder = settings_.root + "/OcrQueue";
-  const std::string code = TesseractLanguage(settings_.language);
+  const std::string code = InstalledLanguage(settings_.language);
   if (code.empty()) throw RecognitionError("no recognition for the language '" + settings_.language + "'");
   recogniser_ = std::make_unique<Recogniser>(code);
   std::error_code error;
@@ -201,7 +209,7 @@ void ServiceMode::Handle(const std::string& queue, const std::string& user, cons
   } catch (const std::exception& e) {
     std::error_code error;
     for (const std::string& pdf : documents.paths) fs::remove(pdf, error);
-    KeepAsFailed(queue, user, claimed, original, e.what());
+    KeepAsFailed(queue, user, claimed, original, AsTheUserNamesIt(e.what(), claimed, original));
   }
 }
 

@@ -20,7 +20,9 @@ namespace folvex::ocr_program {
 struct ServiceSettings {
   std::string root;
   std::string watchFolder;            // empty: root + "/OcrQueue"
-  std::string language = "English";   // of every document: the queue carries no ticket
+  // Of every document (the queue carries no ticket): an English name or Tesseract's code
+  // of an installed language (InstalledLanguage).
+  std::string language = "English";
   bool removeBlankPages = false;
 };
 

@@ -30,11 +30,12 @@ void RequestStop(int) { stopRequested = true; }
 int Usage() {
   std::fprintf(stderr,
                "usage: folvex-ocr                      local OCR program of the station (its working folder)\n"
-               "       folvex-ocr serve ROOT [--watch FOLDER] [--language English|French] [--remove-blank-pages]\n"
+               "       folvex-ocr serve ROOT [--watch FOLDER] [--language LANGUAGE] [--remove-blank-pages]\n"
                "                                       OCR service for the queue folders under the watch folder\n"
-               "       folvex-ocr convert [--language English|French] [--no-rotate] [--remove-blank-pages]\n"
+               "       folvex-ocr convert [--language LANGUAGE] [--no-rotate] [--remove-blank-pages]\n"
                "                         [--trim AutoTrimON|TrimToSizeON] [--title TEXT] IN.tif... OUT.pdf\n"
-               "                                       the searchable PDF of the pages of the TIFF files\n");
+               "                                       the searchable PDF of the pages of the TIFF files\n"
+               "LANGUAGE: English (the default), French, German ... or Tesseract's code of an installed language\n");
   return 2;
 }
 
@@ -64,11 +65,11 @@ int Convert(const std::vector<std::string>& args) {
       files.push_back(args[i]);
     }
   }
-  if (files.size() < 2 || TesseractLanguage(language).empty()) return Usage();
+  if (files.size() < 2 || InstalledLanguage(language).empty()) return Usage();
   const std::string out = files.back();
   files.pop_back();
   request.pageFiles = files;
-  Recogniser recogniser(TesseractLanguage(language));
+  Recogniser recogniser(InstalledLanguage(language));
   // Separator sheets cut the pages into documents: OUT.pdf, then OUT-001.pdf ...
   const std::string stem = folvex::EndsWithIgnoreCase(out, ".pdf") ? out.substr(0, out.size() - 4) : out;
   const JobDocuments documents = WriteSearchablePdf(request, recogniser, [&](int n) {

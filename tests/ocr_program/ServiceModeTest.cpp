@@ -116,9 +116,25 @@ TEST_F(ServiceModeTest, AnImageThatCannotBeDeliveredIsKeptWithTheReason) {
   EXPECT_NE(FileText(errors / "carol" / "Letter.tif.txt").find("the user 'carol' has no inbox folder"),
             std::string::npos);
   EXPECT_TRUE(fs::exists(errors / "Alice" / "Broken.tif"));
-  EXPECT_NE(FileText(errors / "Alice" / "Broken.tif.txt").find("Broken.tif"), std::string::npos);
+  const std::string note = FileText(errors / "Alice" / "Broken.tif.txt");
+  EXPECT_NE(note.find("Broken.tif"), std::string::npos) << note;
+  EXPECT_EQ(note.find(".ocr-"), std::string::npos) << "the note quotes the claim name: " << note;
   EXPECT_TRUE(EntriesOf(Inbox("Alice")).empty());
   EXPECT_TRUE(EntriesOf(watch_ / "Alice").empty());
+}
+
+// A service started for German reads German pages (the data is a recommended package).
+TEST_F(ServiceModeTest, AServiceStartedForGermanReadsGermanPages) {
+  if (!fs::exists("/usr/share/tesseract-ocr/5/tessdata/deu.traineddata")) GTEST_SKIP() << "tesseract-ocr-deu missing";
+  const std::vector<std::string> german = {"Rechnung f\xC3\xBCr die B\xC3\xBCror\xC3\xA4ume in M\xC3\xBCnchen",
+                                           "Die Lieferung nach K\xC3\xB6ln folgt im M\xC3\xA4rz"};
+  TextPage page{german};
+  WriteTextPage((watch_ / "Alice" / "Rechnung.tif").string(), page);
+  WriteText(watch_ / "Alice" / "message.msg", "");
+  ServiceMode service({server_.string(), "", "German"});
+  EXPECT_EQ(service.TakeQueuedImages(), 1);
+  EXPECT_TRUE(HasWords(PdfWords((Inbox("Alice") / "Rechnung.pdf").string()), german));
+  EXPECT_THROW(ServiceMode({server_.string(), "", "../../etc/passwd"}), RecognitionError);
 }
 
 // Two services on one server root: every queued image is delivered exactly once.
