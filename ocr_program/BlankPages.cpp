@@ -24,10 +24,6 @@ constexpr double kSpeckInches = 0.04;
 constexpr double kMostBlankInk = 0.0001;
 constexpr int kInkBelow = 128;
 
-struct BoxDeleter {
-  void operator()(Box* box) const { boxDestroy(&box); }
-};
-
 // True when a word holds two letters or digits: dust read as "." or "'" is no word.
 bool HasWord(const PageText& text) {
   for (const Word& word : text.words)
@@ -44,10 +40,10 @@ bool IsBlankPage(Pix* raster, const PageText& text) {
   const int edge = static_cast<int>(kEdgeInches * dpi);
   const int width = pixGetWidth(raster) - 2 * edge, height = pixGetHeight(raster) - 2 * edge;
   if (width <= 0 || height <= 0) return false;
-  std::unique_ptr<Box, BoxDeleter> inner(boxCreate(edge, edge, width, height));
-  PixPtr inside(pixClipRectangle(raster, inner.get(), nullptr));
-  if (inside && pixGetDepth(inside.get()) != 1) inside.reset(pixThresholdToBinary(inside.get(), kInkBelow));
-  if (!inside) throw std::runtime_error("the page cannot be measured: not enough memory");
+  BoxPtr inner(boxCreate(edge, edge, width, height));
+  const PixPtr clipped(pixClipRectangle(raster, inner.get(), nullptr));
+  if (!clipped) throw std::runtime_error("the page cannot be measured: not enough memory");
+  const PixPtr inside = InkOf(clipped.get(), kInkBelow);
   const int speck = std::max(2, static_cast<int>(kSpeckInches * dpi));
   const PixPtr marks(pixSelectBySize(inside.get(), speck, speck, 8, L_SELECT_IF_EITHER, L_SELECT_IF_GTE, nullptr));
   if (!marks) throw std::runtime_error("the page cannot be measured: not enough memory");

@@ -3,6 +3,7 @@
 #include <leptonica/allheaders.h>
 
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 namespace folvex::ocr_program {
@@ -21,8 +22,7 @@ constexpr int kInkBelow = 128;
 }  // namespace
 
 double SkewDegrees(Pix* raster) {
-  PixPtr bits(pixGetDepth(raster) == 1 ? pixClone(raster) : pixThresholdToBinary(raster, kInkBelow));
-  if (!bits) throw std::runtime_error("the page cannot be measured: not enough memory");
+  const PixPtr bits = InkOf(raster, kInkBelow);
   l_float32 angle = 0, confidence = 0;
   // Swept at a quarter of the resolution, refined at half of it.
   if (pixFindSkewSweepAndSearch(bits.get(), &angle, &confidence, 4, 2, kSweepDegrees, kSweepStep, kFinestStep) != 0)
@@ -32,7 +32,7 @@ double SkewDegrees(Pix* raster) {
 }
 
 PixPtr Straightened(Pix* raster, double degrees) {
-  const float radians = static_cast<float>(degrees * 3.14159265358979323846 / 180.0);
+  const float radians = static_cast<float>(degrees * std::numbers::pi / 180.0);
   // Turned in grey by area mapping: black-and-white pixels turned as they are come out
   // with stepped edges that the recogniser misreads ("morming").
   PixPtr grey(pixGetDepth(raster) == 8 ? pixClone(raster) : pixConvertTo8(raster, 0));
@@ -44,7 +44,7 @@ PixPtr Straightened(Pix* raster, double degrees) {
 
 PageText WordsAsScanned(const PageText& straight, double degrees, int width, int height) {
   // Turning back is a turn by -degrees, clockwise as seen (y points down).
-  const double radians = -degrees * 3.14159265358979323846 / 180.0;
+  const double radians = -degrees * std::numbers::pi / 180.0;
   const double c = std::cos(radians), s = std::sin(radians);
   const double mx = width / 2.0, my = height / 2.0;
   PageText scanned = straight;

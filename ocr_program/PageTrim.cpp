@@ -18,20 +18,10 @@ constexpr double kDarkShare = 0.95;
 // A band narrower than this (in inches) is the sheet's own edge or a scanner's line.
 constexpr double kLeastBandInches = 0.02;
 
-struct BoxDeleter {
-  void operator()(Box* box) const { boxDestroy(&box); }
-};
 struct NumaDeleter {
   void operator()(Numa* numa) const { numaDestroy(&numa); }
 };
 using NumaPtr = std::unique_ptr<Numa, NumaDeleter>;
-
-// One bit a pixel, 1 where the page is dark.
-PixPtr DarkMask(Pix* raster) {
-  PixPtr mask(pixGetDepth(raster) == 1 ? pixClone(raster) : pixThresholdToBinary(raster, kDarkBelow));
-  if (!mask) throw std::runtime_error("the page cannot be measured: not enough memory");
-  return mask;
-}
 
 // How many of the counts from one end are "dark" (at least share of length), walking
 // inwards from the front (or the back) until the first that is not.
@@ -48,7 +38,7 @@ int DarkRun(Numa* counts, int length, bool fromBack) {
 }
 
 std::optional<PixelBox> SheetBox(Pix* raster) {
-  const PixPtr mask = DarkMask(raster);
+  const PixPtr mask = InkOf(raster, kDarkBelow);
   const int width = pixGetWidth(raster), height = pixGetHeight(raster);
   const int leastBand = std::max(1, static_cast<int>(kLeastBandInches * std::max(1, pixGetXRes(raster))));
   const auto band = [&](int run) { return run >= leastBand ? run : 0; };
@@ -59,7 +49,7 @@ std::optional<PixelBox> SheetBox(Pix* raster) {
   const int left = band(DarkRun(columns.get(), height, false));
   const int right = band(DarkRun(columns.get(), height, true));
   if (left + right >= width) return std::nullopt;  // dark all over: no sheet to find
-  std::unique_ptr<Box, BoxDeleter> between(boxCreate(left, 0, width - left - right, height));
+  BoxPtr between(boxCreate(left, 0, width - left - right, height));
   const NumaPtr rows(pixCountByRow(mask.get(), between.get()));
   if (!rows) throw std::runtime_error("the page cannot be measured: not enough memory");
   const int top = band(DarkRun(rows.get(), width - left - right, false));
@@ -130,7 +120,7 @@ void TrimPage(const PixelBox& wanted, PdfImage& image, PixPtr& raster) {
     image.width = box.width;
     image.height = box.height;
   }
-  std::unique_ptr<Box, BoxDeleter> clip(boxCreate(box.left, box.top, box.width, box.height));
+  BoxPtr clip(boxCreate(box.left, box.top, box.width, box.height));
   PixPtr cut(pixClipRectangle(raster.get(), clip.get(), nullptr));
   if (!cut) throw std::runtime_error("the page cannot be cut: not enough memory");
   if (group4) CodeGroup4(cut.get(), image);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -55,7 +56,7 @@ std::string PdfDate(std::time_t now) {
 std::string TurnAboutMiddle(double degrees, double width, double height) {
   // Clockwise on a page whose y axis points up: x' = x cos + y sin, y' = -x sin + y cos,
   // moved so that the middle stays where it is.
-  const double radians = degrees * 3.14159265358979323846 / 180.0;
+  const double radians = degrees * std::numbers::pi / 180.0;
   const double c = std::cos(radians), s = std::sin(radians);
   const double mx = width / 2, my = height / 2;
   const double e = mx - (c * mx + s * my), f = my - (-s * mx + c * my);
