@@ -1,8 +1,9 @@
-// make-text-tiff bw|colour PAGES DPI OUT.tif OUT.txt: a multi-page TIFF of A4 pages of
+// make-text-tiff bw|colour PAGES DPI OUT.tif OUT.txt [SKEW]: a multi-page TIFF of A4 pages of
 // printed text (11 point Liberation Serif, as an office letter), stored as the station
 // stores scanned pages, and the text printed on them, one line per printed line. Twenty
 // different pages repeat; the words come from a fixed list in a fixed order, so every run
-// makes the same pages.
+// makes the same pages. With SKEW the text is printed turned clockwise by that many
+// degrees, as a sheet fed askew is scanned.
 #include <tiffio.h>
 
 #include <QFont>
@@ -51,10 +52,13 @@ std::vector<std::string> PageLines(int page) {
   return lines;
 }
 
-folvex::pages::PageImage Render(const std::vector<std::string>& lines, double dpi, bool colour) {
+folvex::pages::PageImage Render(const std::vector<std::string>& lines, double dpi, bool colour, double skew) {
   QImage image(static_cast<int>(8.27 * dpi), static_cast<int>(11.69 * dpi), QImage::Format_RGB888);
   image.fill(colour ? QColor(250, 246, 236) : QColor(Qt::white));
   QPainter painter(&image);
+  painter.translate(image.width() / 2.0, image.height() / 2.0);
+  painter.rotate(skew);
+  painter.translate(-image.width() / 2.0, -image.height() / 2.0);
   QFont font("Liberation Serif");
   font.setPixelSize(static_cast<int>(dpi * 11 / 72));
   painter.setFont(font);
@@ -84,8 +88,8 @@ folvex::pages::PageImage Render(const std::vector<std::string>& lines, double dp
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6 || (std::strcmp(argv[1], "bw") != 0 && std::strcmp(argv[1], "colour") != 0)) {
-    std::cerr << "usage: make-text-tiff bw|colour PAGES DPI OUT.tif OUT.txt\n";
+  if ((argc != 6 && argc != 7) || (std::strcmp(argv[1], "bw") != 0 && std::strcmp(argv[1], "colour") != 0)) {
+    std::cerr << "usage: make-text-tiff bw|colour PAGES DPI OUT.tif OUT.txt [SKEW]\n";
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -93,13 +97,14 @@ int main(int argc, char** argv) {
   const bool colour = std::strcmp(argv[1], "colour") == 0;
   const int pages = std::atoi(argv[2]);
   const double dpi = std::atof(argv[3]);
+  const double skew = argc == 7 ? std::atof(argv[6]) : 0.0;
   TIFF* tif = TIFFOpen(argv[4], "w");
   std::ofstream text(argv[5]);
   if (!tif || !text) return 1;
   std::vector<folvex::pages::PageImage> rendered;
   for (int i = 0; i < pages; ++i) {
     const std::vector<std::string> lines = PageLines(i % kDifferentPages);
-    if (static_cast<int>(rendered.size()) <= i % kDifferentPages) rendered.push_back(Render(lines, dpi, colour));
+    if (static_cast<int>(rendered.size()) <= i % kDifferentPages) rendered.push_back(Render(lines, dpi, colour, skew));
     if (!folvex::bench::WriteBenchPage(tif, rendered[i % kDifferentPages])) return 1;
     for (const std::string& line : lines) text << line << '\n';
   }

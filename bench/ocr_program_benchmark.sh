@@ -54,3 +54,17 @@ run "20 pages B/W" ocrmypdf bw20.txt theirs-bw20.pdf ocrmypdf -q -l eng --output
 run "5 pages colour" folvex-ocr colour5.txt ours-colour5.pdf "$ocr" convert --no-rotate colour5.tif ours-colour5.pdf
 run "5 pages colour" ocrmypdf colour5.txt theirs-colour5.pdf ocrmypdf -q -l eng --output-type pdf colour5.tif theirs-colour5.pdf
 run "200 pages B/W" folvex-ocr bw200.txt ours-bw200.pdf "$ocr" convert --no-rotate bw200.tif ours-bw200.pdf
+
+# Blank-page detection on against off, same pages (separator detection is always on: on
+# a page of text it only looks through the words already read).
+run "20 pages B/W, blank pages off" folvex-ocr bw20.txt ours-blank-off.pdf "$ocr" convert --no-rotate bw20.tif ours-blank-off.pdf
+run "20 pages B/W, blank pages on" folvex-ocr bw20.txt ours-blank-on.pdf "$ocr" convert --no-rotate --remove-blank-pages bw20.tif ours-blank-on.pdf
+
+# Pages fed askew: folvex-ocr finds the skew and reads a straightened copy, ocrmypdf with
+# --deskew (which re-encodes the page straightened; folvex-ocr keeps the scan's data).
+for skew in 1.5 2.5 4; do
+  "$maker" bw 2 300 "skew$skew.tif" "skew$skew.txt" "$skew"
+  run "2 pages B/W $skew deg askew" folvex-ocr "skew$skew.txt" "ours-skew$skew.pdf" "$ocr" convert "skew$skew.tif" "ours-skew$skew.pdf"
+  run "2 pages B/W $skew deg askew" "ocrmypdf --deskew" "skew$skew.txt" "theirs-skew$skew.pdf" \
+    ocrmypdf -q -l eng --deskew --output-type pdf "skew$skew.tif" "theirs-skew$skew.pdf"
+done

@@ -16,7 +16,9 @@
 #include "base/Text.h"
 #include "jobs/DocumentNames.h"
 #include "ocr/HandOff.h"
+#include "ocr_program/BlankPages.h"
 #include "ocr_program/Claim.h"
+#include "ocr_program/JobDelivery.h"
 #include "ocr_program/JobTicket.h"
 #include "ocr_program/OfficeFolders.h"
 #include "ocr_program/SearchablePdf.h"
@@ -27,7 +29,10 @@ namespace folvex::ocr_program {
 
 namespace {
 
-constexpr const char* kDocument = "Document.pdf";
+// Where a job's documents are built, and the record of those delivered (kept with the
+// job should it fail, so that a retry delivers only the rest).
+constexpr const char* kDocuments = "Documents";
+constexpr const char* kDeliveredRecord = "DeliveredDocuments.txt";
 constexpr const char* kErrorNote = "OcrError.txt";
 
 bool Exists(const std::string& path) {
@@ -113,6 +118,8 @@ void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
   PdfRequest request;
   request.title = ticket.title;
   request.autoRotate = ticket.autoRotate;
+  request.trimming = TrimmingOf(ticket.trimming);
+  request.removeBlankPages = RemoveBlankPagesSetting();
   for (int page = 1; page <= pages; ++page) {
     const std::string file = folder + "/" + LocalOcrPageName(page);
     if (!Exists(file)) throw std::runtime_error("page " + std::to_string(page) + " of " + std::to_string(pages) +
@@ -129,27 +136,31 @@ void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
   const std::string inbox = users + "/" + *user;
 
   Recogniser& recogniser = RecogniserFor(ticket.language);
-  const std::string pdf = folder + "/" + kDocument;
-  const int written = WriteSearchablePdf(request, recogniser, pdf, [&](int page, int total) {
-    status_.Show("Recognising " + jobName + " for " + ticket.user + ": page " + std::to_string(page) + " of " +
-                 std::to_string(total));
-  });
+  const std::string built = folder + "/" + kDocuments;
+  std::error_code error;
+  fs::create_directories(built, error);
+  const JobDocuments documents = WriteSearchablePdf(
+      request, recogniser, [&](int n) { return built + "/" + std::to_string(n + 1) + ".pdf"; },
+      [&](int page, int total) {
+        status_.Show("Recognising " + jobName + " for " + ticket.user + ": page " + std::to_string(page) + " of " +
+                     std::to_string(total));
+      });
   status_.Show("Delivering " + jobName + " to " + ticket.user);
-  const std::string name = DeliverDocument(pdf, inbox, ticket.title);
+  const std::vector<std::string> names =
+      DeliverDocuments(documents, inbox, ticket.title, folder + "/" + kDeliveredRecord);
   // Should the clean-up fail or this program be killed now, the marker keeps a later
   // program from delivering the job twice.
-  ReplaceFile(folder + "/" + kDeliveredMarker, std::to_string(written));
-  std::error_code error;
+  ReplaceFile(folder + "/" + kDeliveredMarker, std::to_string(documents.Pages()));
   fs::remove_all(folder, error);
-  status_.Record(jobName + ": " + name + " (" + std::to_string(written) + (written == 1 ? " page" : " pages") +
-                 ") delivered to " + *user + ".");
-  std::fprintf(stderr, "folvex-ocr: %s: %s delivered to %s\n", jobName.c_str(), name.c_str(), inbox.c_str());
+  const std::string line = DeliveredLine(jobName, names, documents, *user);
+  status_.Record(line);
+  std::fprintf(stderr, "folvex-ocr: %s (%s)\n", line.c_str(), inbox.c_str());
 }
 
 void LocalMode::KeepInErrorFolder(const std::string& folder, const std::string& jobName,
                                   const std::string& reason) {
   std::error_code error;
-  fs::remove(folder + "/" + kDocument, error);
+  fs::remove_all(folder + "/" + kDocuments, error);
   const std::string errors = working_ + "/ScanErrors";
   fs::create_directories(errors, error);
   long number = jobs::JobNumberOf(jobName);

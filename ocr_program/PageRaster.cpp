@@ -3,6 +3,7 @@
 #include <leptonica/allheaders.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "pages/TiffLayout.h"
@@ -75,6 +76,13 @@ PixPtr ReadGrey(pages::TiffHandle& file, const pages::TiffLayout& page) {
 }  // namespace
 
 void PixDeleter::operator()(Pix* pix) const { pixDestroy(&pix); }
+void BoxDeleter::operator()(Box* box) const { boxDestroy(&box); }
+
+PixPtr InkOf(Pix* raster, int darkBelow) {
+  PixPtr ink(pixGetDepth(raster) == 1 ? pixClone(raster) : pixThresholdToBinary(raster, darkBelow));
+  if (!ink) throw std::runtime_error("the page cannot be measured: not enough memory");
+  return ink;
+}
 
 PixPtr ReadPageRaster(pages::TiffHandle& file) {
   const pages::TiffLayout page = pages::ReadTiffLayout(file);

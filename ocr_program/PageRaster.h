@@ -6,6 +6,7 @@
 #include "pages/TiffHandle.h"
 
 struct Pix;
+struct Box;
 
 namespace folvex::ocr_program {
 
@@ -13,9 +14,17 @@ struct PixDeleter {
   void operator()(Pix* pix) const;
 };
 using PixPtr = std::unique_ptr<Pix, PixDeleter>;
+struct BoxDeleter {
+  void operator()(Box* box) const;
+};
+using BoxPtr = std::unique_ptr<Box, BoxDeleter>;
 
 // The current page of file, with its resolution (300 dpi when the page states none).
 // Throws pages::PageError when the page cannot be read whole.
 PixPtr ReadPageRaster(pages::TiffHandle& file);
+
+// The page one bit a pixel, 1 where it is darker than darkBelow (a black-and-white page
+// as it is). Throws std::runtime_error when memory runs out.
+PixPtr InkOf(Pix* raster, int darkBelow);
 
 }  // namespace folvex::ocr_program

@@ -4,6 +4,9 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "base/Text.h"
 
 namespace folvex::ocr_program {
@@ -30,6 +33,19 @@ std::string TesseractLanguage(const std::string& ticketLanguage) {
   if (EqualsIgnoreCase(ticketLanguage, "English")) return "eng";
   if (EqualsIgnoreCase(ticketLanguage, "French")) return "fra";
   return "";
+}
+
+std::string InstalledLanguage(const std::string& name) {
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"English", "eng"}, {"French", "fra"},    {"German", "deu"},    {"Spanish", "spa"},  {"Italian", "ita"},
+      {"Dutch", "nld"},   {"Portuguese", "por"}, {"Polish", "pol"},   {"Swedish", "swe"},  {"Danish", "dan"},
+      {"Norwegian", "nor"}, {"Finnish", "fin"}, {"Czech", "ces"}};
+  for (const auto& [english, code] : kNames)
+    if (EqualsIgnoreCase(name, english)) return code;
+  // A code names a file of the recognition data: lower-case letters and "_" only.
+  const bool code = name.size() >= 3 && name.size() <= 16 &&
+                    std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; });
+  return code ? name : "";
 }
 
 Recogniser::Recogniser(const std::string& language) : api_(Loaded(language)) {
@@ -59,15 +75,17 @@ int Recogniser::QuarterTurnsToUpright(Pix* page) {
 }
 
 PageText Recogniser::Read(Pix* page, bool autoRotate) {
+  return ReadTurned(page, autoRotate ? QuarterTurnsToUpright(page) : 0);
+}
+
+PageText Recogniser::ReadTurned(Pix* page, int quarterTurns) {
   PageText text;
+  text.quarterTurns = ((quarterTurns % 4) + 4) % 4;
   PixPtr turned;
-  if (autoRotate) {
-    text.quarterTurns = QuarterTurnsToUpright(page);
-    if (text.quarterTurns != 0) {
-      turned.reset(pixRotateOrth(page, text.quarterTurns));
-      if (!turned) throw RecognitionError("the page cannot be turned upright: not enough memory");
-      page = turned.get();
-    }
+  if (text.quarterTurns != 0) {
+    turned.reset(pixRotateOrth(page, text.quarterTurns));
+    if (!turned) throw RecognitionError("the page cannot be turned upright: not enough memory");
+    page = turned.get();
   }
   api_->SetImage(page);
   const int dpi = pixGetXRes(page);

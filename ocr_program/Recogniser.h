@@ -37,6 +37,12 @@ struct PageText {
 // case ignored; empty for any other.
 std::string TesseractLanguage(const std::string& ticketLanguage);
 
+// Tesseract's language for a language the service or the command line is started with:
+// its English name ("German" deu, letter case ignored) or Tesseract's own code of it
+// ("deu", "chi_sim"); empty for anything else. Whether its data is installed shows when
+// a Recogniser is made for it.
+std::string InstalledLanguage(const std::string& name);
+
 class Recogniser {
  public:
   // language: Tesseract's code ("eng", "fra"). Throws RecognitionError when its data
@@ -49,6 +55,8 @@ class Recogniser {
   // The words of the page; with autoRotate the page is first turned upright by the
   // orientation Tesseract detects (left as it is when it is not sure).
   PageText Read(Pix* page, bool autoRotate);
+  // The words of the page turned quarterTurns times clockwise before reading.
+  PageText ReadTurned(Pix* page, int quarterTurns);
 
  private:
   int QuarterTurnsToUpright(Pix* page);

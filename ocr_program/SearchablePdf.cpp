@@ -1,10 +1,16 @@
 #include "ocr_program/SearchablePdf.h"
 
+#include <cstdio>
+#include <optional>
+
 #include "jobs/pdf/PageImages.h"
 #include "jobs/pdf/PdfBuilder.h"
 #include "jobs/pdf/PdfError.h"
+#include "ocr_program/BlankPages.h"
+#include "ocr_program/Deskew.h"
 #include "ocr_program/PageRaster.h"
 #include "ocr_program/Recogniser.h"
+#include "ocr_program/SeparatorSheets.h"
 #include "ocr_program/TextLayer.h"
 
 namespace folvex::ocr_program {
@@ -30,13 +36,75 @@ int PagesOf(const std::vector<std::string>& files) {
   return pages;
 }
 
+
+// The documents of a job, each begun with its first page and put in place at the next
+// separator sheet or the job's end.
+class DocumentsBuilder {
+ public:
+  DocumentsBuilder(const PdfRequest& request, const DocumentPath& path) : request_(request), path_(path) {}
+  ~DocumentsBuilder() {
+    if (finished_) return;
+    // A job that failed leaves no document of its own behind.
+    for (const std::string& built : done_.paths) std::remove(built.c_str());
+  }
+
+  void AddPage(const PdfImage& image, const PdfPageOverlay& overlay) {
+    if (!pdf_) pdf_.emplace(path_(static_cast<int>(done_.paths.size())), request_.title, PdfBuilder::Start::kNew);
+    pdf_->AddPage(image, overlay);
+  }
+  void SeparatorSheet() {
+    ++done_.separatorSheets;
+    EndDocument();
+  }
+  void BlankPage() { ++done_.blankPages; }
+  JobDocuments Finish() {
+    EndDocument();
+    finished_ = true;
+    return done_;
+  }
+
+ private:
+  void EndDocument() {
+    if (!pdf_) return;
+    pdf_->Commit();
+    done_.paths.push_back(pdf_->path());
+    done_.pages.push_back(pdf_->PagesAdded());
+    pdf_.reset();
+  }
+
+  const PdfRequest& request_;
+  const DocumentPath& path_;
+  std::optional<PdfBuilder> pdf_;
+  JobDocuments done_;
+  bool finished_ = false;
+};
+
+// The page's text layer and how it is shown: upright by the page's rotation and, when
+// AutoRotate asks for it, straight (the image turned by the skew the words were read
+// at); else as scanned, with the words moved back onto the image.
+PdfPageOverlay OverlayOf(const PageText& text, const PdfImage& image, double skew, bool autoRotate) {
+  const StoredPage stored{image.width, image.height, image.xDpi, image.yDpi};
+  if (skew != 0 && !autoRotate)
+    return PdfPageOverlay{UprightRotation(text.quarterTurns),
+                          TextLayerContent(WordsAsScanned(text, skew, image.width, image.height), stored)};
+  PdfPageOverlay overlay{UprightRotation(text.quarterTurns), TextLayerContent(text, stored)};
+  overlay.imageTurn = skew;
+  return overlay;
+}
+
 }  // namespace
 
-int WriteSearchablePdf(const PdfRequest& request, Recogniser& recogniser, const std::string& path,
-                       const PageProgress& progress) {
+int JobDocuments::Pages() const {
+  int total = 0;
+  for (const int n : pages) total += n;
+  return total;
+}
+
+JobDocuments WriteSearchablePdf(const PdfRequest& request, Recogniser& recogniser, const DocumentPath& path,
+                                const PageProgress& progress) {
   // Every page file is checked to be whole before the first page takes recognition time.
   const int total = PagesOf(request.pageFiles);
-  PdfBuilder pdf(path, request.title, PdfBuilder::Start::kNew);
+  DocumentsBuilder documents(request, path);
   int page = 0;
   for (const std::string& file : request.pageFiles) {
     pages::TiffHandle tiff = WithPdfErrors([&] { return pages::TiffHandle::ReadFile(file); });
@@ -57,14 +125,24 @@ int WriteSearchablePdf(const PdfRequest& request, Recogniser& recogniser, const 
       } catch (const PdfError& e) {
         PageUnreadable(page, file, e);
       }
-      const PageText text = recogniser.Read(raster.get(), request.autoRotate);
+      if (const std::optional<PixelBox> box = TrimBox(request.trimming, raster.get())) TrimPage(*box, image, raster);
+      const double skew = SkewDegrees(raster.get());
+      if (skew != 0) raster = Straightened(raster.get(), skew);
+      PageText text = SeparatorReading(recogniser, raster.get(), recogniser.Read(raster.get(), request.autoRotate));
+      if (IsSeparatorSheet(text)) {
+        documents.SeparatorSheet();
+        continue;
+      }
+      if (request.removeBlankPages && IsBlankPage(raster.get(), text)) {
+        documents.BlankPage();
+        continue;
+      }
       raster.reset();
-      const StoredPage stored{image.width, image.height, image.xDpi, image.yDpi};
-      pdf.AddPage(image, PdfPageOverlay{UprightRotation(text.quarterTurns), TextLayerContent(text, stored)});
+      const PdfPageOverlay overlay = OverlayOf(text, image, skew, request.autoRotate);
+      documents.AddPage(image, overlay);
     } while (WithPdfErrors([&] { return tiff.Next(); }));
   }
-  pdf.Commit();
-  return pdf.PagesAdded();
+  return documents.Finish();
 }
 
 }  // namespace folvex::ocr_program

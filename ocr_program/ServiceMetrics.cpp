@@ -24,8 +24,8 @@ std::string Number(double value) {
 
 ServiceMetrics::ServiceMetrics(std::string path) : path_(std::move(path)) { Write(); }
 
-void ServiceMetrics::Delivered(int pages, double seconds) {
-  ++documents_;
+void ServiceMetrics::Delivered(int documents, int pages, double seconds) {
+  documents_ += documents;
   pages_ += pages;
   pageSeconds_ += seconds;
   Write();

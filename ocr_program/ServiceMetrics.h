@@ -13,7 +13,8 @@ class ServiceMetrics {
   // path: the file; empty keeps no file.
   explicit ServiceMetrics(std::string path);
 
-  void Delivered(int pages, double seconds);
+  // An image delivered as its documents.
+  void Delivered(int documents, int pages, double seconds);
   void Failed();
   void Retried();
   // The pages waiting and the seconds the look that counted them took.

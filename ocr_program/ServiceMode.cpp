@@ -15,6 +15,7 @@
 #include "base/RawIo.h"
 #include "base/Text.h"
 #include "ocr/HandOff.h"
+#include "ocr_program/JobDelivery.h"
 #include "ocr_program/OfficeFolders.h"
 #include "ocr_program/SearchablePdf.h"
 #include "pages/TiffHandle.h"
@@ -36,6 +37,9 @@ constexpr std::chrono::seconds kMarkerGrace{10};
 // the folder's group, which new entries keep (set-group-ID).
 constexpr mode_t kQueueFolderMode = 02770;
 constexpr mode_t kServerFolderMode = 02775;
+
+// Which documents of an image were delivered while it could not be delivered whole.
+std::string DeliveredRecordName(const std::string& image) { return "." + image + ".delivered"; }
 
 // The title of a queued image's document: its name without ".tif"; none for the name
 // the station gives an untitled job.
@@ -82,7 +86,7 @@ ServiceMode::ServiceMode(ServiceSettings settings, ServiceClock clock)
       survey_(settings_.lease, clock_),
       metrics_(settings_.metricsFile) {
   if (settings_.watchFolder.empty()) settings_.watchFolder = settings_.root + "/OcrQueue";
-  const std::string code = TesseractLanguage(settings_.language);
+  const std::string code = InstalledLanguage(settings_.language);
   if (code.empty()) throw RecognitionError("no recognition for the language '" + settings_.language + "'");
   recogniser_ = std::make_unique<Recogniser>(code);
   std::error_code error;
@@ -207,52 +211,66 @@ void ServiceMode::Work(UserQueue& queue, ImageClaim claim) {
   }
   Acknowledge(queue, claim);
   const double seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
-  if (delivery.pages == 0) {
+  if (delivery.line.empty()) {
     std::fprintf(stderr, "folvex-ocr: %s/%s: delivered as %s before its service ended; the image is removed\n",
                  queue.user.c_str(), claim.original.c_str(), claim.delivered.c_str());
     return;
   }
-  metrics_.Delivered(delivery.pages, seconds);
-  std::fprintf(stderr, "folvex-ocr: %s/%s: %s (%d pages, %.1f s) delivered to %s\n", queue.user.c_str(),
-               claim.original.c_str(), claim.delivered.c_str(), delivery.pages, seconds, delivery.inbox.c_str());
+  metrics_.Delivered(delivery.documents, delivery.pages, seconds);
+  std::fprintf(stderr, "folvex-ocr: %s/%s (%.1f s, %s)\n", queue.user.c_str(), delivery.line.c_str(), seconds,
+               delivery.inbox.c_str());
 }
 
 ServiceMode::Delivery ServiceMode::Deliver(UserQueue& queue, ImageClaim& claim) {
   const std::string users = settings_.root + "/FilesToArchive";
   const std::optional<FolderHandle> inboxes = FolderHandle::Open(users);
   const std::optional<FolderHandle> inbox = inboxes ? ChildIgnoringCase(*inboxes, queue.user) : std::nullopt;
-  if (!inbox) return {Outcome::kNotDelivered, "the user '" + queue.user + "' has no inbox folder in " + users, 0, ""};
-  // Delivered before the service that did it ended: only the image is left to remove.
+  if (!inbox) return {Outcome::kNotDelivered, "the user '" + queue.user + "' has no inbox folder in " + users};
+  // Delivered before the service that did it ended (the last document names the whole
+  // job, its documents going in in order): only the image is left to remove.
   if (!claim.delivered.empty() && inbox->StatusOf(claim.delivered)) return {Outcome::kDelivered, "", 0, inbox->path()};
 
   const Descriptor image = queue.folder.OpenFile(claim.claimed);
-  if (!image.valid())
-    return {Outcome::kDamaged, std::string("the image cannot be opened: ") + std::strerror(errno), 0, ""};
+  if (!image.valid()) return {Outcome::kDamaged, std::string("the image cannot be opened: ") + std::strerror(errno)};
   const std::string imagePath = PathOfDescriptor(image.get());
-  // The document is made in the queue folder as opened, whatever its path names now.
-  const std::string pdfName = "." + claim.claimed + ".pdf";
-  const std::string pdf = PathOfDescriptor(queue.folder.fd()) + "/" + pdfName;
+  // The documents are made in the queue folder as opened, whatever its path names now.
+  const std::string queuePath = PathOfDescriptor(queue.folder.fd());
+  const auto documentName = [&](int n) { return "." + claim.claimed + "-" + std::to_string(n + 1) + ".pdf"; };
+  // Kept under the image's own name until the image is delivered whole: an image that
+  // failed halfway delivers only the documents not yet delivered when it is tried again.
+  const std::string recordName = DeliveredRecordName(claim.original);
+  const auto asTheUserNamesIt = [&](const std::string& text) {
+    return Replaced(Replaced(text, imagePath, claim.original), queuePath, queue.folder.path());
+  };
   PdfRequest request;
   request.pageFiles = {imagePath};
   request.title = TitleOf(claim.original);
   request.autoRotate = true;
-  int pages = 0;
+  request.removeBlankPages = settings_.removeBlankPages;
+  JobDocuments documents;
+  const auto removeDocuments = [&] {
+    for (size_t n = 0; n < documents.paths.size(); ++n) queue.folder.Remove(documentName(static_cast<int>(n)));
+  };
   try {
     pages::CountTiffPages(imagePath, true);  // whole, before recognition takes its time
-    pages = WriteSearchablePdf(request, *recogniser_, pdf);
+    documents = WriteSearchablePdf(request, *recogniser_, [&](int n) { return queuePath + "/" + documentName(n); });
   } catch (const std::exception& e) {
-    queue.folder.Remove(pdfName);
-    return {Outcome::kDamaged, Replaced(e.what(), imagePath, claim.original), 0, ""};
+    return {Outcome::kDamaged, asTheUserNamesIt(e.what())};
   }
+  std::vector<std::string> names;
   try {
-    claim.delivered = DeliverDocument(pdf, PathOfDescriptor(inbox->fd()), request.title);
+    names = DeliverDocuments(documents, PathOfDescriptor(inbox->fd()), request.title, queuePath + "/" + recordName);
   } catch (const std::exception& e) {
-    queue.folder.Remove(pdfName);
-    return {Outcome::kNotDelivered, "the document cannot be delivered into " + inbox->path() + ": " + e.what(), 0, ""};
+    removeDocuments();
+    return {Outcome::kNotDelivered,
+            "the documents cannot be delivered into " + inbox->path() + ": " + asTheUserNamesIt(e.what())};
   }
-  queue.folder.Remove(pdfName);
+  removeDocuments();
+  queue.folder.Remove(recordName);
+  claim.delivered = names.empty() ? "" : names.back();
   RecordDelivery(queue.folder, claim);
-  return {Outcome::kDelivered, "", pages, inbox->path()};
+  return {Outcome::kDelivered, "", documents.Pages(), inbox->path(),
+          static_cast<int>(names.size()), DeliveredLine(claim.original, names, documents, queue.user)};
 }
 
 void ServiceMode::Acknowledge(const UserQueue& queue, const ImageClaim& claim) {
@@ -306,6 +324,9 @@ void ServiceMode::KeepAsFailed(const UserQueue& queue, const ImageClaim& claim, 
     if (queue.folder.Rename(claim.claimed, queue.folder, kept, false)) keptIn = &queue.folder;
   }
   DropRecord(queue.folder, claim);
+  // The next image queued under this name is another job: none of its documents counts
+  // as delivered. The note names those of this one that were.
+  queue.folder.Remove(DeliveredRecordName(claim.original));
   metrics_.Failed();
   if (!keptIn) {
     std::fprintf(stderr, "folvex-ocr: %s/%s: %s; the image cannot be moved aside\n", queue.user.c_str(),

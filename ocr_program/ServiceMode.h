@@ -32,7 +32,10 @@ namespace folvex::ocr_program {
 struct ServiceSettings {
   std::string root;
   std::string watchFolder;            // empty: root + "/OcrQueue"
-  std::string language = "English";   // of every document: the queue carries no ticket
+  // Of every document (the queue carries no ticket): an English name or Tesseract's code
+  // of an installed language (InstalledLanguage).
+  std::string language = "English";
+  bool removeBlankPages = false;
   std::chrono::seconds lease{60};     // a claim without a heartbeat for this long is taken over
   std::string metricsFile;            // empty: none
 };
@@ -70,8 +73,10 @@ class ServiceMode {
   struct Delivery {
     Outcome outcome = Outcome::kNotDelivered;
     std::string reason;  // why not
-    int pages = 0;       // 0: delivered before, by a service that ended
+    int pages = 0;
     std::string inbox;   // where it went
+    int documents = 0;
+    std::string line;    // what the image became; empty: delivered before, by a service that ended
   };
 
   std::vector<UserQueue> Look();

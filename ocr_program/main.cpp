@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
+#include "jobs/DocumentNames.h"
 #include "ocr_program/LocalMode.h"
 #include "ocr_program/OfficeFolders.h"
 #include "ocr_program/Recogniser.h"
@@ -36,23 +38,27 @@ long Seconds(const std::string& text) {
 
 constexpr const char* kUsage =
     "usage: folvex-ocr                      local OCR program of the station (its working folder)\n"
-    "       folvex-ocr serve ROOT [--watch FOLDER] [--language English|French] [--lease SECONDS]\n"
-    "                            [--metrics FILE]\n"
+    "       folvex-ocr serve ROOT [--watch FOLDER] [--language LANGUAGE] [--remove-blank-pages]\n"
+    "                            [--lease SECONDS] [--metrics FILE]\n"
     "                                       OCR service for the queue folders under the watch folder\n"
-    "       folvex-ocr convert [--language English|French] [--no-rotate] [--title TEXT] IN.tif... OUT.pdf\n"
+    "       folvex-ocr convert [--language LANGUAGE] [--no-rotate] [--remove-blank-pages]\n"
+    "                         [--trim AutoTrimON|TrimToSizeON] [--title TEXT] IN.tif... OUT.pdf\n"
     "                                       the searchable PDF of the pages of the TIFF files\n"
     "       folvex-ocr --help                this text\n"
     "serve: --watch FOLDER    the watch folder, inside ROOT (default ROOT/OcrQueue)\n"
     "       --language NAME   the language of every document (default English)\n"
+    "       --remove-blank-pages  leaves pages without ink and words out of the documents\n"
     "       --lease SECONDS   a claim whose heartbeat is older is taken over (default 60)\n"
-    "       --metrics FILE    keeps the service's figures there, in the Prometheus text format\n";
+    "       --metrics FILE    keeps the service's figures there, in the Prometheus text format\n"
+    "LANGUAGE: English (the default), French, German ... or Tesseract's code of an installed language\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
   return 2;
 }
 
-// "convert": exits 0 when OUT.pdf holds every page, 1 (with one line on stderr, and no
+// "convert": exits 0 when OUT.pdf (then OUT-001.pdf ... for each further run of pages
+// between separator sheets) holds every page, 1 (with one line on stderr, and no
 // OUT.pdf) when it does not.
 int Convert(const std::vector<std::string>& args) {
   using namespace folvex::ocr_program;
@@ -65,6 +71,10 @@ int Convert(const std::vector<std::string>& args) {
       language = args[++i];
     } else if (args[i] == "--title" && i + 1 < args.size()) {
       request.title = args[++i];
+    } else if (args[i] == "--trim" && i + 1 < args.size()) {
+      request.trimming = TrimmingOf(args[++i]);
+    } else if (args[i] == "--remove-blank-pages") {
+      request.removeBlankPages = true;
     } else if (args[i] == "--no-rotate") {
       request.autoRotate = false;
     } else if (args[i].rfind("--", 0) == 0) {
@@ -73,12 +83,20 @@ int Convert(const std::vector<std::string>& args) {
       files.push_back(args[i]);
     }
   }
-  if (files.size() < 2 || TesseractLanguage(language).empty()) return Usage();
+  if (files.size() < 2 || InstalledLanguage(language).empty()) return Usage();
   const std::string out = files.back();
   files.pop_back();
   request.pageFiles = files;
-  Recogniser recogniser(TesseractLanguage(language));
-  WriteSearchablePdf(request, recogniser, out);
+  Recogniser recogniser(InstalledLanguage(language));
+  // Separator sheets cut the pages into documents: OUT.pdf, then OUT-001.pdf ...
+  const std::string stem = folvex::EndsWithIgnoreCase(out, ".pdf") ? out.substr(0, out.size() - 4) : out;
+  const JobDocuments documents = WriteSearchablePdf(request, recogniser, [&](int n) {
+    return n == 0 ? out : folvex::NumberedName(stem, n, "pdf");
+  });
+  if (documents.paths.empty()) {
+    std::fprintf(stderr, "folvex-ocr: no document: the pages are only separator sheets or blank pages\n");
+    return 1;
+  }
   return 0;
 }
 
@@ -124,6 +142,8 @@ int main(int argc, char** argv) {
         settings.lease = std::chrono::seconds(Seconds(args[++i]));
       } else if (args[i] == "--metrics" && i + 1 < args.size()) {
         settings.metricsFile = args[++i];
+      } else if (args[i] == "--remove-blank-pages") {
+        settings.removeBlankPages = true;
       } else {
         return Usage();
       }

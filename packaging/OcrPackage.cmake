@@ -47,11 +47,11 @@ set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME folvex-scan)
 set(CPACK_DEBIAN_OCR_PACKAGE_NAME folvex-scan-ocr)
 # CPack puts the summary of the whole project first in every component's description
 # (CMake 3.25 has no summary per component), so this is the extended text only.
-set(CPACK_DEBIAN_OCR_DESCRIPTION "This package adds the OCR program (on Tesseract): the local OCR program of\nthe station and the OCR service of its remote route. Scanned pages become\nsearchable PDFs (English and French) in the users' inboxes.")
+set(CPACK_DEBIAN_OCR_DESCRIPTION "This package adds the OCR program (on Tesseract): the local OCR program of\nthe station and the OCR service of its remote route. Scanned pages become\nsearchable PDFs (English and French; the service also German and any\nfurther installed Tesseract language) in the users' inboxes, cut into\ndocuments at separator sheets.")
 # The station's own package keeps its description.
 set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_OCR_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_OCR_PACKAGE_DEPENDS "folvex-scan (= ${PROJECT_VERSION}), tesseract-ocr-eng, tesseract-ocr-fra, tesseract-ocr-osd, systemd | adduser")
-set(CPACK_DEBIAN_OCR_PACKAGE_RECOMMENDS "poppler-utils")
+set(CPACK_DEBIAN_OCR_PACKAGE_RECOMMENDS "poppler-utils, tesseract-ocr-deu")
 set(CPACK_DEBIAN_OCR_PACKAGE_CONTROL_EXTRA
     "${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postinst;${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postrm")

@@ -67,7 +67,9 @@ class Platform {
   virtual int32_t PlatformId() = 0;
   // Calls visit with the names of every running process that can be read: its
   // executable's path, then its first argument. A process that cannot be read is
-  // skipped; throws StationError when there is no process list at all.
+  // skipped, and so is one started with "serve" as its first argument (the OCR service,
+  // the local OCR program's executable run as a service); throws StationError when there
+  // is no process list at all.
   virtual void ListRunningPrograms(const std::function<void(std::string_view name)>& visit) = 0;
   // Starts the program file without arguments in the background and returns at once;
   // nothing of the started program is kept. Throws StationError when it cannot start.

@@ -63,6 +63,10 @@ std::string ScriptPath(int procFd, const char* pid, const std::vector<std::strin
   return isScript ? script : "";
 }
 
+// The OCR service runs the local OCR program's executable as "<program> serve ROOT":
+// it is not the local program, which runs without arguments.
+constexpr const char* kOcrServiceArgument = "serve";
+
 }  // namespace
 
 void RunningPrograms::Visit(const std::function<void(std::string_view name)>& visit) {
@@ -96,8 +100,10 @@ void RunningPrograms::Visit(const std::function<void(std::string_view name)>& vi
       const std::vector<std::string> arguments = Arguments(procFd, entry->d_name);
       known.argument = arguments.empty() ? "" : arguments[0];
       known.script = ScriptPath(procFd, entry->d_name, arguments);
+      known.service = arguments.size() > 1 && arguments[1] == kOcrServiceArgument;
     }
     known.walk = walk;
+    if (known.service) continue;
 
     visit(known.executable);
     if (!known.argument.empty()) visit(known.argument);

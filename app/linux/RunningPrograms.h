@@ -1,7 +1,8 @@
 #pragma once
 // The running programs as /proc shows them: each process's executable path, its first
 // argument, and the script it runs when it is an interpreter started by a "#!" file. A process whose executable cannot be read (another user's, a kernel
-// thread, one that has ended) is skipped.
+// thread, one that has ended) is skipped, and so is the OCR service ("<program> serve
+// ..."), which runs the local OCR program's executable but is not that program.
 //
 // The walk runs once a second, and opening a process's arguments costs more than the
 // rest of the walk. A process's first argument is therefore read again only while the
@@ -32,6 +33,7 @@ class RunningPrograms {
     std::string executable;
     std::string argument;
     std::string script;
+    bool service = false;
     std::chrono::steady_clock::time_point firstSeen;
     uint64_t walk = 0;
   };

@@ -80,6 +80,9 @@ int RunDemoSetup(bool localOcr, std::ostream& out, std::ostream& err) {
     out << "demo: your own setup is in place, left as it is:";
     for (const std::string& file : own) out << " " << file;
     out << "\n";
+    if (localOcr)
+      out << "demo: local text recognition is not turned on: --ocr sets it up in the demo office only, and "
+             "the demo office is not made over your own setup\n";
     return kSetupOwnSetupKept;
   }
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -50,6 +52,20 @@ std::string PdfDate(std::time_t now) {
 }
 
 }  // namespace
+
+std::string TurnAboutMiddle(double degrees, double width, double height) {
+  // Clockwise on a page whose y axis points up: x' = x cos + y sin, y' = -x sin + y cos,
+  // moved so that the middle stays where it is.
+  const double radians = degrees * std::numbers::pi / 180.0;
+  const double c = std::cos(radians), s = std::sin(radians);
+  const double mx = width / 2, my = height / 2;
+  const double e = mx - (c * mx + s * my), f = my - (-s * mx + c * my);
+  // Six decimals for the turn itself: three would shift a Letter page's far corner by
+  // a third of a point.
+  char matrix[160];
+  std::snprintf(matrix, sizeof matrix, "%.6f %.6f %.6f %.6f ", c, -s, s, c);
+  return matrix + PdfNumber(e) + " " + PdfNumber(f) + " cm";
+}
 
 PdfStamps SystemStamps() {
   return PdfStamps{[] { return std::time(nullptr); }, [] { return RandomHex(16); }};
@@ -176,13 +192,17 @@ void PdfBuilder::AddPage(const PdfImage& image, const PdfPageOverlay& overlay) {
     const std::string height = PdfNumber(image.height * 72.0 / image.yDpi);
     std::string resources = "/XObject<</I " + Ref(imageId) + ">>";
     int contentId = 0;
-    if (overlay.content.empty()) {
+    if (overlay.content.empty() && overlay.imageTurn == 0) {
       contentId = ContentFor(width, height);
     } else {
-      resources += "/Font<</F " + Ref(OverlayFont()) + ">>";
+      if (!overlay.content.empty()) resources += "/Font<</F " + Ref(OverlayFont()) + ">>";
       std::string content;
       FlateImageData flate(content);
-      const std::string operators = DrawImage(width, height) + "\n" + overlay.content;
+      std::string operators = DrawImage(width, height);
+      if (overlay.imageTurn != 0)
+        operators = "q " + TurnAboutMiddle(overlay.imageTurn, image.width * 72.0 / image.xDpi, image.height * 72.0 / image.yDpi) +
+                    " " + operators + " Q";
+      operators += "\n" + overlay.content;
       flate.Write(reinterpret_cast<const unsigned char*>(operators.data()), operators.size());
       flate.Finish();
       contentId = NewId();

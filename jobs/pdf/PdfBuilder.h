@@ -32,7 +32,14 @@ namespace folvex {
 struct PdfPageOverlay {
   int rotate = 0;
   std::string content;
+  // The image drawn turned clockwise by this many degrees about the page's middle (a
+  // page scanned askew shown straight, its image data untouched).
+  double imageTurn = 0;
 };
+
+// The "cm" operator that turns what follows clockwise by degrees about the middle of a
+// page of width x height points.
+std::string TurnAboutMiddle(double degrees, double width, double height);
 
 // Where a document's creation date and file identifier come from: the system's clock
 // (the date is written in local time) and random bytes, unless the caller gives its own

@@ -38,12 +38,24 @@ class Drawing {
   void Text(int x, int y, int scale, const std::string& text, Colour c) {
     const int advance = (kGlyphWidth + 1) * scale;
     Fill(x - scale, y - scale, x + static_cast<int>(text.size()) * advance, y + (kGlyphHeight + 1) * scale, kPaper);
+    // The smoothed glyph's cells are half a font pixel: cell k spans k * scale / 2 to
+    // (k + 1) * scale / 2, so that the glyph keeps its size at any scale.
+    // Each run of inked cells in a row is one rectangle.
     for (char ch : text) {
-      const auto rows = Glyph(ch);
-      for (int row = 0; row < kGlyphHeight; ++row)
-        for (int col = 0; col < kGlyphWidth; ++col)
-          if (rows[row] & (0x10 >> col))
-            Fill(x + col * scale, y + row * scale, x + (col + 1) * scale, y + (row + 1) * scale, c);
+      const auto rows = SmoothGlyph(ch);
+      const auto inked = [](uint16_t bits, int col) { return (bits >> (kSmoothWidth - 1 - col)) & 1; };
+      for (int row = 0; row < kSmoothHeight; ++row) {
+        for (int col = 0; col < kSmoothWidth;) {
+          if (!inked(rows[row], col)) {
+            ++col;
+            continue;
+          }
+          int end = col;
+          while (end < kSmoothWidth && inked(rows[row], end)) ++end;
+          Fill(x + col * scale / 2, y + row * scale / 2, x + end * scale / 2, y + (row + 1) * scale / 2, c);
+          col = end;
+        }
+      }
       x += advance;
     }
   }

@@ -113,5 +113,44 @@ TEST_F(OcrProgramRoad, JobsInEnglishAndFrenchLandAsSearchablePdfsACancelledJobLe
   EXPECT_TRUE(Contains(ReadFile(Working() / "ScanErrors/job4/OcrError.txt"), "the user 'Bob' has no inbox folder"));
 }
 
+// One stack of seven sheets holding two separator sheets (the station's, and one printed
+// otherwise and fed upside down) and a page that quotes the phrase: three documents.
+TEST_F(OcrProgramRoad, AStackWithTwoSeparatorSheetsLandsAsThreeDocuments) {
+  TextPage otherSeparator{{"END OF SCAN JOB"}};
+  otherSeparator.dpi = 150;
+  otherSeparator.font = "DejaVu Sans";
+  otherSeparator.points = 28;
+  otherSeparator.topInches = 1.5;
+  otherSeparator.quarterTurns = 2;
+  const std::vector<std::vector<std::string>> text = {
+      {"Invoice from the harbour office"}, {"Second page of the harbour invoice"}, {},
+      {"Receipt for seven garden chairs", "Each stack ends with END OF SCAN JOB sheets"}, {},
+      {"Letter about the winter schedule"}, {"Second page of the letter"}};
+  const fs::path folder = root / "stack";
+  fs::create_directories(folder);
+  for (size_t i = 0; i < text.size(); ++i) {
+    TextPage page{text[i]};
+    page.dpi = 150;
+    if (i == 2) page = ocr_program::testing::StationSeparatorSheet();
+    if (i == 4) page = otherSeparator;
+    WriteTextPage((folder / ("page-" + std::to_string(i + 1) + ".tif")).string(), page);
+  }
+  UseSource(kVirtualScanner, "FeederPages=7\nPageImages=" + folder.string() + "\n");
+  StationDriver& s = Launch();
+  s.Choose("cmbScanTo", "ALICE");
+  s.Click("CmdStartJob");
+  ASSERT_EQ(JobCommands(), kOpen);
+  s.Click("cmdCloseJob");
+
+  ASSERT_TRUE(s.WaitForText("txtOCR", "job1: 3 documents (5 pages) delivered to Alice.", 180s)) << s.Text("txtOCR");
+  ASSERT_EQ(PdfsIn(Inbox("Alice")), (std::vector<std::string>{"Scanner-1.pdf", "Scanner-2.pdf", "Scanner-3.pdf"}));
+  EXPECT_EQ(PdfInfo(Inbox("Alice") / "Scanner-1.pdf")["Pages"], "2");
+  EXPECT_TRUE(HoldsWords(Inbox("Alice") / "Scanner-1.pdf", {text[0], text[1]}));
+  EXPECT_EQ(PdfInfo(Inbox("Alice") / "Scanner-2.pdf")["Pages"], "1");
+  EXPECT_TRUE(HoldsWords(Inbox("Alice") / "Scanner-2.pdf", {text[3]}));
+  EXPECT_EQ(PdfInfo(Inbox("Alice") / "Scanner-3.pdf")["Pages"], "2");
+  EXPECT_TRUE(HoldsWords(Inbox("Alice") / "Scanner-3.pdf", {text[5], text[6]}));
+}
+
 }  // namespace
 }  // namespace folvex::e2e

@@ -75,6 +75,21 @@ TEST_F(ProcessListTest, TheFirstArgumentCountsLaterArgumentsDoNot) {
   EndGroup(mentioned);
 }
 
+// The OCR service runs the same executable with arguments ("FolvexOcr.exe serve ROOT"):
+// it is not the local OCR program, whose jobs would otherwise wait for ever.
+TEST_F(ProcessListTest, TheOcrServiceIsNotTakenForTheLocalProgram) {
+  const pid_t service =
+      Spawn("/bin/bash", {"bash", "-c", "exec -a /opt/Folvex/FolvexOcr.exe tail serve -F 2>/dev/null"});
+  ASSERT_TRUE(WaitFor([&] {
+    return ReadFile("/proc/" + std::to_string(service) + "/cmdline").find("serve") != std::string::npos;
+  }));
+  EXPECT_FALSE(ProgramLoaded("FolvexOCR.exe"));
+  const pid_t local = Spawn("/bin/sleep", {"/opt/Folvex/FolvexOcr.exe", "30"});
+  EXPECT_TRUE(WaitFor([] { return ProgramLoaded("FolvexOCR.exe"); }));
+  EndGroup(local);
+  EndGroup(service);
+}
+
 TEST_F(ProcessListTest, AProcessThatTurnsIntoTheProgramIsSeen) {
   const pid_t later = Spawn("/bin/bash", {"bash", "-c", "sleep 0.3; exec -a /opt/Folvex/FolvexOcr.exe sleep 30"});
   EXPECT_FALSE(ProgramLoaded("FolvexOCR.exe"));

@@ -11,6 +11,7 @@
 
 #include "OcrProgramTest.h"
 #include "jobs/Delivery.h"
+#include "jobs/DocumentNames.h"
 #include "tests/support/SmallDisk.h"
 
 namespace fs = std::filesystem;
@@ -40,10 +41,14 @@ class LocalModeTest : public OcrProgramTest {
 
   // A job folder as the station leaves it at the close: ticket, pages, marker last.
   fs::path Job(int number, const std::string& ticket, int pages, const std::string& endOfJob) {
+    return Job(number, ticket, std::vector<TextPage>(pages, TextPage{kLines}), endOfJob);
+  }
+  fs::path Job(int number, const std::string& ticket, const std::vector<TextPage>& pages, const std::string& endOfJob) {
     const fs::path job = work_ / "ScanTemp" / ("job" + std::to_string(number));
     fs::create_directories(job);
     WriteText(job / "Jobfile.dat", ticket);
-    for (int page = 1; page <= pages; ++page) WriteTextPage((job / ("image-" + std::to_string(page) + ".tif")).string(), TextPage{kLines});
+    for (size_t page = 1; page <= pages.size(); ++page)
+      WriteTextPage((job / ("image-" + std::to_string(page) + ".tif")).string(), pages[page - 1]);
     if (!endOfJob.empty()) WriteText(job / "EndOfJob.000", endOfJob);
     return job;
   }
@@ -80,6 +85,80 @@ TEST_F(LocalModeTest, AClosedJobLandsAsOneSearchablePdfAndItsFolderGoes) {
   const std::string status = FileText(work_ / "MessageSC.txt");
   EXPECT_NE(status.find("job3: Scanner-8.pdf (2 pages) delivered to Front Desk.\r\n"), std::string::npos) << status;
   EXPECT_NE(status.find("job4: "), std::string::npos) << status;
+}
+
+// A stack of seven sheets with two separator sheets: the station's own and one printed
+// otherwise, fed upside down. A page that quotes the phrase in a sentence stays a page.
+TEST_F(LocalModeTest, SeparatorSheetsCutAJobIntoDocumentsNamedAsTheStationNamesThem) {
+  TextPage otherSeparator{{"END OF SCAN JOB"}};
+  otherSeparator.font = "DejaVu Sans";
+  otherSeparator.points = 28;
+  otherSeparator.topInches = 1.5;
+  otherSeparator.quarterTurns = 2;
+  const std::vector<std::string> quoting = {"Each stack ends with END OF SCAN JOB sheets", "printed by the station"};
+  const std::vector<std::vector<std::string>> text = {
+      {"Invoice from the harbour office"}, {"Second page of the harbour invoice"}, {},
+      {"Receipt for seven garden chairs"}, quoting, {},
+      {"Letter about the winter schedule"}};
+  std::vector<TextPage> sheets;
+  for (const auto& lines : text) sheets.push_back(lines.empty() ? StationSeparatorSheet() : TextPage{lines});
+  sheets[5] = otherSeparator;
+  Job(3, "AutoRotateON;Alice;English;AutoTrimOFF;FromScan;Invoice 42", sheets, "7");
+  // Untitled, with empty runs (a separator first, two in a row, one last); and a job of
+  // separator sheets only.
+  const TextPage sep = StationSeparatorSheet();
+  Job(4, "AutoRotateOFF;Front Desk;English;AutoTrimOFF;FromScan", {sep, TextPage{kLines}, sep, sep, TextPage{kLines}, sep}, "6");
+  Job(5, "AutoRotateOFF;Front Desk;English;AutoTrimOFF;FromScan", {sep}, "1");
+
+  LocalMode local(work_.string());
+  EXPECT_EQ(local.TakeWaitingJobs(), 3);
+
+  ASSERT_EQ(EntriesOf(Inbox("Alice")),
+            (std::vector<std::string>{"Invoice 42-001.pdf", "Invoice 42-002.pdf", "Invoice 42.pdf"}));
+  const auto pdf = [&](const std::string& name) { return (Inbox("Alice") / name).string(); };
+  EXPECT_NE(PdfInfo(pdf("Invoice 42.pdf")).find("Pages: 2"), std::string::npos);
+  EXPECT_TRUE(HasWords(PdfWords(pdf("Invoice 42.pdf")), {text[0][0], text[1][0]}));
+  EXPECT_NE(PdfInfo(pdf("Invoice 42-001.pdf")).find("Pages: 2"), std::string::npos);
+  EXPECT_TRUE(HasWords(PdfWords(pdf("Invoice 42-001.pdf")), {text[3][0], quoting[0], quoting[1]}));
+  EXPECT_NE(PdfInfo(pdf("Invoice 42-002.pdf")).find("Pages: 1"), std::string::npos);
+  EXPECT_TRUE(HasWords(PdfWords(pdf("Invoice 42-002.pdf")), {text[6][0]}));
+  EXPECT_EQ(EntriesOf(Inbox("Front Desk")), (std::vector<std::string>{"Scanner-1.pdf", "Scanner-2.pdf"}));
+  for (const std::string& name : EntriesOf(Inbox("Front Desk")))
+    EXPECT_NE(PdfInfo((Inbox("Front Desk") / name).string()).find("Pages: 1"), std::string::npos) << name;
+
+  EXPECT_TRUE(EntriesOf(work_ / "ScanTemp").empty());
+  EXPECT_FALSE(fs::exists(work_ / "ScanErrors"));
+  const std::string status = FileText(work_ / "MessageSC.txt");
+  EXPECT_NE(status.find("job3: 3 documents (5 pages) delivered to Alice.\r\n"), std::string::npos) << status;
+  EXPECT_NE(status.find("job4: 2 documents (2 pages) delivered to Front Desk.\r\n"), std::string::npos) << status;
+  EXPECT_NE(status.find("job5: no document: the job holds only separator sheets."), std::string::npos) << status;
+}
+
+// An inbox that takes the first document and refuses the next: the job is kept whole,
+// the note names what was delivered, and the job taken again delivers only the rest.
+TEST_F(LocalModeTest, AJobThatFailsHalfwayIsKeptAndARetryDeliversOnlyTheRest) {
+  const TextPage sep = StationSeparatorSheet();
+  Job(6, "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan;Minutes", {TextPage{kLines}, sep, TextPage{kLines}}, "2");
+  WriteText(work_ / "ScanTemp" / "job6" / "EndOfJob.000", "3");
+  // "Minutes-001.pdf" cannot be made: a folder of that name stands in the way of the
+  // second document and of every later number.
+  for (int n = 1; n <= 999; ++n) fs::create_directories(Inbox("Alice") / NumberedName("Minutes", n, "pdf"));
+
+  LocalMode local(work_.string());
+  EXPECT_EQ(local.TakeWaitingJobs(), 1);
+  const fs::path kept = work_ / "ScanErrors" / "job6";
+  const std::string note = FileText(kept / "OcrError.txt");
+  EXPECT_NE(note.find("document 2 of 2 cannot be delivered"), std::string::npos) << note;
+  EXPECT_NE(note.find("already delivered, not delivered again: Minutes.pdf"), std::string::npos) << note;
+  EXPECT_TRUE(fs::exists(Inbox("Alice") / "Minutes.pdf"));
+
+  // The administrator clears the way and puts the job back.
+  for (int n = 1; n <= 999; ++n) fs::remove(Inbox("Alice") / NumberedName("Minutes", n, "pdf"));
+  fs::remove(kept / "OcrError.txt");
+  fs::rename(kept, work_ / "ScanTemp" / "job6");
+  EXPECT_EQ(local.TakeWaitingJobs(), 1);
+  EXPECT_EQ(EntriesOf(Inbox("Alice")), (std::vector<std::string>{"Minutes-001.pdf", "Minutes.pdf"}));
+  EXPECT_NE(FileText(work_ / "MessageSC.txt").find("job6: 2 documents (2 pages) delivered to Alice."), std::string::npos);
 }
 
 TEST_F(LocalModeTest, ACancelledJobGoesWithoutADocumentAndAnOpenJobWaits) {

@@ -20,6 +20,12 @@ class SearchablePdf : public OcrProgramTest {
     return path;
   }
   std::string pdf() const { return (root_ / "out.pdf").string(); }
+  // Builds the pages into out.pdf; the number of pages it holds.
+  int Write(const PdfRequest& request, Recogniser& recogniser) {
+    const JobDocuments documents = WriteSearchablePdf(request, recogniser, [&](int) { return pdf(); });
+    EXPECT_EQ(documents.paths.size(), 1u);
+    return documents.Pages();
+  }
 };
 
 TEST_F(SearchablePdf, EnglishAndFrenchPagesAreSearchableAndKeepTheirImageBytes) {
@@ -29,7 +35,7 @@ TEST_F(SearchablePdf, EnglishAndFrenchPagesAreSearchableAndKeepTheirImageBytes) 
   const std::string colour = Page("colour.tif", colourPage);
 
   Recogniser english("eng");
-  ASSERT_EQ(WriteSearchablePdf({{bw}, "Invoice 4471 \xE2\x80\x94 \xC3\xA9t\xC3\xA9", false}, english, pdf()), 1);
+  ASSERT_EQ(Write({{bw}, "Invoice 4471 \xE2\x80\x94 \xC3\xA9t\xC3\xA9", false}, english), 1);
   EXPECT_TRUE(HasWords(PdfWords(pdf()), kEnglish));
   const std::string english_pdf = FileText(pdf());
   EXPECT_NE(english_pdf.find(RawStrip(bw)), std::string::npos) << "the Group 4 data is not in the PDF as stored";
@@ -37,7 +43,7 @@ TEST_F(SearchablePdf, EnglishAndFrenchPagesAreSearchableAndKeepTheirImageBytes) 
   EXPECT_NE(PdfInfo(pdf()).find("Title: Invoice 4471 \xE2\x80\x94 \xC3\xA9t\xC3\xA9"), std::string::npos);
 
   Recogniser french("fra");
-  ASSERT_EQ(WriteSearchablePdf({{colour}, "", false}, french, pdf()), 1);
+  ASSERT_EQ(Write({{colour}, "", false}, french), 1);
   EXPECT_TRUE(HasWords(PdfWords(pdf()), kFrench));
   EXPECT_NE(FileText(pdf()).find(RawStrip(colour)), std::string::npos) << "the JPEG data is not in the PDF as stored";
   EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf())).status, 0);
@@ -51,7 +57,7 @@ TEST_F(SearchablePdf, APageScannedUpsideDownOrSidewaysIsShownUpright) {
   const std::vector<std::string> files = {Page("upside-down.tif", upsideDown), Page("sideways.tif", sideways)};
   Recogniser english("eng");
 
-  ASSERT_EQ(WriteSearchablePdf({files, "", true}, english, pdf()), 2);
+  ASSERT_EQ(Write({files, "", true}, english), 2);
   const std::string info = PdfInfo(pdf());
   EXPECT_NE(info.find("Page 1 rot: 180"), std::string::npos) << info;
   EXPECT_NE(info.find("Page 2 rot: 270"), std::string::npos) << info;
@@ -63,7 +69,7 @@ TEST_F(SearchablePdf, APageScannedUpsideDownOrSidewaysIsShownUpright) {
   EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf())).status, 0);
 
   // Without AutoRotate the page is shown as it was scanned.
-  ASSERT_EQ(WriteSearchablePdf({{files[0]}, "", false}, english, pdf()), 1);
+  ASSERT_EQ(Write({{files[0]}, "", false}, english), 1);
   EXPECT_NE(PdfInfo(pdf()).find("Page 1 rot: 0"), std::string::npos) << PdfInfo(pdf());
 }
 

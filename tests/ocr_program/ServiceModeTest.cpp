@@ -55,6 +55,39 @@ TEST_F(ServiceModeTest, DeliversEachUsersQueuedImagesAndKeepsWatchPathTrue) {
   EXPECT_EQ(fs::status(watch_ / "Zo\xC3\xAB Dubois").permissions(), static_cast<fs::perms>(02770));
 }
 
+// One queued image of several pages with separator sheets among them becomes several
+// documents, named as the station names a closed job's documents.
+TEST_F(ServiceModeTest, SeparatorSheetsCutOneQueuedImageIntoDocuments) {
+  TextPage upsideDown = StationSeparatorSheet();
+  upsideDown.quarterTurns = 2;
+  const std::vector<TextPage> sheets = {TextPage{{"Delivery note for the harbour"}}, StationSeparatorSheet(),
+                                        TextPage{{"Receipt for twelve pallets"}}, upsideDown};
+  std::string files;
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    const std::string page = (root_ / ("sheet" + std::to_string(i) + ".tif")).string();
+    WriteTextPage(page, sheets[i]);
+    files += " " + Quoted(page);
+  }
+  ASSERT_EQ(RunCommand("tiffcp" + files + " " + Quoted((watch_ / "Alice" / "Report 9.tif").string())).status, 0);
+  WriteText(watch_ / "Alice" / "message.msg", "");
+  ServiceSettings settings = Settings();
+  settings.metricsFile = (root_ / "ocr.prom").string();
+  ServiceMode service = Service(settings);
+
+  Poll(service);
+  EXPECT_EQ(Poll(service), 1);
+
+  EXPECT_EQ(EntriesOf(Inbox("Alice")), (std::vector<std::string>{"Report 9-001.pdf", "Report 9.pdf"}));
+  EXPECT_TRUE(HasWords(PdfWords((Inbox("Alice") / "Report 9.pdf").string()), {"Delivery note for the harbour"}));
+  EXPECT_TRUE(HasWords(PdfWords((Inbox("Alice") / "Report 9-001.pdf").string()), {"Receipt for twelve pallets"}));
+  for (const char* name : {"Report 9.pdf", "Report 9-001.pdf"})
+    EXPECT_NE(PdfInfo((Inbox("Alice") / name).string()).find("Pages: 1"), std::string::npos) << name;
+  EXPECT_TRUE(EntriesOf(watch_ / "Alice").empty());
+  const std::string metrics = FileText(root_ / "ocr.prom");
+  EXPECT_NE(metrics.find("folvex_ocr_documents_total 2\n"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("folvex_ocr_pages_total 2\n"), std::string::npos) << metrics;
+}
+
 TEST_F(ServiceModeTest, ADamagedImageIsTriedThreeTimesOverAMinuteThenKeptWithTheReason) {
   WriteText(watch_ / "Alice" / "Broken.tif", std::string("II*\0\x08\0\0\0 not a page", 19));
   WriteText(watch_ / "Alice" / "message.msg", "");
@@ -73,6 +106,7 @@ TEST_F(ServiceModeTest, ADamagedImageIsTriedThreeTimesOverAMinuteThenKeptWithThe
   EXPECT_TRUE(fs::exists(Errors("Alice") / "Broken.tif"));
   EXPECT_NE(FileText(Errors("Alice") / "Broken.tif.txt").find("Broken.tif: "), std::string::npos);
   EXPECT_EQ(FileText(Errors("Alice") / "Broken.tif.txt").find("/proc"), std::string::npos);
+  EXPECT_EQ(FileText(Errors("Alice") / "Broken.tif.txt").find(".ocr-"), std::string::npos) << "no claim name";
   EXPECT_TRUE(EntriesOf(Inbox("Alice")).empty());
   EXPECT_TRUE(EntriesOf(watch_ / "Alice").empty());
   const std::string metrics = FileText(root_ / "ocr.prom");
@@ -216,6 +250,20 @@ TEST_F(ServiceModeTest, TheMetricsFileIsReplacedWholeAndCountsWhatHappened) {
                            "# TYPE folvex_ocr_page_seconds summary\n", "# TYPE folvex_ocr_queue_pages gauge\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
   EXPECT_EQ(EntriesOf(metrics.parent_path()), std::vector<std::string>{"folvex_ocr.prom"});
+}
+
+// A service started for German reads German pages (the data is a recommended package).
+TEST_F(ServiceModeTest, AServiceStartedForGermanReadsGermanPages) {
+  if (!fs::exists("/usr/share/tesseract-ocr/5/tessdata/deu.traineddata")) GTEST_SKIP() << "tesseract-ocr-deu missing";
+  const std::vector<std::string> german = {"Rechnung f\xC3\xBCr die B\xC3\xBCror\xC3\xA4ume in M\xC3\xBCnchen",
+                                           "Die Lieferung nach K\xC3\xB6ln folgt im M\xC3\xA4rz"};
+  TextPage page{german};
+  WriteTextPage((watch_ / "Alice" / "Rechnung.tif").string(), page);
+  WriteText(watch_ / "Alice" / "message.msg", "");
+  ServiceMode service({server_.string(), "", "German"});
+  EXPECT_EQ(service.TakeQueuedImages(), 1);
+  EXPECT_TRUE(HasWords(PdfWords((Inbox("Alice") / "Rechnung.pdf").string()), german));
+  EXPECT_THROW(ServiceMode({server_.string(), "", "../../etc/passwd"}), RecognitionError);
 }
 
 // Two services on one server root: every queued image is delivered exactly once.

@@ -15,7 +15,27 @@ struct TextPage {
   int quarterTurns = 0;
   double widthInches = 6.0;
   double heightInches = 3.0;
+  // How the lines are printed: the font and its size, the first line's left end and
+  // baseline, each next line that much lower and further right (0: the usual spacing),
+  // and the whole print turned clockwise by skewDegrees about the sheet's middle.
+  std::string font = "Liberation Serif";
+  int points = 16;
+  double leftInches = 0.5;
+  double topInches = 0.5;
+  double lineStepInches = 0;
+  double indentInches = 0;
+  double skewDegrees = 0;
+  // The scanner's dark backing seen beside and below a smaller sheet.
+  double darkLeftInches = 0;
+  double darkRightInches = 0;
+  double darkBottomInches = 0;
+  // Marks beside the lines, drawn as a scanner sees them.
+  enum class Marks { kNone, kDustAndShadow, kSignature, kStamp } marks = Marks::kNone;
 };
+
+// The sheet the station's "Print Separator Page" prints: "END OF SCAN JOB" three times in
+// a diagonal, Arial 14 points, on a Letter sheet (here at 150 dpi).
+TextPage StationSeparatorSheet();
 
 // Writes the page as a one-page TIFF file.
 void WriteTextPage(const std::string& path, const TextPage& page);

@@ -104,6 +104,14 @@ expect_status $? 0
 cmp -s "$program/folvex-ocr" "$program/FolvexOcr.exe" && [ -x "$program/FolvexOcr.exe" ] ||
   fail "the built OCR program is not in place as FolvexOcr.exe"
 [ -f "$program/RTK.dll" ] || fail "no RTK.dll beside the OCR program"
+# Over a person's own setup --ocr stops and says why.
+new_home ocr_over_own_setup
+mkdir -p "$data"
+printf '/srv/dm' >"$data/serverpath.txt"
+(unset XDG_DATA_HOME XDG_CONFIG_HOME; export HOME=$home FOLVEX_SCAN_SETUP=$program/folvex-scan-setup; "$setup" --ocr >"$work/$case.out" 2>&1)
+expect_status $? 3
+grep -q "your own setup is in place" "$work/$case.out" && grep -q "local text recognition is not turned on" "$work/$case.out" ||
+  fail "no line saying why: $(cat "$work/$case.out")"
 
 [ $failures -eq 0 ] && echo "demo-setup: all cases passed"
 exit $((failures > 0))

@@ -1,0 +1,65 @@
+#include "ocr_program/Deskew.h"
+
+#include <leptonica/allheaders.h>
+
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace folvex::ocr_program {
+
+namespace {
+
+constexpr float kSweepDegrees = 10.0f;  // searched either way
+constexpr float kSweepStep = 0.5f;
+constexpr float kFinestStep = 0.01f;
+// Leptonica's own least confidence for a skew it reports.
+constexpr float kLeastConfidence = 3.0f;
+// Below this a turn changes no line enough to matter to recognition.
+constexpr double kLeastDegrees = 0.1;
+constexpr int kInkBelow = 128;
+
+}  // namespace
+
+double SkewDegrees(Pix* raster) {
+  const PixPtr bits = InkOf(raster, kInkBelow);
+  l_float32 angle = 0, confidence = 0;
+  // Swept at a quarter of the resolution, refined at half of it.
+  if (pixFindSkewSweepAndSearch(bits.get(), &angle, &confidence, 4, 2, kSweepDegrees, kSweepStep, kFinestStep) != 0)
+    return 0;
+  if (confidence < kLeastConfidence || std::fabs(angle) < kLeastDegrees) return 0;
+  return angle;
+}
+
+PixPtr Straightened(Pix* raster, double degrees) {
+  const float radians = static_cast<float>(degrees * std::numbers::pi / 180.0);
+  // Turned in grey by area mapping: black-and-white pixels turned as they are come out
+  // with stepped edges that the recogniser misreads ("morming").
+  PixPtr grey(pixGetDepth(raster) == 8 ? pixClone(raster) : pixConvertTo8(raster, 0));
+  if (!grey) throw std::runtime_error("the page cannot be straightened: not enough memory");
+  PixPtr turned(pixRotate(grey.get(), radians, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
+  if (!turned) throw std::runtime_error("the page cannot be straightened: not enough memory");
+  return turned;
+}
+
+PageText WordsAsScanned(const PageText& straight, double degrees, int width, int height) {
+  // Turning back is a turn by -degrees, clockwise as seen (y points down).
+  const double radians = -degrees * std::numbers::pi / 180.0;
+  const double c = std::cos(radians), s = std::sin(radians);
+  const double mx = width / 2.0, my = height / 2.0;
+  PageText scanned = straight;
+  int line = 0;
+  for (Word& word : scanned.words) {
+    const double x = (word.left + word.right) / 2.0 - mx, y = (word.top + word.bottom) / 2.0 - my;
+    const int dx = static_cast<int>(std::lround(mx + x * c - y * s - (word.left + word.right) / 2.0));
+    const int dy = static_cast<int>(std::lround(my + x * s + y * c - (word.top + word.bottom) / 2.0));
+    word.left += dx;
+    word.right += dx;
+    word.top += dy;
+    word.bottom += dy;
+    word.line = ++line;
+  }
+  return scanned;
+}
+
+}  // namespace folvex::ocr_program
