@@ -119,6 +119,10 @@ std::string LinuxPlatform::UserName() {
   return pw && pw->pw_name ? pw->pw_name : "";
 }
 
+void LinuxPlatform::AdvanceClock(std::chrono::milliseconds by) {
+  if (clockBase_) *clockBase_ += by;
+}
+
 void LinuxPlatform::SetClock(const LocalDateTime& start, bool running) {
   std::tm tm{};
   tm.tm_year = start.year - 1900;

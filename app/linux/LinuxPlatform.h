@@ -54,6 +54,8 @@ class LinuxPlatform : public Platform {
   // Sets the local clock to start; with running it goes on ticking from there,
   // otherwise it stands still.
   void SetClock(const LocalDateTime& start, bool running);
+  // Moves the clock that SetClock set by the given time.
+  void AdvanceClock(std::chrono::milliseconds by);
 
  private:
   LinuxPlatformOptions options_;

@@ -313,6 +313,7 @@ TEST_F(ScanJobTest, AnUnreadablePageIsTriedFiftyTimesMoreThenReported) {
   scanner.afterPage = [&](int page, const std::string& path) {
     if (page == 2) WriteFile(path, "II* not really a page");
   };
+  ClockMovesWithEvents(std::chrono::milliseconds(10));
   StartJob();
   const std::string log = LogText();
   // The first try and 50 more, 0.1 seconds apart.

@@ -63,15 +63,10 @@ TEST_F(StatusPollingTest, RemoteModeSaysOnceThatTheQueuedJobWasTaken) {
 TEST_F(StatusPollingTest, ErrorInBatchIsRemovedFromRunMarkerAfterTwoSeconds) {
   SetLocalOcrOn();
   WriteFile(work + "/Run.000", "Batch 7,Error in Batch;kept,ERROR IN BATCH");
-  // The station's clock stands still and moves a tenth of a second at each event, so the
-  // pause's two seconds pass without waiting for them.
-  int tenths = 0;
-  const auto setClock = [&] { platform->SetClock({2026, 12, 16, 9, 30, tenths / 10, tenths % 10 * 100}, false); };
-  setClock();
-  desktop.onDoEvents = [&] { ++tenths, setClock(); };
+  const int eventsBefore = desktop.doEventsCount;
+  ClockMovesWithEvents(100ms);
   ocr::UpdateMessage(form);
-  desktop.onDoEvents = nullptr;
-  EXPECT_GT(tenths, 20) << "two seconds paused, the window handling events meanwhile";
+  EXPECT_GT(desktop.doEventsCount - eventsBefore, 20) << "two seconds paused, the window handling events meanwhile";
   EXPECT_EQ(ReadFile(work + "/Run.000"), "Batch 7;kept");
 
   SetOcrState(ocr::OcrMode::Local, false);

@@ -24,6 +24,7 @@ TEST_F(TextFilesTest, File2StringReturnsTheWholeFileUnchanged) {
 TEST_F(TextFilesTest, File2StringOfAMissingFileGivesUpAfterFiftyRetriesWhileEventsRun) {
   int eventsDuringRead = 0;
   desktop.onDoEvents = [&] { ++eventsDuringRead; };
+  ClockMovesWithEvents(std::chrono::milliseconds(10));
   EXPECT_EQ(File2String((root / "missing.txt").string()), "");
   // Each retry pauses 0.1 s (processing events throughout) and processes events once more.
   EXPECT_GE(eventsDuringRead, 100);
@@ -74,6 +75,7 @@ TEST_F(TextFilesTest, String2FileLeavesAReadOnlyFileAsItIs) {
 }
 
 TEST_F(TextFilesTest, String2FileAndFileExistsOnPathsThatCannotBeUsed) {
+  ClockMovesWithEvents(std::chrono::milliseconds(10));
   EXPECT_FALSE(String2File("x", (root / "no/such/folder/file").string()));
   EXPECT_FALSE(FileExists((root / "nothing").string()));
   EXPECT_FALSE(FileExists(root.string()));  // a folder is not a file

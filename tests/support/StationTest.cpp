@@ -56,6 +56,14 @@ std::string StationTest::WriteFile(const fs::path& path, const std::string& cont
   return path.string();
 }
 
+void StationTest::ClockMovesWithEvents(std::chrono::milliseconds step) {
+  platform->SetClock(platform->Now(), false);
+  desktop.onDoEvents = [this, step, before = std::move(desktop.onDoEvents)] {
+    platform->AdvanceClock(step);
+    if (before) before();
+  };
+}
+
 std::string StationTest::ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;

@@ -4,6 +4,7 @@
 // operations, and the scripted desktop.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,9 @@ class StationTest : public ::testing::Test {
   // Writes a file (folders created as needed) and returns its path.
   std::string WriteFile(const std::filesystem::path& path, const std::string& content);
   static std::string ReadFile(const std::filesystem::path& path);
+  // From here on the station's clock stands still and moves by step at each call to
+  // process pending events, so that the station's pauses pass without real time passing.
+  void ClockMovesWithEvents(std::chrono::milliseconds step);
 
   std::filesystem::path root;           // everything the test touches lies under here
   std::filesystem::path home;           // $HOME
