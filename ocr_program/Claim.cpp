@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "base/RawIo.h"
+#include "base/Text.h"
 #include "jobs/Delivery.h"
 #include "ocr_program/FolderHandle.h"
 
@@ -159,9 +160,16 @@ std::optional<ImageClaim> TakeImage(const FolderHandle& queue, const std::string
   if (earlier && name != claim.claimed) {
     // What the earlier holder left: its record and its unfinished document.
     queue.Remove(RecordName(name));
-    queue.Remove("." + name + ".pdf");
+    const std::string documents = UnfinishedDocumentName(name, 0);
+    const std::string prefix = documents.substr(0, documents.size() - 5);  // without "0.pdf"
+    for (const FolderEntry& entry : queue.List())
+      if (entry.name.rfind(prefix, 0) == 0 && EndsWithIgnoreCase(entry.name, ".pdf")) queue.Remove(entry.name);
   }
   return claim;
+}
+
+std::string UnfinishedDocumentName(const std::string& claimed, int document) {
+  return "." + claimed + "." + std::to_string(document) + ".pdf";
 }
 
 bool RecordDelivery(const FolderHandle& queue, const ImageClaim& claim) {

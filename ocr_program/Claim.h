@@ -78,6 +78,9 @@ bool ClaimHasLapsed(const FolderHandle& queue, const std::string& claimed, std::
 // Takes the entry name (an unclaimed image or a lapsed claim) under this process's
 // claim name and writes the record; none when another program took it first.
 std::optional<ImageClaim> TakeImage(const FolderHandle& queue, const std::string& name);
+// Where the holder of a claim builds document n (from 1) of the image before delivery:
+// hidden, and named after the claim, so that the claim's next holder finds it.
+std::string UnfinishedDocumentName(const std::string& claimed, int document);
 // Notes in the record the name the document got in the inbox.
 bool RecordDelivery(const FolderHandle& queue, const ImageClaim& claim);
 // Gives the image back under its own name for a later try; its record goes.

@@ -235,7 +235,7 @@ ServiceMode::Delivery ServiceMode::Deliver(UserQueue& queue, ImageClaim& claim) 
   const std::string imagePath = PathOfDescriptor(image.get());
   // The documents are made in the queue folder as opened, whatever its path names now.
   const std::string queuePath = PathOfDescriptor(queue.folder.fd());
-  const auto documentName = [&](int n) { return "." + claim.claimed + "-" + std::to_string(n + 1) + ".pdf"; };
+  const auto documentName = [&](int n) { return UnfinishedDocumentName(claim.claimed, n + 1); };
   // Kept under the image's own name until the image is delivered whole: an image that
   // failed halfway delivers only the documents not yet delivered when it is tried again.
   const std::string recordName = DeliveredRecordName(claim.original);

@@ -30,7 +30,7 @@ void PlantClaim(const fs::path& queue, const std::string& image, const ClaimReco
   const std::string claimed = image + ".ocr-" + record.holder.host + "-" + std::to_string(record.holder.pid);
   WriteTextPage((queue / claimed).string(), TextPage{kServiceLines});
   WriteText(queue / RecordName(claimed), FormatClaimRecord(record));
-  WriteText(queue / ("." + claimed + ".pdf"), "%PDF-1.7 half");
+  WriteText(queue / UnfinishedDocumentName(claimed, 1), "%PDF-1.7 half");
   SetAge(queue / RecordName(claimed), ageSeconds);
 }
 
@@ -63,7 +63,7 @@ TEST_F(ServiceClaimTest, AClaimIsTakenOverWhenItsHolderIsGone) {
     EXPECT_TRUE(fs::exists(watch_ / "Alice" / RecordName(claimed)));
   }
   // What the lapsed holders left went with their claims.
-  EXPECT_EQ(EntriesOf(watch_ / "Alice").size(), 6u);
+  EXPECT_EQ(EntriesOf(watch_ / "Alice").size(), 6u) << ::testing::PrintToString(EntriesOf(watch_ / "Alice"));
 }
 
 TEST_F(ServiceClaimTest, ADocumentDeliveredBeforeItsHolderEndedIsNotDeliveredAgain) {

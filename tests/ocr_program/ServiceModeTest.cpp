@@ -260,8 +260,11 @@ TEST_F(ServiceModeTest, AServiceStartedForGermanReadsGermanPages) {
   TextPage page{german};
   WriteTextPage((watch_ / "Alice" / "Rechnung.tif").string(), page);
   WriteText(watch_ / "Alice" / "message.msg", "");
-  ServiceMode service({server_.string(), "", "German"});
-  EXPECT_EQ(service.TakeQueuedImages(), 1);
+  ServiceSettings settings = Settings();
+  settings.language = "German";
+  ServiceMode service = Service(settings);
+  Poll(service);
+  EXPECT_EQ(Poll(service), 1);
   EXPECT_TRUE(HasWords(PdfWords((Inbox("Alice") / "Rechnung.pdf").string()), german));
   EXPECT_THROW(ServiceMode({server_.string(), "", "../../etc/passwd"}), RecognitionError);
 }
