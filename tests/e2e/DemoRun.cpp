@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
   }
   std::thread(Watchdog).detach();
   qtMessages = qInstallMessageHandler(QuietMessages);
+  // As the station does: its own private runtime folder where the session has none.
+  folvex::LinuxPlatform().ProvideRuntimeFolder();
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
