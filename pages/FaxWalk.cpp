@@ -77,10 +77,13 @@ constexpr CodeWord kExtendedMakeUpCodes[] = {
 };
 
 // The codes of the coding modes. Vertical modes carry their offset from b1.
-enum class Mode { kInvalid, kPass, kHorizontal, kVertical, kUncompressed, kEndOfLine };
+enum class Mode : uint8_t { kInvalid, kPass, kHorizontal, kVertical, kUncompressed };
 
-constexpr int kEndOfLineCode = 0x001;  // twelve bits; two in a row end the block
+// Twelve bits that start with seven zeros, the only code that does; two in a row end the block.
+constexpr int kEndOfLineCode = 0x001;
 constexpr int kEndOfLineBits = 12;
+// Every other mode code is at most seven bits long.
+constexpr int kModeBits = 7;
 
 struct ModeWord {
   const char* bits;
@@ -92,103 +95,100 @@ constexpr ModeWord kModeCodes[] = {
     {"1", Mode::kVertical, 0},        {"011", Mode::kVertical, 1},      {"000011", Mode::kVertical, 2},
     {"0000011", Mode::kVertical, 3},  {"010", Mode::kVertical, -1},     {"000010", Mode::kVertical, -2},
     {"0000010", Mode::kVertical, -3}, {"001", Mode::kHorizontal, 0},    {"0001", Mode::kPass, 0},
-    {"0000001", Mode::kUncompressed, 0}, {"000000000001", Mode::kEndOfLine, 0},
+    {"0000001", Mode::kUncompressed, 0},
 };
 
-template <typename Entry>
-struct Decoded {
+// Table entries are kept small so that the tables stay in the cache.
+struct RunCode {
+  uint16_t value = 0;
   uint8_t length = 0;  // 0: no code starts with these bits
-  Entry entry{};
+};
+struct ModeCode {
+  Mode mode = Mode::kInvalid;
+  int8_t offset = 0;
+  uint8_t length = 0;
 };
 
-// A table indexed by the next kLookBits bits: every index that starts with a code holds it.
-template <typename Entry, typename Word, typename ToEntry>
-void Fill(std::array<Decoded<Entry>, 1 << kLookBits>& table, const Word& word, ToEntry toEntry) {
+// A table indexed by the next lookBits bits: every index that starts with a code holds it.
+template <typename Table, typename Word, typename Entry>
+void Fill(Table& table, int lookBits, const Word& word, Entry entry) {
   const int length = static_cast<int>(std::char_traits<char>::length(word.bits));
   int prefix = 0;
   for (int i = 0; i < length; ++i) prefix = prefix * 2 + (word.bits[i] == '1');
-  const int first = prefix << (kLookBits - length), last = (prefix + 1) << (kLookBits - length);
-  for (int i = first; i < last; ++i) table[i] = {static_cast<uint8_t>(length), toEntry(word)};
+  entry.length = static_cast<uint8_t>(length);
+  const int first = prefix << (lookBits - length), last = (prefix + 1) << (lookBits - length);
+  for (int i = first; i < last; ++i) table[i] = entry;
 }
 
-using RunTable = std::array<Decoded<int>, 1 << kLookBits>;
-struct ModeEntry {
-  Mode mode = Mode::kInvalid;
-  int offset = 0;
-};
-using ModeTable = std::array<Decoded<ModeEntry>, 1 << kLookBits>;
+using RunTable = std::array<RunCode, 1 << kLookBits>;
+using ModeTable = std::array<ModeCode, 1 << kModeBits>;
 
 template <size_t N>
 RunTable MakeRunTable(const CodeWord (&codes)[N]) {
   RunTable table{};
-  const auto value = [](const CodeWord& word) { return word.value; };
-  for (const CodeWord& word : codes) Fill(table, word, value);
-  for (const CodeWord& word : kExtendedMakeUpCodes) Fill(table, word, value);
+  const auto fill = [&table](const CodeWord& word) {
+    Fill(table, kLookBits, word, RunCode{static_cast<uint16_t>(word.value)});
+  };
+  for (const CodeWord& word : codes) fill(word);
+  for (const CodeWord& word : kExtendedMakeUpCodes) fill(word);
   return table;
 }
 
-const RunTable& WhiteRuns() {
-  static const RunTable table = MakeRunTable(kWhiteCodes);
-  return table;
-}
-
-const RunTable& BlackRuns() {
-  static const RunTable table = MakeRunTable(kBlackCodes);
-  return table;
-}
-
-const ModeTable& Modes() {
-  static const ModeTable table = [] {
-    ModeTable modes{};
-    for (const ModeWord& word : kModeCodes)
-      Fill(modes, word, [](const ModeWord& w) { return ModeEntry{w.mode, w.offset}; });
-    return modes;
-  }();
-  return table;
-}
+const RunTable kWhiteRuns = MakeRunTable(kWhiteCodes);
+const RunTable kBlackRuns = MakeRunTable(kBlackCodes);
+const ModeTable kModes = [] {
+  ModeTable modes{};
+  for (const ModeWord& word : kModeCodes)
+    Fill(modes, kModeBits, word, ModeCode{word.mode, static_cast<int8_t>(word.offset)});
+  return modes;
+}();
 
 // Reads the data bit by bit, the first bit of each byte as the order says; past the end
-// it reads zeros, and a code that runs past the end is data that ends early.
+// it reads zeros, and a code that runs past the end is data that ends early. The next
+// bits wait in a word, the first in its highest place, filled a byte at a time.
 class BitReader {
  public:
   BitReader(std::string_view data, FaxBitOrder order)
       : data_(reinterpret_cast<const uint8_t*>(data.data())),
         size_(data.size()),
         bits_(uint64_t{data.size()} * 8),
-        lowFirst_(order == FaxBitOrder::kLowBitFirst) {}
+        lowFirst_(order == FaxBitOrder::kLowBitFirst) {
+    Fill();
+  }
 
   // The next kLookBits bits, the first in the highest place.
-  int Look() const {
-    const size_t byte = position_ >> 3;
-    const uint32_t window = uint32_t{Byte(byte)} << 16 | uint32_t{Byte(byte + 1)} << 8 | Byte(byte + 2);
-    return static_cast<int>((window >> (24 - kLookBits - (position_ & 7))) & ((1u << kLookBits) - 1));
-  }
-  // False when fewer than count bits are left.
+  int Look() const { return static_cast<int>(word_ >> (64 - kLookBits)); }
+  // False when fewer than count (at most kLookBits) bits are left.
   bool Skip(int count) {
     if (position_ + count > bits_) return false;
     position_ += count;
+    word_ <<= count;
+    held_ -= count;
+    if (held_ < kLookBits) Fill();
     return true;
   }
   bool AtEnd() const { return position_ >= bits_; }
   // True when every bit left is zero (fill).
   bool RestIsZero() const {
     for (uint64_t bit = position_; bit < bits_; ++bit)
-      if (Bit(bit)) return false;
+      if ((Byte(bit >> 3) >> (7 - (bit & 7))) & 1) return false;
     return true;
   }
   // Skips zero bits; returns how many.
   uint64_t SkipZeros() {
     const uint64_t start = position_;
-    while (position_ < bits_ && !Bit(position_)) ++position_;
+    while (!AtEnd() && (word_ >> 63) == 0) Skip(1);
     return position_ - start;
   }
 
  private:
+  void Fill() {
+    for (; held_ <= 56; held_ += 8) word_ |= uint64_t{Byte(next_++)} << (56 - held_);
+  }
   uint8_t Byte(size_t index) const {
     if (index >= size_) return 0;
     return lowFirst_ ? Reversed(data_[index]) : data_[index];
   }
-  bool Bit(uint64_t bit) const { return (Byte(bit >> 3) >> (7 - (bit & 7))) & 1; }
   static uint8_t Reversed(uint8_t b) {
     static const std::array<uint8_t, 256> table = [] {
       std::array<uint8_t, 256> t{};
@@ -203,8 +203,11 @@ class BitReader {
   const uint8_t* data_;
   size_t size_;
   uint64_t bits_;
-  uint64_t position_ = 0;
+  uint64_t position_ = 0;  // bits taken
   bool lowFirst_;
+  uint64_t word_ = 0;  // the bits after position_
+  int held_ = 0;       // how many of them are in word_
+  size_t next_ = 0;    // the byte that goes into word_ next
 };
 
 class StripWalk {
@@ -235,7 +238,7 @@ class StripWalk {
       while (reference_[next] <= a0) ++next;
       // Changes to black sit at even places: b1 is the first of the colour opposite a0's.
       const size_t b1 = next + ((next & 1) != static_cast<size_t>(black) ? 1 : 0);
-      const ModeEntry mode = ReadMode();
+      const ModeCode mode = ReadMode();
       switch (mode.mode) {
         case Mode::kPass:
           a0 = reference_[b1 + 1];
@@ -243,7 +246,7 @@ class StripWalk {
         case Mode::kHorizontal: {
           const int64_t a1 = std::max<int64_t>(a0, 0) + ReadRun(black);
           const int64_t a2 = a1 + ReadRun(!black);
-          if (a2 > width_) Refuse("a run goes past the end of row " + std::to_string(row_ + 1));
+          if (a2 > width_) Refuse("its Group 4 data has a run past the end of row " + std::to_string(row_ + 1));
           Change(a1);
           Change(a2);
           a0 = a2;
@@ -251,8 +254,8 @@ class StripWalk {
         }
         case Mode::kVertical: {
           const int64_t a1 = int64_t{reference_[b1]} + mode.offset;
-          if (a1 > width_) Refuse("a changing element lies past the end of row " + std::to_string(row_ + 1));
-          if (a1 <= a0 || a1 < 0) Refuse("a changing element goes back in row " + std::to_string(row_ + 1));
+          if (a1 > width_) Refuse("its Group 4 data has a change past the end of row " + std::to_string(row_ + 1));
+          if (a1 <= a0 || a1 < 0) Refuse("its Group 4 data goes back in row " + std::to_string(row_ + 1));
           Change(a1);
           a0 = a1;
           black = !black;
@@ -264,28 +267,30 @@ class StripWalk {
     }
   }
 
-  ModeEntry ReadMode() {
-    const Decoded<ModeEntry>& code = Modes()[bits_.Look()];
-    if (code.length == 0) RefuseCode();
-    if (code.entry.mode == Mode::kUncompressed)
-      Refuse("row " + std::to_string(row_ + 1) + " uses uncompressed mode, which is not read");
-    if (code.entry.mode == Mode::kEndOfLine)
-      Refuse("its Group 4 data ends after " + std::to_string(row_) + " of " + std::to_string(rows_) + " rows");
+  ModeCode ReadMode() {
+    const int look = bits_.Look();
+    const ModeCode code = kModes[look >> (kLookBits - kModeBits)];
+    if (code.length == 0) {
+      if (look >> (kLookBits - kEndOfLineBits) == kEndOfLineCode) RefuseEnd();
+      RefuseCode();
+    }
+    if (code.mode == Mode::kUncompressed)
+      Refuse("its Group 4 data uses uncompressed mode (not read) in row " + std::to_string(row_ + 1));
     Take(code.length);
-    return code.entry;
+    return code;
   }
 
   // One run of horizontal mode: make-up codes, then the code that ends it.
   int64_t ReadRun(bool black) {
-    const RunTable& table = black ? BlackRuns() : WhiteRuns();
+    const RunTable& table = black ? kBlackRuns : kWhiteRuns;
     int64_t run = 0;
     for (;;) {
-      const Decoded<int>& code = table[bits_.Look()];
+      const RunCode code = table[bits_.Look()];
       if (code.length == 0) RefuseCode();
       Take(code.length);
-      run += code.entry;
-      if (run > width_) Refuse("a run goes past the end of row " + std::to_string(row_ + 1));
-      if (code.entry < 64) return run;
+      run += code.value;
+      if (run > width_) Refuse("its Group 4 data has a run past the end of row " + std::to_string(row_ + 1));
+      if (code.value < 64) return run;
     }
   }
 
@@ -315,7 +320,7 @@ class StripWalk {
 
   [[noreturn]] void RefuseCode() {
     if (bits_.RestIsZero()) RefuseEnd();
-    Refuse("a code that is not valid in row " + std::to_string(row_ + 1));
+    Refuse("its Group 4 data has a code that is not valid in row " + std::to_string(row_ + 1));
   }
   [[noreturn]] void RefuseEnd() {
     Refuse("its Group 4 data ends after " + std::to_string(row_) + " of " + std::to_string(rows_) + " rows");
