@@ -145,7 +145,8 @@ bool GroupFourBilevelStrips(const TiffLayout& page) {
 // Walks the codes of each strip in turn, its rows counted towards the page's height.
 void WalkFaxStrips(TiffHandle& file, const TiffLayout& page) {
   const uint64_t fileSize = FileSize(file.get());
-  const FaxBitOrder order = page.fillOrder == FILLORDER_LSB2MSB ? FaxBitOrder::kLowBitFirst : FaxBitOrder::kHighBitFirst;
+  const FaxBitOrder order =
+      page.fillOrder == FILLORDER_LSB2MSB ? FaxBitOrder::kLowBitFirst : FaxBitOrder::kHighBitFirst;
   uint32_t rowsLeft = page.height;
   for (uint32_t i = 0; i < page.strips; ++i) {
     const uint32_t rows = std::min(page.rowsPerStrip, rowsLeft);

@@ -125,8 +125,8 @@ const NamedContent kContents[] = {{"text", TextLike}, {"noise", RandomPixels}, {
 TEST(FaxWalkTest, PagesFromLibtiffsEncoderPassInEitherBitOrderAndAnyStrips) {
   for (const NamedContent& content : kContents)
     for (int width : {1, 7, 330, 1001, 1728, 2900})
-      for (Coding coding : {Coding{FILLORDER_MSB2LSB, 40}, Coding{FILLORDER_LSB2MSB, 40},
-                            Coding{FILLORDER_MSB2LSB, 7}, Coding{FILLORDER_LSB2MSB, 3}}) {
+      for (Coding coding : {Coding{FILLORDER_MSB2LSB, 40}, Coding{FILLORDER_LSB2MSB, 40}, Coding{FILLORDER_MSB2LSB, 7},
+                            Coding{FILLORDER_LSB2MSB, 3}}) {
         SCOPED_TRACE(std::string(content.name) + ", width " + std::to_string(width) + ", fill order " +
                      std::to_string(coding.fillOrder) + ", rows per strip " + std::to_string(coding.rowsPerStrip));
         EXPECT_NO_THROW(CheckDecodes(Group4File(content.make(width, 40), width, coding), "page.tif"));
@@ -135,10 +135,10 @@ TEST(FaxWalkTest, PagesFromLibtiffsEncoderPassInEitherBitOrderAndAnyStrips) {
 
 TEST(FaxWalkTest, AWhitePageAndAnInkedPageOfExactlyOneLinePass) {
   const int width = 2561;
-  EXPECT_NO_THROW(CheckDecodes(Group4File(Bitmap(1, std::vector<uint8_t>(width, 0)), width, {FILLORDER_MSB2LSB, 1}),
-                               "white.tif"));
-  EXPECT_NO_THROW(CheckDecodes(Group4File(Bitmap(1, std::vector<uint8_t>(width, 1)), width, {FILLORDER_MSB2LSB, 1}),
-                               "black.tif"));
+  EXPECT_NO_THROW(
+      CheckDecodes(Group4File(Bitmap(1, std::vector<uint8_t>(width, 0)), width, {FILLORDER_MSB2LSB, 1}), "white.tif"));
+  EXPECT_NO_THROW(
+      CheckDecodes(Group4File(Bitmap(1, std::vector<uint8_t>(width, 1)), width, {FILLORDER_MSB2LSB, 1}), "black.tif"));
 }
 
 TEST(FaxWalkTest, DamagedDataIsRefusedAsADamagedPageNamingTheFile) {
