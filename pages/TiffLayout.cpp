@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "pages/FaxWalk.h"
 #include "pages/JpegDecoder.h"
 #include "pages/PageError.h"
 
@@ -87,8 +88,8 @@ TiffLayout ReadTiffLayout(TiffHandle& file) {
 
 namespace {
 
-// Strip number index as the file holds it, the high bit first.
-std::string ReadRawStrip(TiffHandle& file, const TiffLayout& page, uint32_t index, uint64_t fileSize) {
+// Strip number index as the file holds it, in the file's bit order.
+std::string ReadStoredStrip(TiffHandle& file, uint32_t index, uint64_t fileSize) {
   TIFF* tif = file.get();
   const tmsize_t size = TIFFRawStripSize(tif, index);
   if (size <= 0) file.Fail("damaged page in " + file.path(), "its image data is missing");
@@ -97,6 +98,13 @@ std::string ReadRawStrip(TiffHandle& file, const TiffLayout& page, uint32_t inde
   std::string strip(static_cast<size_t>(size), '\0');
   if (TIFFReadRawStrip(tif, index, strip.data(), size) != size)
     file.Fail("damaged page in " + file.path(), "its image data is cut short");
+  return strip;
+}
+
+// Strip number index as the file holds it, the high bit first.
+std::string ReadRawStrip(TiffHandle& file, const TiffLayout& page, uint32_t index, uint64_t fileSize) {
+  std::string strip = ReadStoredStrip(file, index, fileSize);
+  const tmsize_t size = static_cast<tmsize_t>(strip.size());
   // Raw reads keep the file's bit order; pages are passed on with the high bit first.
   if (page.fillOrder == FILLORDER_LSB2MSB) TIFFReverseBits(reinterpret_cast<uint8_t*>(strip.data()), size);
   return strip;
@@ -127,7 +135,33 @@ void CheckStripsWithinFile(TiffHandle& file, const TiffLayout& page) {
       ThrowContentError("damaged page in " + file.path() + ": its image data is stated larger than the file");
 }
 
+namespace {
+
+bool GroupFourBilevelStrips(const TiffLayout& page) {
+  return page.compression == COMPRESSION_CCITTFAX4 && page.bitsPerSample == 1 && page.samplesPerPixel == 1 &&
+         page.ContiguousStrips();
+}
+
+// Walks the codes of each strip in turn, its rows counted towards the page's height.
+void WalkFaxStrips(TiffHandle& file, const TiffLayout& page) {
+  const uint64_t fileSize = FileSize(file.get());
+  const FaxBitOrder order =
+      page.fillOrder == FILLORDER_LSB2MSB ? FaxBitOrder::kLowBitFirst : FaxBitOrder::kHighBitFirst;
+  uint32_t rowsLeft = page.height;
+  for (uint32_t i = 0; i < page.strips; ++i) {
+    const uint32_t rows = std::min(page.rowsPerStrip, rowsLeft);
+    WalkFaxStrip(ReadStoredStrip(file, i, fileSize), page.width, rows, order, file.path());
+    rowsLeft -= rows;
+  }
+  if (rowsLeft > 0)
+    ThrowContentError("damaged page in " + file.path() + ": its strips hold " + std::to_string(page.height - rowsLeft) +
+                      " of " + std::to_string(page.height) + " rows");
+}
+
+}  // namespace
+
 void CheckStripDecodes(TiffHandle& file, const TiffLayout& page) {
+  if (GroupFourBilevelStrips(page)) return WalkFaxStrips(file, page);
   TIFF* tif = file.get();
   std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tif)));
   file.TakeError();

@@ -72,9 +72,11 @@ std::vector<std::string> ReadRawStrips(TiffHandle& file, const TiffLayout& page)
 // the end of the file, as a damaged file's sizes can claim.
 void CheckStripsWithinFile(TiffHandle& file, const TiffLayout& page);
 
-// Throws a kContent PageError unless libtiff's decoder gives every row of the page's one
-// strip without an error or a warning (data that ends early, rows of the wrong length).
-// Decodes row by row: memory stays one row.
+// Throws a kContent PageError unless the page's data decodes whole: Group 4 bilevel
+// strips are walked code by code (WalkFaxStrip), stricter than libtiff's decoder, which
+// lets rows run past their width; any other page must give every row through libtiff's
+// decoder without an error or a warning (data that ends early, rows of the wrong length),
+// decoded row by row: memory stays one row.
 void CheckStripDecodes(TiffHandle& file, const TiffLayout& page);
 
 // Throws a kContent PageError naming path unless the zlib stream inflates to at least

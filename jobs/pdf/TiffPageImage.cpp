@@ -46,9 +46,9 @@ bool PassesFaxThrough(const Layout& page) {
          page.OneContiguousStrip();
 }
 
-// Group 4 data goes into the PDF as stored, once libtiff's decoder has read every row of
-// it without a fault (a decode into one row, no re-encode): data that a reader could not
-// draw as the page fails that check, made here or by the caller.
+// Group 4 data goes into the PDF as stored, once a walk of its codes has found every row
+// whole (no pixels kept, no re-encode): data that a reader could not draw as the page
+// fails that check, made here or by the caller.
 PdfImage FaxImage(TiffHandle& file, const Layout& page, DecodeCheck check) {
   PdfImage image = Started(page);
   image.data = pages::ReadWholeStrip(file, page);
