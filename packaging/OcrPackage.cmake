@@ -35,6 +35,10 @@ set(CPACK_DEBIAN_OCR_DESCRIPTION "This package adds the OCR program (on Tesserac
 set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_OCR_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_OCR_PACKAGE_DEPENDS "folvex-scan (= ${PROJECT_VERSION}), tesseract-ocr-eng, tesseract-ocr-fra, tesseract-ocr-osd")
+# hiredis: the client of the shared work list (serve --redis); the Redis server itself
+# runs on one computer of the office, so it is only suggested.
+set(CPACK_DEBIAN_OCR_PACKAGE_DEPENDS "${CPACK_DEBIAN_OCR_PACKAGE_DEPENDS}, libhiredis0.14")
 set(CPACK_DEBIAN_OCR_PACKAGE_RECOMMENDS "poppler-utils")
+set(CPACK_DEBIAN_OCR_PACKAGE_SUGGESTS "redis-server")
 set(CPACK_DEBIAN_OCR_PACKAGE_CONTROL_EXTRA
     "${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postinst;${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postrm")
