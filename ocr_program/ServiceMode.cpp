@@ -5,16 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <thread>
-#include <vector>
 
 #include "base/RawIo.h"
-#include "base/ReplaceFile.h"
 #include "base/Text.h"
 #include "ocr/HandOff.h"
-#include "ocr_program/Claim.h"
 #include "ocr_program/OfficeFolders.h"
 #include "ocr_program/SearchablePdf.h"
 #include "pages/TiffHandle.h"
@@ -25,27 +25,17 @@ namespace folvex::ocr_program {
 
 namespace {
 
-
-bool IsPageImage(const std::string& name) {
-  return name.size() > 4 && name[0] != '.' && EndsWithIgnoreCase(name, ".tif");
-}
-
-std::vector<std::string> Entries(const std::string& folder, bool folders) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator(); it.increment(error)) {
-    std::error_code kind;
-    if (folders ? it->is_directory(kind) : it->is_regular_file(kind)) names.push_back(it->path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-bool AnyImageWaits(const std::string& queue) {
-  for (const std::string& name : Entries(queue, false))
-    if (IsPageImage(name)) return true;
-  return false;
-}
+constexpr int kTriesOfADamagedImage = 3;
+// The waits after the first and the second failed try: three tries over about a minute.
+constexpr std::chrono::seconds kDamagedWaits[] = {std::chrono::seconds(20), std::chrono::seconds(40)};
+constexpr std::chrono::seconds kFirstDeliveryWait{5};
+constexpr std::chrono::seconds kLongestDeliveryWait{300};
+// A marker that came before its image is left this long while the queue is empty.
+constexpr std::chrono::seconds kMarkerGrace{10};
+// Rights of a queue folder made for a user: the stations write into it as members of
+// the folder's group, which new entries keep (set-group-ID).
+constexpr mode_t kQueueFolderMode = 02770;
+constexpr mode_t kServerFolderMode = 02775;
 
 // The title of a queued image's document: its name without ".tif"; none for the name
 // the station gives an untitled job.
@@ -54,163 +44,320 @@ std::string TitleOf(const std::string& image) {
   return StartsWithIgnoreCase(stem, kRemoteOcrImageStem) ? "" : stem;
 }
 
-// Holds an exclusive lock on a file for its life (none when it cannot be had).
+std::string Replaced(std::string text, const std::string& what, const std::string& by) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
+    text.replace(at, what.size(), by);
+  return text;
+}
+
+bool SameFile(off_t size, const struct timespec& modified, const struct stat& status) {
+  return size == status.st_size && modified.tv_sec == status.st_mtim.tv_sec &&
+         modified.tv_nsec == status.st_mtim.tv_nsec;
+}
+
+// The entry of folder called name as a folder of its own, letter case ignored.
+std::optional<FolderHandle> ChildIgnoringCase(const FolderHandle& folder, const std::string& name) {
+  for (const FolderEntry& entry : folder.List())
+    if (entry.kind == EntryKind::kFolder && EqualsIgnoreCase(entry.name, name)) return folder.Child(entry.name);
+  return std::nullopt;
+}
+
+// Holds an exclusive lock on a file of a folder for its life (none when it cannot be had).
 class FileLock {
  public:
-  explicit FileLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  FileLock(const FolderHandle& folder, const std::string& name)
+      : fd_(::openat(folder.fd(), name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0664)) {
+    if (fd_.valid()) ::flock(fd_.get(), LOCK_EX);
   }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
 
  private:
-  int fd_;
+  Descriptor fd_;
 };
 
 }  // namespace
 
-ServiceMode::ServiceMode(ServiceSettings settings) : settings_(std::move(settings)) {
+ServiceMode::ServiceMode(ServiceSettings settings, ServiceClock clock)
+    : settings_(std::move(settings)),
+      clock_(std::move(clock)),
+      survey_(settings_.lease, clock_),
+      metrics_(settings_.metricsFile) {
   if (settings_.watchFolder.empty()) settings_.watchFolder = settings_.root + "/OcrQueue";
   const std::string code = TesseractLanguage(settings_.language);
   if (code.empty()) throw RecognitionError("no recognition for the language '" + settings_.language + "'");
   recogniser_ = std::make_unique<Recogniser>(code);
   std::error_code error;
-  fs::create_directories(settings_.watchFolder, error);
+  if (!fs::exists(fs::symlink_status(settings_.watchFolder, error))) {
+    fs::create_directories(settings_.watchFolder, error);
+    fs::permissions(settings_.watchFolder, static_cast<fs::perms>(kServerFolderMode), error);
+  }
 }
 
 ServiceMode::~ServiceMode() = default;
 
 int ServiceMode::Run(std::chrono::milliseconds poll, const volatile bool* stop) {
-  // The count of waiting pages is published at each poll and after each image, so that it
-  // counts every image once: each count opens every queued image.
   while (!(stop && *stop)) {
-    UpdateWatchPath();
     TakeQueuedImages();
     std::this_thread::sleep_for(poll);
   }
   return 0;
 }
 
-long ServiceMode::PagesWaiting() const {
+std::vector<UserQueue> ServiceMode::Look() {
+  const std::optional<FolderHandle> watch = FolderHandle::Open(settings_.watchFolder);
+  if (!watch) return {};
+  std::vector<UserQueue> queues = survey_.Look(*watch);
   long pages = 0;
-  for (const std::string& user : Entries(settings_.watchFolder, true)) {
-    const std::string queue = settings_.watchFolder + "/" + user;
-    for (const std::string& name : Entries(queue, false)) {
-      const std::optional<ClaimName> claim = ParseClaimName(name);
-      if (!IsPageImage(claim ? claim->original : name)) continue;
-      try {
-        pages += pages::CountTiffPages(queue + "/" + name, false);
-      } catch (const std::exception&) {
-        // an image that cannot be read waits with no page to recognise
-      }
-    }
-  }
+  for (const UserQueue& queue : queues) pages += queue.pages;
+  Publish(pages);
+  return queues;
+}
+
+long ServiceMode::PagesWaiting() {
+  long pages = 0;
+  for (const UserQueue& queue : Look()) pages += queue.pages;
   return pages;
 }
 
-void ServiceMode::UpdateWatchPath() {
-  const long pages = PagesWaiting();
+void ServiceMode::UpdateWatchPath() { PagesWaiting(); }
+
+int ServiceMode::TakeQueuedImages() {
+  if (const std::optional<FolderHandle> watch = FolderHandle::Open(settings_.watchFolder)) MakeQueueFolders(*watch);
+  int taken = 0;
+  std::set<std::string> passedOver;  // taken by another service first, or not to be taken
+  for (;;) {
+    std::vector<UserQueue> queues = Look();
+    std::optional<NextImage> next = ChooseNext(queues);
+    while (next && passedOver.count(next->queue->user + "/" + next->name)) {
+      // Passed over once already in this call: the next one in turn is chosen.
+      next->queue->lapsedClaims.erase(
+          std::remove(next->queue->lapsedClaims.begin(), next->queue->lapsedClaims.end(), next->name),
+          next->queue->lapsedClaims.end());
+      std::erase_if(next->queue->images, [&](const WaitingImage& image) { return image.name == next->name; });
+      next = ChooseNext(queues);
+    }
+    if (!next) {
+      for (const UserQueue& queue : queues) TidyMarker(queue);
+      return taken;
+    }
+    passedOver.insert(next->queue->user + "/" + next->name);
+    std::optional<ImageClaim> claim = TakeImage(next->queue->folder, next->name);
+    if (!claim) continue;  // another service took it first
+    ++taken;
+    lastUser_ = next->queue->user;
+    Work(*next->queue, std::move(*claim));
+  }
+}
+
+void ServiceMode::MakeQueueFolders(const FolderHandle& watch) {
+  const std::optional<FolderHandle> inboxes = FolderHandle::Open(settings_.root + "/FilesToArchive");
+  if (!inboxes) return;
+  const std::vector<FolderEntry> queues = watch.List();
+  for (const FolderEntry& inbox : inboxes->List()) {
+    if (inbox.kind != EntryKind::kFolder || inbox.name[0] == '.') continue;
+    const bool hasQueue = std::any_of(queues.begin(), queues.end(),
+                                      [&](const FolderEntry& queue) { return EqualsIgnoreCase(queue.name, inbox.name); });
+    if (hasQueue) continue;
+    if (watch.Child(inbox.name, kQueueFolderMode))
+      std::fprintf(stderr, "folvex-ocr: %s/%s: queue folder made for the user's inbox\n", watch.path().c_str(),
+                   inbox.name.c_str());
+  }
+}
+
+std::optional<ServiceMode::NextImage> ServiceMode::ChooseNext(std::vector<UserQueue>& queues) {
+  for (UserQueue& queue : queues)
+    if (!queue.lapsedClaims.empty()) return NextImage{&queue, queue.lapsedClaims.front()};
+  if (queues.empty()) return std::nullopt;
+  // The user after the one served last, in the order of the queue folders' names.
+  const auto after = std::find_if(queues.begin(), queues.end(), [&](const UserQueue& q) { return q.user > lastUser_; });
+  const size_t start = static_cast<size_t>(after - queues.begin());
+  for (size_t k = 0; k < queues.size(); ++k) {
+    UserQueue& queue = queues[(start + k) % queues.size()];
+    for (const WaitingImage& image : queue.images)
+      if (Ready(queue, image)) return NextImage{&queue, image.name};
+  }
+  return std::nullopt;
+}
+
+bool ServiceMode::Ready(const UserQueue& queue, const WaitingImage& image) const {
+  if (!queue.marker || !image.complete) return false;
+  const auto retry = retries_.find(queue.user + "/" + image.name);
+  if (retry == retries_.end()) return true;
+  const bool sameFile = retry->second.size == image.size && retry->second.modified.tv_sec == image.modified.tv_sec &&
+                        retry->second.modified.tv_nsec == image.modified.tv_nsec;
+  // A file copied anew is tried at once.
+  return !sameFile || clock_() >= retry->second.notBefore;
+}
+
+void ServiceMode::Work(UserQueue& queue, ImageClaim claim) {
+  const auto started = SteadyClock::now();
+  const auto beat = std::max(std::chrono::milliseconds(250),
+                             std::chrono::duration_cast<std::chrono::milliseconds>(settings_.lease) / 4);
+  const Heartbeat heartbeat(queue.folder, RecordName(claim.claimed), beat);
+  std::string reason;
+  int pages = 0;
+  const Outcome outcome = Deliver(queue, claim, reason, pages);
+  if (outcome != Outcome::kDelivered) {
+    TryLater(queue, claim, outcome, reason);
+    return;
+  }
+  Acknowledge(queue, claim);
+  const double seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
+  if (pages > 0) metrics_.Delivered(pages, seconds);
+  std::fprintf(stderr, "folvex-ocr: %s/%s: %s (%d pages, %.1f s) delivered to %s/FilesToArchive/%s\n",
+               queue.user.c_str(), claim.original.c_str(), claim.delivered.c_str(), pages, seconds,
+               settings_.root.c_str(), queue.user.c_str());
+}
+
+ServiceMode::Outcome ServiceMode::Deliver(UserQueue& queue, ImageClaim& claim, std::string& reason, int& pages) {
+  const std::string users = settings_.root + "/FilesToArchive";
+  const std::optional<FolderHandle> inboxes = FolderHandle::Open(users);
+  const std::optional<FolderHandle> inbox = inboxes ? ChildIgnoringCase(*inboxes, queue.user) : std::nullopt;
+  if (!inbox) {
+    reason = "the user '" + queue.user + "' has no inbox folder in " + users;
+    return Outcome::kNotDelivered;
+  }
+  // Delivered before the service that did it ended: only the image is left to remove.
+  if (!claim.delivered.empty() && inbox->StatusOf(claim.delivered)) return Outcome::kDelivered;
+
+  const Descriptor image = queue.folder.OpenFile(claim.claimed);
+  if (!image.valid()) {
+    reason = std::string("the image cannot be opened: ") + std::strerror(errno);
+    return Outcome::kDamaged;
+  }
+  const std::string imagePath = PathOfDescriptor(image.get());
+  // The document is made in the queue folder as opened, whatever its path names now.
+  const std::string pdfName = "." + claim.claimed + ".pdf";
+  const std::string pdf = PathOfDescriptor(queue.folder.fd()) + "/" + pdfName;
+  PdfRequest request;
+  request.pageFiles = {imagePath};
+  request.title = TitleOf(claim.original);
+  request.autoRotate = true;
+  try {
+    pages::CountTiffPages(imagePath, true);  // whole, before recognition takes its time
+    pages = WriteSearchablePdf(request, *recogniser_, pdf);
+  } catch (const std::exception& e) {
+    queue.folder.Remove(pdfName);
+    reason = Replaced(e.what(), imagePath, claim.original);
+    return Outcome::kDamaged;
+  }
+  try {
+    claim.delivered = DeliverDocument(pdf, PathOfDescriptor(inbox->fd()), request.title);
+  } catch (const std::exception& e) {
+    queue.folder.Remove(pdfName);
+    reason = e.what();
+    return Outcome::kNotDelivered;
+  }
+  queue.folder.Remove(pdfName);
+  RecordDelivery(queue.folder, claim);
+  return Outcome::kDelivered;
+}
+
+void ServiceMode::Acknowledge(const UserQueue& queue, const ImageClaim& claim) {
+  queue.folder.Remove(claim.claimed);
+  DropRecord(queue.folder, claim);
+  retries_.erase(queue.user + "/" + claim.original);
+}
+
+void ServiceMode::TryLater(UserQueue& queue, const ImageClaim& claim, Outcome outcome, const std::string& reason) {
+  const std::string key = queue.user + "/" + claim.original;
+  const std::optional<struct stat> status = queue.folder.StatusOf(claim.claimed);
+  Retry& retry = retries_[key];
+  if (status && !SameFile(retry.size, retry.modified, *status)) retry = Retry{0, {}, status->st_size, status->st_mtim};
+  ++retry.tries;
+  if (outcome == Outcome::kDamaged && retry.tries >= kTriesOfADamagedImage) {
+    KeepAsFailed(queue, claim, reason);
+    retries_.erase(key);
+    return;
+  }
+  std::chrono::seconds wait = kFirstDeliveryWait;
+  if (outcome == Outcome::kDamaged) {
+    wait = kDamagedWaits[retry.tries - 1];
+  } else {
+    for (int k = 1; k < retry.tries && wait < kLongestDeliveryWait; ++k) wait *= 2;
+    wait = std::min(wait, kLongestDeliveryWait);
+  }
+  retry.notBefore = clock_() + wait;
+  ReleaseImage(queue.folder, claim);
+  metrics_.Retried();
+  std::fprintf(stderr, "folvex-ocr: %s/%s: %s; kept queued, tried again in %lld s (try %d)\n", queue.user.c_str(),
+               claim.original.c_str(), reason.c_str(), static_cast<long long>(wait.count()), retry.tries + 1);
+}
+
+void ServiceMode::KeepAsFailed(const UserQueue& queue, const ImageClaim& claim, const std::string& reason) {
+  std::optional<FolderHandle> errors;
+  if (const std::optional<FolderHandle> root = FolderHandle::Open(settings_.root))
+    if (const std::optional<FolderHandle> manager = root->Child("Manager", kServerFolderMode))
+      if (const std::optional<FolderHandle> all = manager->Child("OcrErrors", kServerFolderMode))
+        errors = all->Child(queue.user, kServerFolderMode);
+  const FolderHandle* keptIn = nullptr;
+  std::string kept;
+  for (int k = 0; errors && k < 1000 && !keptIn; ++k) {
+    kept = k == 0 ? claim.original : std::to_string(k) + "-" + claim.original;
+    if (queue.folder.Rename(claim.claimed, *errors, kept, false)) keptIn = &*errors;
+    else if (errno != EEXIST) break;
+  }
+  if (!keptIn) {
+    // No error folder, or one on another file system: the image stays in the queue
+    // under a name no service takes.
+    kept = claim.original + ".failed";
+    if (queue.folder.Rename(claim.claimed, queue.folder, kept, false)) keptIn = &queue.folder;
+  }
+  DropRecord(queue.folder, claim);
+  metrics_.Failed();
+  if (!keptIn) {
+    std::fprintf(stderr, "folvex-ocr: %s/%s: %s; the image cannot be moved aside\n", queue.user.c_str(),
+                 claim.original.c_str(), reason.c_str());
+    return;
+  }
+  keptIn->WriteFile(kept + ".txt", claim.original + ": " + reason + "\r\n");
+  std::fprintf(stderr, "folvex-ocr: %s/%s: %s; kept as %s/%s\n", queue.user.c_str(), claim.original.c_str(),
+               reason.c_str(), keptIn->path().c_str(), kept.c_str());
+}
+
+void ServiceMode::TidyMarker(const UserQueue& queue) {
+  if (!queue.marker) {
+    markers_.erase(queue.user);
+    return;
+  }
+  auto& [since, imageSeen] = markers_.try_emplace(queue.user, clock_(), false).first->second;
+  if (!queue.images.empty()) {
+    imageSeen = true;
+    return;
+  }
+  // A marker that came before its image stays a while for the image to follow.
+  if (!imageSeen && clock_() - since < kMarkerGrace) return;
+  queue.folder.Remove(*queue.marker);
+  markers_.erase(queue.user);
+  // An image the station queued just now may have had its marker removed with the old
+  // one: its marker is put back, as the station would write it.
+  for (const FolderEntry& entry : queue.folder.List())
+    if (entry.kind == EntryKind::kFile && IsPageImage(entry.name)) {
+      queue.folder.WriteFile(*queue.marker, "");
+      return;
+    }
+}
+
+void ServiceMode::Publish(long pages) {
+  metrics_.QueuePages(pages);
   if (pages == written_) return;
-  const std::string manager = settings_.root + "/Manager";
-  std::error_code error;
-  fs::create_directories(manager, error);
+  const std::optional<FolderHandle> root = FolderHandle::Open(settings_.root);
+  const std::optional<FolderHandle> manager = root ? root->Child("Manager", kServerFolderMode) : std::nullopt;
+  if (!manager) return;
   // Services of other watch folders keep their lines in the same file.
-  FileLock lock(manager + "/.WatchPath.lock");
-  const std::string path = manager + "/WatchPath.txt";
-  const std::string old = ReadWholeFile(path).value_or("");
+  const FileLock lock(*manager, ".WatchPath.lock");
+  std::string old;
+  if (const Descriptor file = manager->OpenFile("WatchPath.txt"); file.valid()) ReadAll(file.get(), old);
   std::string text;
   size_t start = 0;
   while (start < old.size()) {
-    size_t end = old.find("\r\n", start);
+    const size_t end = old.find("\r\n", start);
     const std::string line = old.substr(start, end == std::string::npos ? std::string::npos : end - start);
     start = end == std::string::npos ? old.size() : end + 2;
     if (line.empty() || line.substr(0, line.find(';')) == settings_.watchFolder) continue;
     text += line + "\r\n";
   }
   text += settings_.watchFolder + ";" + std::to_string(pages) + "\r\n";
-  if (ReplaceFile(path, text)) written_ = pages;
-}
-
-int ServiceMode::TakeQueuedImages() {
-  int taken = 0;
-  for (const std::string& user : Entries(settings_.watchFolder, true))
-    TakeFolder(settings_.watchFolder + "/" + user, user, taken);
-  return taken;
-}
-
-void ServiceMode::TakeFolder(const std::string& queue, const std::string& user, int& taken) {
-  // Images left taken by a service that was killed are taken over first.
-  for (const std::string& name : Entries(queue, false)) {
-    const std::optional<ClaimName> claim = ParseClaimName(name);
-    if (!claim || !IsPageImage(claim->original) || !Abandoned(*claim)) continue;
-    if (const std::optional<std::string> claimed = Claim(queue, name)) {
-      ++taken;
-      Handle(queue, user, *claimed, claim->original);
-      UpdateWatchPath();
-    }
-  }
-  const std::optional<std::string> marker = FindIgnoringCase(queue, kQueueMarker, false);
-  if (!marker) return;
-  for (const std::string& name : Entries(queue, false)) {
-    if (!IsPageImage(name)) continue;
-    const std::optional<std::string> claimed = Claim(queue, name);
-    if (!claimed) continue;  // another service took it first
-    ++taken;
-    Handle(queue, user, *claimed, name);
-    UpdateWatchPath();
-  }
-  if (AnyImageWaits(queue)) return;
-  std::error_code error;
-  fs::remove(queue + "/" + *marker, error);
-  // An image the station queued just now may have had its marker removed with the old
-  // one: its marker is put back, as the station would write it.
-  if (AnyImageWaits(queue)) ReplaceFile(queue + "/" + *marker, "");
-}
-
-void ServiceMode::Handle(const std::string& queue, const std::string& user, const std::string& claimed,
-                         const std::string& original) {
-  const std::string image = queue + "/" + claimed;
-  const std::string pdf = queue + "/." + claimed + ".pdf";
-  try {
-    const std::string users = settings_.root + "/FilesToArchive";
-    const std::optional<std::string> inboxName = FindIgnoringCase(users, user, true);
-    if (!inboxName) throw std::runtime_error("the user '" + user + "' has no inbox folder in " + users);
-    PdfRequest request;
-    request.pageFiles = {image};
-    request.title = TitleOf(original);
-    request.autoRotate = true;
-    const int pages = WriteSearchablePdf(request, *recogniser_, pdf);
-    const std::string name = DeliverDocument(pdf, users + "/" + *inboxName, request.title);
-    std::error_code error;
-    fs::remove(pdf, error);
-    fs::remove(image, error);
-    std::fprintf(stderr, "folvex-ocr: %s/%s: %s (%d pages) delivered to %s\n", user.c_str(), original.c_str(),
-                 name.c_str(), pages, (users + "/" + *inboxName).c_str());
-  } catch (const std::exception& e) {
-    std::error_code error;
-    fs::remove(pdf, error);
-    KeepAsFailed(queue, user, claimed, original, e.what());
-  }
-}
-
-void ServiceMode::KeepAsFailed(const std::string& queue, const std::string& user, const std::string& claimed,
-                               const std::string& original, const std::string& reason) {
-  const std::string errors = settings_.root + "/Manager/OcrErrors/" + user;
-  std::error_code error;
-  fs::create_directories(errors, error);
-  std::string kept = errors + "/" + original;
-  for (int k = 1; fs::exists(fs::symlink_status(kept, error)); ++k) kept = errors + "/" + std::to_string(k) + "-" + original;
-  if (::rename((queue + "/" + claimed).c_str(), kept.c_str()) != 0) {
-    // Another file system: the image stays in the queue under a name no service takes.
-    kept = queue + "/" + original + ".failed";
-    ::rename((queue + "/" + claimed).c_str(), kept.c_str());
-  }
-  ReplaceFile(kept + ".txt", original + ": " + reason + "\r\n");
-  std::fprintf(stderr, "folvex-ocr: %s/%s: %s; kept as %s\n", user.c_str(), original.c_str(), reason.c_str(),
-               kept.c_str());
+  if (manager->WriteFile("WatchPath.txt", text)) written_ = pages;
 }
 
 }  // namespace folvex::ocr_program

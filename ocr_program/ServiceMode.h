@@ -4,16 +4,28 @@
 // queue folder holds "message.msg", each page image ("*.tif") queued there becomes one
 // searchable PDF in that user's inbox (ROOT/FilesToArchive/<user>, letter case
 // ignored), titled by the image's name ("ScannerRemoteOCR..." images get the next
-// Scanner-<n>.pdf); the image goes, and "message.msg" goes once no image waits. Each
-// image is taken once, also with several services on one watch folder. The watch
-// folder's line in ROOT/Manager/WatchPath.txt ("<folder>;<pages waiting>", CR LF) is
-// kept true while it works. An image that cannot be made into a document moves to
-// ROOT/Manager/OcrErrors/<user>/ beside a ".txt" note saying why.
+// Scanner-<n>.pdf); the image goes, and "message.msg" goes once no image waits. The
+// watch folder's line in ROOT/Manager/WatchPath.txt ("<folder>;<pages waiting>", CR LF)
+// is kept true while it works.
+//
+// An image is taken once it is complete (unchanged for a second, and whole as a TIFF);
+// users are served in turn, each user's images oldest first. Each image is taken once,
+// also with several services on one watch folder on several computers (see Claim.h),
+// and a claim whose service died is taken over after the lease. An image that cannot be
+// read is tried again (three tries over about a minute) before it moves to
+// ROOT/Manager/OcrErrors/<user>/ beside a ".txt" note saying why; a document that
+// cannot be delivered (the inbox gone for a while, a full disk) stays queued and is
+// tried again, later and later. Nothing in a queue folder is followed as a link.
 #include <chrono>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "ocr_program/Claim.h"
+#include "ocr_program/QueueSurvey.h"
 #include "ocr_program/Recogniser.h"
+#include "ocr_program/ServiceMetrics.h"
 
 namespace folvex::ocr_program {
 
@@ -21,32 +33,63 @@ struct ServiceSettings {
   std::string root;
   std::string watchFolder;            // empty: root + "/OcrQueue"
   std::string language = "English";   // of every document: the queue carries no ticket
+  std::chrono::seconds lease{60};     // a claim without a heartbeat for this long is taken over
+  std::string metricsFile;            // empty: none
 };
 
 class ServiceMode {
  public:
-  // Throws RecognitionError for a language without recognition data.
-  explicit ServiceMode(ServiceSettings settings);
+  // Throws RecognitionError for a language without recognition data. clock: the time
+  // of the waits (images settling, retries, a marker before its image).
+  explicit ServiceMode(ServiceSettings settings, ServiceClock clock = SteadyClock::now);
   ~ServiceMode();
 
   // Works until stop is set; looks at the queues every poll.
   int Run(std::chrono::milliseconds poll, const volatile bool* stop);
-  // One look at every queue folder; the number of images taken.
+  // Takes queued images until none is ready; the number of images taken.
   int TakeQueuedImages();
   // The pages of the images waiting in the queue folders (also those being worked on).
-  long PagesWaiting() const;
+  long PagesWaiting();
   // Writes the watch folder's line of WatchPath.txt when its count changed.
   void UpdateWatchPath();
 
  private:
-  void TakeFolder(const std::string& queue, const std::string& user, int& taken);
-  void Handle(const std::string& queue, const std::string& user, const std::string& claimed,
-              const std::string& original);
-  void KeepAsFailed(const std::string& queue, const std::string& user, const std::string& claimed,
-                    const std::string& original, const std::string& reason);
+  struct NextImage {
+    UserQueue* queue = nullptr;
+    std::string name;  // an image's name, or a lapsed claim's
+  };
+  // A try that failed: when the image may be tried again.
+  struct Retry {
+    int tries = 0;
+    SteadyClock::time_point notBefore;
+    off_t size = 0;
+    struct timespec modified {};
+  };
+  enum class Outcome { kDelivered, kDamaged, kNotDelivered };
+
+  std::vector<UserQueue> Look();
+  void MakeQueueFolders(const FolderHandle& watch);
+  // Lapsed claims first (their work was begun), then the users in turn.
+  std::optional<NextImage> ChooseNext(std::vector<UserQueue>& queues);
+  bool Ready(const UserQueue& queue, const WaitingImage& image) const;
+  // Recognises and delivers a claimed image; the claim is acknowledged (image and record
+  // removed) once the document is in the inbox.
+  void Work(UserQueue& queue, ImageClaim claim);
+  Outcome Deliver(UserQueue& queue, ImageClaim& claim, std::string& reason, int& pages);
+  void Acknowledge(const UserQueue& queue, const ImageClaim& claim);
+  void TryLater(UserQueue& queue, const ImageClaim& claim, Outcome outcome, const std::string& reason);
+  void KeepAsFailed(const UserQueue& queue, const ImageClaim& claim, const std::string& reason);
+  void TidyMarker(const UserQueue& queue);
+  void Publish(long pages);
 
   ServiceSettings settings_;
+  ServiceClock clock_;
   std::unique_ptr<Recogniser> recogniser_;
+  QueueSurvey survey_;
+  ServiceMetrics metrics_;
+  std::string lastUser_;                 // the user served last
+  std::map<std::string, Retry> retries_;  // by "<user>/<image>"
+  std::map<std::string, std::pair<SteadyClock::time_point, bool>> markers_;  // first seen; an image seen since
   long written_ = -1;  // the count last written to WatchPath.txt
 };
 

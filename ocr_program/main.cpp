@@ -17,6 +17,7 @@
 #include "ocr_program/OfficeFolders.h"
 #include "ocr_program/Recogniser.h"
 #include "ocr_program/SearchablePdf.h"
+#include "ocr_program/ServerChecks.h"
 #include "ocr_program/ServiceMode.h"
 
 namespace {
@@ -25,10 +26,18 @@ volatile bool stopRequested = false;
 
 void RequestStop(int) { stopRequested = true; }
 
+// A whole number of seconds from 1 to a day; 0 for any other text.
+long Seconds(const std::string& text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const long seconds = std::stol(text);
+  return seconds <= 86400 ? seconds : 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: folvex-ocr                      local OCR program of the station (its working folder)\n"
-               "       folvex-ocr serve ROOT [--watch FOLDER] [--language English|French]\n"
+               "       folvex-ocr serve ROOT [--watch FOLDER] [--language English|French] [--lease SECONDS]\n"
+               "                            [--metrics FILE]\n"
                "                                       OCR service for the queue folders under the watch folder\n"
                "       folvex-ocr convert [--language English|French] [--no-rotate] [--title TEXT] IN.tif... OUT.pdf\n"
                "                                       the searchable PDF of the pages of the TIFF files\n");
@@ -99,10 +108,23 @@ int main(int argc, char** argv) {
         settings.watchFolder = args[++i];
       } else if (args[i] == "--language" && i + 1 < args.size()) {
         settings.language = args[++i];
+      } else if (args[i] == "--lease" && i + 1 < args.size() && Seconds(args[i + 1]) > 0) {
+        settings.lease = std::chrono::seconds(Seconds(args[++i]));
+      } else if (args[i] == "--metrics" && i + 1 < args.size()) {
+        settings.metricsFile = args[++i];
       } else {
         return Usage();
       }
     }
+    if (settings.watchFolder.empty()) settings.watchFolder = settings.root + "/OcrQueue";
+    const std::string problem = folvex::ocr_program::ServerFolderProblem(settings.root, settings.watchFolder);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "folvex-ocr: %s\n", problem.c_str());
+      return 1;
+    }
+    if (geteuid() == 0)
+      std::fprintf(stderr, "folvex-ocr: running as root: the folders it makes belong to root; the installed "
+                           "service runs as the account folvex-ocr\n");
     ServiceMode service(settings);
     return service.Run(std::chrono::milliseconds(1000), &stopRequested);
   } catch (const std::exception& e) {
