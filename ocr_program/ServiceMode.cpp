@@ -37,6 +37,25 @@ constexpr std::chrono::seconds kMarkerGrace{10};
 constexpr mode_t kQueueFolderMode = 02770;
 constexpr mode_t kServerFolderMode = 02775;
 
+// A listed image given to services that all stopped while they worked on it (each
+// killed by it, it may be) is kept as failed rather than given out again.
+constexpr long long kMostDeliveries = 3;
+
+// The work list's keys: one list per watch folder, named by its place in the server
+// root, which the services of other computers may have mounted elsewhere.
+std::string WorkListPrefix(const std::string& root, const std::string& watchFolder) {
+  std::error_code error;
+  const fs::path inRoot =
+      fs::weakly_canonical(watchFolder, error).lexically_relative(fs::weakly_canonical(root, error));
+  return "folvex-ocr:" + (inRoot.empty() ? watchFolder : inRoot.string());
+}
+
+// This service in the work list's group: a process of a boot of a computer, so that a
+// later process under the same number (a container restarted) is another service.
+std::string ConsumerName(const ClaimHolder& self) {
+  return self.host + "/" + self.bootId + "/" + std::to_string(self.startTime) + "/" + std::to_string(self.pid);
+}
+
 // The title of a queued image's document: its name without ".tif"; none for the name
 // the station gives an untitled job.
 std::string TitleOf(const std::string& image) {
@@ -85,6 +104,9 @@ ServiceMode::ServiceMode(ServiceSettings settings, ServiceClock clock)
   const std::string code = TesseractLanguage(settings_.language);
   if (code.empty()) throw RecognitionError("no recognition for the language '" + settings_.language + "'");
   recogniser_ = std::make_unique<Recogniser>(code);
+  if (settings_.redis)
+    workList_ = std::make_unique<RedisWorkQueue>(*settings_.redis, WorkListPrefix(settings_.root, settings_.watchFolder),
+                                                 ConsumerName(ThisProcess()));
   std::error_code error;
   if (!fs::exists(fs::symlink_status(settings_.watchFolder, error))) {
     fs::create_directories(settings_.watchFolder, error);
@@ -123,6 +145,7 @@ void ServiceMode::UpdateWatchPath() { PagesWaiting(); }
 int ServiceMode::TakeQueuedImages() {
   if (const std::optional<FolderHandle> watch = FolderHandle::Open(settings_.watchFolder)) MakeQueueFolders(*watch);
   int taken = 0;
+  if (workList_ && TakeListedImages(taken)) return taken;
   std::set<std::string> passedOver;  // taken by another service first, or not to be taken
   for (;;) {
     std::vector<UserQueue> queues = Look();
@@ -146,6 +169,69 @@ int ServiceMode::TakeQueuedImages() {
     lastUser_ = next->queue->user;
     Work(*next->queue, std::move(*claim));
   }
+}
+
+bool ServiceMode::TakeListedImages(int& taken) {
+  try {
+    if (workListDown_ || !workListSeen_) {
+      workList_->ForgetIdleServices(settings_.lease);
+      if (workListDown_)
+        std::fprintf(stderr, "folvex-ocr: Redis answers again: the images are chosen through its work list\n");
+      workListDown_ = false;
+      workListSeen_ = true;
+    }
+    for (;;) {
+      std::vector<UserQueue> queues = Look();
+      OfferReady(queues);
+      const std::optional<WorkItem> item = workList_->Next(settings_.lease);
+      if (!item) {
+        for (const UserQueue& queue : queues) TidyMarker(queue);
+        return true;
+      }
+      if (const std::optional<NextImage> next = Find(queues, *item)) {
+        if (std::optional<ImageClaim> claim = TakeImage(next->queue->folder, next->name)) {
+          ++taken;
+          lastUser_ = next->queue->user;
+          if (item->deliveries > kMostDeliveries)
+            KeepAsFailed(*next->queue, *claim,
+                         std::to_string(item->deliveries - 1) + " services stopped while they worked on it");
+          else
+            Work(*next->queue, std::move(*claim), &*item);
+        }
+      }
+      workList_->Done(*item);
+    }
+  } catch (const RedisError& e) {
+    if (!workListDown_)
+      std::fprintf(stderr, "folvex-ocr: %s; the images are chosen by the folder claims until it answers\n", e.what());
+    workListDown_ = true;
+    return false;
+  }
+}
+
+void ServiceMode::OfferReady(const std::vector<UserQueue>& queues) {
+  for (const UserQueue& queue : queues) {
+    std::vector<std::string> names;
+    for (const std::string& claim : queue.lapsedClaims)
+      if (const std::optional<ClaimName> parts = ParseClaimName(claim)) names.push_back(parts->original);
+    for (const WaitingImage& image : queue.images)
+      if (Ready(queue, image)) names.push_back(image.name);
+    workList_->Offer(queue.user, names);
+  }
+}
+
+std::optional<ServiceMode::NextImage> ServiceMode::Find(std::vector<UserQueue>& queues, const WorkItem& item) {
+  const auto queue = std::find_if(queues.begin(), queues.end(), [&](const UserQueue& q) { return q.user == item.user; });
+  if (queue == queues.end()) return std::nullopt;
+  for (const std::string& claim : queue->lapsedClaims) {
+    const std::optional<ClaimName> parts = ParseClaimName(claim);
+    if (parts && parts->original == item.image) return NextImage{&*queue, claim};
+  }
+  // The service that listed the image saw it complete; this one may not have looked
+  // twice yet.
+  for (const WaitingImage& image : queue->images)
+    if (image.name == item.image && Due(*queue, image)) return NextImage{&*queue, image.name};
+  return std::nullopt;
 }
 
 void ServiceMode::MakeQueueFolders(const FolderHandle& watch) {
@@ -179,7 +265,11 @@ std::optional<ServiceMode::NextImage> ServiceMode::ChooseNext(std::vector<UserQu
 }
 
 bool ServiceMode::Ready(const UserQueue& queue, const WaitingImage& image) const {
-  if (!queue.marker || !image.complete) return false;
+  return image.complete && Due(queue, image);
+}
+
+bool ServiceMode::Due(const UserQueue& queue, const WaitingImage& image) const {
+  if (!queue.marker) return false;
   const auto retry = retries_.find(queue.user + "/" + image.name);
   if (retry == retries_.end()) return true;
   const bool sameFile = retry->second.size == image.size && retry->second.modified.tv_sec == image.modified.tv_sec &&
@@ -188,11 +278,21 @@ bool ServiceMode::Ready(const UserQueue& queue, const WaitingImage& image) const
   return !sameFile || clock_() >= retry->second.notBefore;
 }
 
-void ServiceMode::Work(UserQueue& queue, ImageClaim claim) {
+void ServiceMode::Work(UserQueue& queue, ImageClaim claim, const WorkItem* listed) {
   const auto started = SteadyClock::now();
   const auto beat = std::max(std::chrono::milliseconds(250),
                              std::chrono::duration_cast<std::chrono::milliseconds>(settings_.lease) / 4);
-  const Heartbeat heartbeat(queue.folder, RecordName(claim.claimed), beat);
+  // A listed image's entry is renewed with the claim, so that no other service takes it
+  // over while this one works (the connection is not used otherwise meanwhile).
+  const auto renewEntry = [this, listed] {
+    try {
+      workList_->Renew(*listed);
+    } catch (const RedisError&) {
+      // Redis away: the claim's own heartbeat keeps the image this service's
+    }
+  };
+  const Heartbeat heartbeat(queue.folder, RecordName(claim.claimed), beat,
+                            listed ? std::function<void()>(renewEntry) : std::function<void()>());
   std::string reason;
   int pages = 0;
   const Outcome outcome = Deliver(queue, claim, reason, pages);

@@ -25,6 +25,7 @@
 #include "ocr_program/Claim.h"
 #include "ocr_program/QueueSurvey.h"
 #include "ocr_program/Recogniser.h"
+#include "ocr_program/RedisWorkQueue.h"
 #include "ocr_program/ServiceMetrics.h"
 
 namespace folvex::ocr_program {
@@ -35,6 +36,9 @@ struct ServiceSettings {
   std::string language = "English";   // of every document: the queue carries no ticket
   std::chrono::seconds lease{60};     // a claim without a heartbeat for this long is taken over
   std::string metricsFile;            // empty: none
+  // The shared work list of the services on several computers (see RedisWorkQueue.h);
+  // none: the images are chosen by the folder claims alone.
+  std::optional<RedisAddress> redis;
 };
 
 class ServiceMode {
@@ -71,10 +75,21 @@ class ServiceMode {
   void MakeQueueFolders(const FolderHandle& watch);
   // Lapsed claims first (their work was begun), then the users in turn.
   std::optional<NextImage> ChooseNext(std::vector<UserQueue>& queues);
+  // Takes the images the shared work list gives this service; false when Redis cannot
+  // be reached (the folder claims choose instead, until it answers again).
+  bool TakeListedImages(int& taken);
+  // Puts the images ready in the queues on the work list, each lapsed claim under its
+  // image's own name.
+  void OfferReady(const std::vector<UserQueue>& queues);
+  // The queue entry to take for an item of the work list; none when its image is gone
+  // or held by a service that still works on it.
+  std::optional<NextImage> Find(std::vector<UserQueue>& queues, const WorkItem& item);
   bool Ready(const UserQueue& queue, const WaitingImage& image) const;
+  // The queue's marker is there, and no earlier failed try holds the image back.
+  bool Due(const UserQueue& queue, const WaitingImage& image) const;
   // Recognises and delivers a claimed image; the claim is acknowledged (image and record
   // removed) once the document is in the inbox.
-  void Work(UserQueue& queue, ImageClaim claim);
+  void Work(UserQueue& queue, ImageClaim claim, const WorkItem* listed = nullptr);
   Outcome Deliver(UserQueue& queue, ImageClaim& claim, std::string& reason, int& pages);
   void Acknowledge(const UserQueue& queue, const ImageClaim& claim);
   void TryLater(UserQueue& queue, const ImageClaim& claim, Outcome outcome, const std::string& reason);
@@ -91,6 +106,9 @@ class ServiceMode {
   std::map<std::string, Retry> retries_;  // by "<user>/<image>"
   std::map<std::string, std::pair<SteadyClock::time_point, bool>> markers_;  // first seen; an image seen since
   long written_ = -1;  // the count last written to WatchPath.txt
+  std::unique_ptr<RedisWorkQueue> workList_;
+  bool workListDown_ = false;  // said in the log; said again when it answers
+  bool workListSeen_ = false;  // reached once: services gone before were forgotten
 };
 
 }  // namespace folvex::ocr_program

@@ -37,7 +37,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: folvex-ocr                      local OCR program of the station (its working folder)\n"
                "       folvex-ocr serve ROOT [--watch FOLDER] [--language English|French] [--lease SECONDS]\n"
-               "                            [--metrics FILE]\n"
+               "                            [--metrics FILE] [--redis redis://HOST[:PORT]|unix:PATH]\n"
                "                                       OCR service for the queue folders under the watch folder\n"
                "       folvex-ocr convert [--language English|French] [--no-rotate] [--title TEXT] IN.tif... OUT.pdf\n"
                "                                       the searchable PDF of the pages of the TIFF files\n");
@@ -112,6 +112,13 @@ int main(int argc, char** argv) {
         settings.lease = std::chrono::seconds(Seconds(args[++i]));
       } else if (args[i] == "--metrics" && i + 1 < args.size()) {
         settings.metricsFile = args[++i];
+      } else if (args[i] == "--redis" && i + 1 < args.size()) {
+        try {
+          settings.redis = folvex::ocr_program::ParseRedisUrl(args[++i]);
+        } catch (const std::invalid_argument& e) {
+          std::fprintf(stderr, "folvex-ocr: %s\n", e.what());
+          return 2;
+        }
       } else {
         return Usage();
       }
