@@ -11,6 +11,7 @@
 
 #include "OcrProgramTest.h"
 #include "PrivateRedis.h"
+#include "ocr_program/ServiceMode.h"
 
 namespace fs = std::filesystem;
 
@@ -145,6 +146,51 @@ TEST_F(ServiceScaleOutTest, ThreeServicesOneKilledEveryImageDeliveredOnce) {
   EXPECT_EQ(failed, std::vector<std::string>{});
   EXPECT_EQ(redis_->Ask(std::string("XLEN ") + kStream), "0\n");
   EXPECT_EQ(redis_->Ask(std::string("XPENDING ") + kStream + " services").substr(0, 2), "0\n");
+}
+
+// Redis away when the service starts, then back: the folder claims choose meanwhile,
+// and the work list once it answers.
+TEST_F(ServiceScaleOutTest, WhileRedisIsAwayTheFolderClaimsChoose) {
+  redis_->Stop();
+  SteadyClock::time_point now = SteadyClock::time_point() + std::chrono::hours(1);
+  ServiceSettings settings;
+  settings.root = server_.string();
+  settings.lease = std::chrono::seconds(5);
+  settings.redis = ParseRedisUrl(redis_->Url());
+  ServiceMode service(settings, [&now] { return now; });
+  const fs::path alice = server_ / "OcrQueue" / "alice";
+  TextPage page{kLines};
+  page.heightInches = 1.0;
+  WriteTextPage((alice / "First.tif").string(), page);
+  WriteText(alice / "message.msg", "");
+
+  EXPECT_EQ(service.TakeQueuedImages(), 0);  // seen once: not known to be complete
+  now += std::chrono::seconds(2);
+  EXPECT_EQ(service.TakeQueuedImages(), 1);
+  EXPECT_EQ(EntriesOf(server_ / "FilesToArchive" / "Alice"), std::vector<std::string>{"First.pdf"});
+
+  redis_ = std::make_unique<PrivateRedis>(root_.string());
+  ASSERT_TRUE(redis_->Running());
+  WriteTextPage((alice / "Second.tif").string(), page);
+  WriteText(alice / "message.msg", "");
+  EXPECT_EQ(service.TakeQueuedImages(), 0);
+  now += std::chrono::seconds(2);
+  EXPECT_EQ(service.TakeQueuedImages(), 1);
+  EXPECT_EQ(EntriesOf(server_ / "FilesToArchive" / "Alice"), (std::vector<std::string>{"First.pdf", "Second.pdf"}));
+  // Chosen through the list: the service is in its group, and the list is empty again.
+  EXPECT_NE(redis_->Ask(std::string("XINFO CONSUMERS ") + kStream + " services").find("/" + std::to_string(getpid())),
+            std::string::npos);
+  EXPECT_EQ(redis_->Ask(std::string("XLEN ") + kStream), "0\n");
+  EXPECT_TRUE(EntriesOf(alice).empty());
+}
+
+TEST_F(ServiceScaleOutTest, AWrongRedisUrlEndsTheServiceWithOneLine) {
+  const CommandResult run = RunCommand(Quoted(OcrProgram()) + " serve " + Quoted(server_.string()) +
+                                       " --redis redis://queue.office.lan:http");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output,
+            "folvex-ocr: the Redis URL 'redis://queue.office.lan:http' has a wrong port (give redis://HOST[:PORT] or "
+            "unix:PATH)\n");
 }
 
 }  // namespace
