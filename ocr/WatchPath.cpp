@@ -1,7 +1,5 @@
 // The remote OCR watch folder: the server lists its watch folders with the pages
 // waiting in each, and the station takes the one with the shortest queue.
-#include <strings.h>
-
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -66,8 +64,9 @@ bool CheckWatchpath(frmScanner& w) {
       if (!Ports().fs->FolderExists(fields[0])) return;
       if (fields.size() < 2) {
         w.sWatchPath = fields[0];
-      } else if (strcasecmp(fields[1].c_str(), best.c_str()) <= 0) {
-        // Counts compare as text: of equal counts the later line wins.
+      } else if (Val(fields[1]) <= Val(best)) {
+        // Counts compare as numbers (as text "100" would sort before "20"); of equal
+        // counts the later line wins.
         w.sWatchPath = fields[0];
         best = fields[1];
       }

@@ -123,7 +123,9 @@ bool ClaimHasLapsed(const FolderHandle& queue, const std::string& claimed, std::
     // A holder of this very boot of this computer is asked directly.
     if (record->holder.pid == self.pid && record->holder.startTime == self.startTime) return false;
     const std::optional<long long> start = StartTimeOf(record->holder.pid);
-    return !start || *start != record->holder.startTime;
+    if (start) return *start != record->holder.startTime;
+    // Another account's process may be hidden from /proc: a signal still tells whether it runs.
+    return ::kill(record->holder.pid, 0) != 0 && errno == ESRCH;
   }
   if (!record && Abandoned(*name)) return true;
   // The heartbeat: the record's time, or, before the record is written, the claim's

@@ -163,6 +163,8 @@ int ServiceMode::TakeQueuedImages() {
       return taken;
     }
     passedOver.insert(next->queue->user + "/" + next->name);
+    // The marker of a queue whose image was taken goes as soon as the queue is empty.
+    if (next->queue->marker) markers_.insert_or_assign(next->queue->user, std::make_pair(clock_(), true));
     std::optional<ImageClaim> claim = TakeImage(next->queue->folder, next->name);
     if (!claim) continue;  // another service took it first
     ++taken;

@@ -3,6 +3,7 @@
 // ("folvex-ocr serve ROOT"), and the same recognition for one file at the command line
 // ("folvex-ocr convert IN.tif OUT.pdf": a job kept in the error folder, a benchmark).
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,14 +34,23 @@ long Seconds(const std::string& text) {
   return seconds <= 86400 ? seconds : 0;
 }
 
+constexpr const char* kUsage =
+    "usage: folvex-ocr                      local OCR program of the station (its working folder)\n"
+    "       folvex-ocr serve ROOT [--watch FOLDER] [--language English|French] [--lease SECONDS]\n"
+    "                            [--metrics FILE] [--redis redis://HOST[:PORT]|unix:PATH]\n"
+    "                                       OCR service for the queue folders under the watch folder\n"
+    "       folvex-ocr convert [--language English|French] [--no-rotate] [--title TEXT] IN.tif... OUT.pdf\n"
+    "                                       the searchable PDF of the pages of the TIFF files\n"
+    "       folvex-ocr --help                this text\n"
+    "serve: --watch FOLDER    the watch folder, inside ROOT (default ROOT/OcrQueue)\n"
+    "       --language NAME   the language of every document (default English)\n"
+    "       --lease SECONDS   a claim whose heartbeat is older is taken over (default 60)\n"
+    "       --metrics FILE    keeps the service's figures there, in the Prometheus text format\n"
+    "       --redis URL       services on several computers share their work through this Redis server\n"
+    "                         (while it cannot be reached, each image is chosen by the folder claims)\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: folvex-ocr                      local OCR program of the station (its working folder)\n"
-               "       folvex-ocr serve ROOT [--watch FOLDER] [--language English|French] [--lease SECONDS]\n"
-               "                            [--metrics FILE] [--redis redis://HOST[:PORT]|unix:PATH]\n"
-               "                                       OCR service for the queue folders under the watch folder\n"
-               "       folvex-ocr convert [--language English|French] [--no-rotate] [--title TEXT] IN.tif... OUT.pdf\n"
-               "                                       the searchable PDF of the pages of the TIFF files\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -99,6 +109,10 @@ int main(int argc, char** argv) {
       LocalMode local(folvex::ocr_program::WorkingFolder());
       return local.Run(std::chrono::milliseconds(500), &stopRequested);
     }
+    if (args[0] == "--help" || args[0] == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (args[0] == "convert") return Convert(args);
     if (args[0] != "serve" || args.size() < 2) return Usage();
     folvex::ocr_program::ServiceSettings settings;
@@ -132,6 +146,8 @@ int main(int argc, char** argv) {
     if (geteuid() == 0)
       std::fprintf(stderr, "folvex-ocr: running as root: the folders it makes belong to root; the installed "
                            "service runs as the account folvex-ocr\n");
+    // What the service makes (queue and error folders, notes) is the group's too.
+    umask(007);
     ServiceMode service(settings);
     return service.Run(std::chrono::milliseconds(1000), &stopRequested);
   } catch (const std::exception& e) {

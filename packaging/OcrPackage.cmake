@@ -10,16 +10,33 @@ file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/ocr/RTK.dll "")
 install(TARGETS folvex-ocr-installed RUNTIME DESTINATION "${FOLVEX_PROGRAM_DIR}" COMPONENT ocr EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ocr/RTK.dll DESTINATION "${FOLVEX_PROGRAM_DIR}" COMPONENT ocr EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ocr/folvex-ocr.service DESTINATION lib/systemd/system COMPONENT ocr EXCLUDE_FROM_ALL)
+# The service's own account, made by systemd-sysusers (at installation and at boot).
+install(FILES debian/folvex-ocr.sysusers DESTINATION lib/sysusers.d RENAME folvex-ocr.conf COMPONENT ocr EXCLUDE_FROM_ALL)
+# The command on PATH: a link to the program folder's file.
+install(CODE "
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    file(CREATE_LINK \"${FOLVEX_PROGRAM_PATH}/FolvexOcr.exe\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/folvex-ocr\" SYMBOLIC)"
+        COMPONENT ocr EXCLUDE_FROM_ALL)
+add_custom_command(
+  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/folvex-ocr.1.gz
+  COMMAND gzip -9nc ${CMAKE_CURRENT_SOURCE_DIR}/man/folvex-ocr.1 > ${CMAKE_CURRENT_BINARY_DIR}/folvex-ocr.1.gz
+  DEPENDS man/folvex-ocr.1
+  VERBATIM)
+add_custom_target(folvex_ocr_manual ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/folvex-ocr.1.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/folvex-ocr.1.gz DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT ocr
+        EXCLUDE_FROM_ALL)
 # The documents Debian asks of every package, and why the program folder lies in /opt.
 install(FILES doc/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/folvex-scan-ocr"
         COMPONENT ocr EXCLUDE_FROM_ALL)
 install(FILES lintian-overrides-ocr DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME folvex-scan-ocr
         COMPONENT ocr EXCLUDE_FROM_ALL)
 
-# systemd learns of the unit at installation and forgets it at removal; it is not enabled
-# (the administrator names the server root first, see docs/ocr-program.md).
+# The account folvex-ocr is made at installation (kept at removal: files may still be
+# its); systemd learns of the unit at installation and forgets it at removal. The unit
+# is not enabled (the administrator names the server root first, see
+# docs/ocr-program.md).
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postinst
-     "#!/bin/sh\nset -e\nif [ -d /run/systemd/system ]; then systemctl daemon-reload || true; fi\n")
+     "#!/bin/sh\nset -e\nif [ \"$1\" = configure ]; then\n  if command -v systemd-sysusers >/dev/null; then\n    systemd-sysusers folvex-ocr.conf\n  elif ! getent passwd folvex-ocr >/dev/null; then\n    adduser --system --group --no-create-home --home /nonexistent --gecos 'Folvex OCR service' folvex-ocr\n  fi\nfi\nif [ -d /run/systemd/system ]; then systemctl daemon-reload || true; fi\n")
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postrm
      "#!/bin/sh\nset -e\nif [ -d /run/systemd/system ]; then systemctl daemon-reload || true; fi\n")
 file(CHMOD ${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postinst ${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postrm
@@ -34,10 +51,9 @@ set(CPACK_DEBIAN_OCR_DESCRIPTION "This package adds the OCR program (on Tesserac
 # The station's own package keeps its description.
 set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_OCR_PACKAGE_SECTION graphics)
-set(CPACK_DEBIAN_OCR_PACKAGE_DEPENDS "folvex-scan (= ${PROJECT_VERSION}), tesseract-ocr-eng, tesseract-ocr-fra, tesseract-ocr-osd")
 # hiredis: the client of the shared work list (serve --redis); the Redis server itself
 # runs on one computer of the office, so it is only suggested.
-set(CPACK_DEBIAN_OCR_PACKAGE_DEPENDS "${CPACK_DEBIAN_OCR_PACKAGE_DEPENDS}, libhiredis0.14")
+set(CPACK_DEBIAN_OCR_PACKAGE_DEPENDS "folvex-scan (= ${PROJECT_VERSION}), tesseract-ocr-eng, tesseract-ocr-fra, tesseract-ocr-osd, systemd | adduser, libhiredis0.14")
 set(CPACK_DEBIAN_OCR_PACKAGE_RECOMMENDS "poppler-utils")
 set(CPACK_DEBIAN_OCR_PACKAGE_SUGGESTS "redis-server")
 set(CPACK_DEBIAN_OCR_PACKAGE_CONTROL_EXTRA

@@ -115,7 +115,7 @@ void PrintTo(const WatchCase& c, std::ostream* out) { *out << c.name; }
 
 class WatchPathTest : public OcrModeTest, public ::testing::WithParamInterface<WatchCase> {};
 
-TEST_P(WatchPathTest, ChoosesTheShortestQueueComparedAsText) {
+TEST_P(WatchPathTest, ChoosesTheShortestQueue) {
   const WatchCase& c = GetParam();
   const std::map<std::string, std::string> folders = {
       {"{A}", Folder("ocrA")}, {"{B}", Folder("ocrB")}, {"{X}", (root / "missing").string()}, {"R", Folder("remote")}};
@@ -136,8 +136,9 @@ TEST_P(WatchPathTest, ChoosesTheShortestQueueComparedAsText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WatchPathTest,
-    ::testing::Values(WatchCase{"TenSortsBeforeNine", "{A};10\r\n{B};9\r\n", "A", 10},
-                      WatchCase{"WithoutTheFinalLineEndTheLastLineIsNotRead", "{B};9\r\n{A};10", "B", 9},
+    ::testing::Values(WatchCase{"CountsCompareAsNumbers", "{A};20\r\n{B};100\r\n", "A", 20},
+                      WatchCase{"AHundredIsMoreThanTwenty", "{A};100\r\n{B};20\r\n", "B", 20},
+                      WatchCase{"WithoutTheFinalLineEndTheLastLineIsNotRead", "{B};10\r\n{A};9", "B", 10},
                       WatchCase{"EqualLengthsCompareByValue", "{A};0130\r\n{B};0120\r\n", "B", 120},
                       WatchCase{"OfEqualCountsTheLaterWins", "{A};5;x\r\n{B};5;y\r\n", "B", 5},
                       WatchCase{"AMissingFolderIsSkipped", "{X};0\r\n{A};4\r\n", "A", 4},

@@ -3,95 +3,198 @@
 #include "ocr_program/ServiceMode.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
-#include "OcrProgramTest.h"
+#include "ServiceFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace folvex::ocr_program::testing {
 namespace {
 
-const std::vector<std::string> kLines = {"Delivery note for the north warehouse", "Twelve pallets arrived"};
-
-class ServiceModeTest : public OcrProgramTest {
- protected:
-  void SetUp() override {
-    OcrProgramTest::SetUp();
-    server_ = root_ / "dm server";
-    watch_ = server_ / "OcrQueue";
-    // A queue folder finds its user's inbox in any letter case.
-    fs::create_directories(server_ / "FilesToArchive" / "Alice");
-    fs::create_directories(server_ / "FilesToArchive" / "Front Desk");
-    for (const char* user : {"Alice", "front desk"}) fs::create_directories(watch_ / user);
-    fs::create_directories(server_ / "Manager");
-    // Another service's watch folder, whose line is left alone.
-    WriteText(server_ / "Manager" / "WatchPath.txt", "/srv/other queue;17\r\n");
-  }
-
-  // An image queued as the station queues it: the image first, then the marker.
-  void Queue(const std::string& user, const std::string& name, bool marker = true) {
-    WriteTextPage((watch_ / user / name).string(), TextPage{kLines});
-    if (marker) WriteText(watch_ / user / "message.msg", "");
-  }
-  fs::path Inbox(const std::string& user) const { return server_ / "FilesToArchive" / user; }
-  std::string WatchPathText() const { return FileText(server_ / "Manager" / "WatchPath.txt"); }
-  std::string Line(int pages) const { return watch_.string() + ";" + std::to_string(pages) + "\r\n"; }
-
-  fs::path server_;
-  fs::path watch_;
-};
+using ServiceModeTest = ServiceFixture;
 
 TEST_F(ServiceModeTest, DeliversEachUsersQueuedImagesAndKeepsWatchPathTrue) {
   Queue("Alice", "Invoice 7.tif");
   Queue("Alice", "Quittung M\xC3\xBCller.tif");
   Queue("front desk", "ScannerRemoteOCR.tif");
   Queue("front desk", "ScannerRemoteOCR-001.tif");
-  WriteTextPage((watch_ / "Alice" / "Receipt 8.tif").string(), TextPage{kLines});
+  WriteTextPage((watch_ / "Alice" / "Receipt 8.tif").string(), TextPage{kServiceLines});
   fs::rename(watch_ / "Alice" / "message.msg", watch_ / "Alice" / "Message.msg");  // any letter case
+  // A new user's inbox gets its queue folder.
+  fs::create_directories(server_ / "FilesToArchive" / "Zo\xC3\xAB Dubois");
 
-  ServiceMode service({server_.string(), "", "English"});
+  ServiceMode service = Service(Settings());
   service.UpdateWatchPath();
   EXPECT_EQ(WatchPathText(), "/srv/other queue;17\r\n" + Line(5));
 
   // An image without its marker waits.
   fs::create_directories(watch_ / "bob");
-  WriteTextPage((watch_ / "bob" / "Waiting.tif").string(), TextPage{kLines});
-  EXPECT_EQ(service.TakeQueuedImages(), 5);
-  service.UpdateWatchPath();
+  WriteTextPage((watch_ / "bob" / "Waiting.tif").string(), TextPage{kServiceLines});
+  EXPECT_EQ(service.TakeQueuedImages(), 0);  // images are taken once they have not changed for a second
+  EXPECT_EQ(Poll(service), 5);
 
   EXPECT_EQ(EntriesOf(Inbox("Alice")),
             (std::vector<std::string>{"Invoice 7.pdf", "Quittung M\xC3\xBCller.pdf", "Receipt 8.pdf"}));
   EXPECT_EQ(EntriesOf(Inbox("Front Desk")), (std::vector<std::string>{"Scanner-1.pdf", "Scanner-2.pdf"}));
   const std::string pdf = (Inbox("Alice") / "Invoice 7.pdf").string();
-  EXPECT_TRUE(HasWords(PdfWords(pdf), kLines));
+  EXPECT_TRUE(HasWords(PdfWords(pdf), kServiceLines));
   EXPECT_NE(PdfInfo(pdf).find("Title: Invoice 7"), std::string::npos);
   EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf)).status, 0);
   EXPECT_TRUE(EntriesOf(watch_ / "Alice").empty());
   EXPECT_TRUE(EntriesOf(watch_ / "front desk").empty());
   EXPECT_EQ(EntriesOf(watch_ / "bob"), std::vector<std::string>{"Waiting.tif"});
   EXPECT_EQ(WatchPathText(), "/srv/other queue;17\r\n" + Line(1));
+  EXPECT_EQ(EntriesOf(watch_), (std::vector<std::string>{"Alice", "Zo\xC3\xAB Dubois", "bob", "front desk"}));
+  EXPECT_EQ(fs::status(watch_ / "Zo\xC3\xAB Dubois").permissions(), static_cast<fs::perms>(02770));
 }
 
-TEST_F(ServiceModeTest, AnImageThatCannotBeDeliveredIsKeptWithTheReason) {
-  fs::create_directories(watch_ / "carol");  // a queue folder without an inbox
-  Queue("carol", "Letter.tif");
+TEST_F(ServiceModeTest, ADamagedImageIsTriedThreeTimesOverAMinuteThenKeptWithTheReason) {
   WriteText(watch_ / "Alice" / "Broken.tif", std::string("II*\0\x08\0\0\0 not a page", 19));
   WriteText(watch_ / "Alice" / "message.msg", "");
+  ServiceSettings settings = Settings();
+  settings.metricsFile = (root_ / "ocr.prom").string();
+  ServiceMode service = Service(settings);
 
-  ServiceMode service({server_.string(), "", "English"});
-  EXPECT_EQ(service.TakeQueuedImages(), 2);
+  Poll(service);
+  EXPECT_EQ(Poll(service), 1);  // the first try
+  EXPECT_EQ(EntriesOf(watch_ / "Alice"), (std::vector<std::string>{"Broken.tif", "message.msg"}));
+  EXPECT_EQ(Poll(service, 10), 0);  // too early for the second
+  EXPECT_EQ(Poll(service, 10), 1);
+  EXPECT_FALSE(fs::exists(Errors("Alice")));
+  EXPECT_EQ(Poll(service, 40), 1);  // the third, a minute after the first
 
-  const fs::path errors = server_ / "Manager" / "OcrErrors";
-  EXPECT_TRUE(fs::exists(errors / "carol" / "Letter.tif"));
-  EXPECT_NE(FileText(errors / "carol" / "Letter.tif.txt").find("the user 'carol' has no inbox folder"),
-            std::string::npos);
-  EXPECT_TRUE(fs::exists(errors / "Alice" / "Broken.tif"));
-  EXPECT_NE(FileText(errors / "Alice" / "Broken.tif.txt").find("Broken.tif"), std::string::npos);
+  EXPECT_TRUE(fs::exists(Errors("Alice") / "Broken.tif"));
+  EXPECT_NE(FileText(Errors("Alice") / "Broken.tif.txt").find("Broken.tif: "), std::string::npos);
+  EXPECT_EQ(FileText(Errors("Alice") / "Broken.tif.txt").find("/proc"), std::string::npos);
   EXPECT_TRUE(EntriesOf(Inbox("Alice")).empty());
   EXPECT_TRUE(EntriesOf(watch_ / "Alice").empty());
+  const std::string metrics = FileText(root_ / "ocr.prom");
+  EXPECT_NE(metrics.find("folvex_ocr_errors_total 1\n"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("folvex_ocr_retries_total 2\n"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("folvex_ocr_documents_total 0\n"), std::string::npos) << metrics;
+}
+
+TEST_F(ServiceModeTest, AnImageCopiedInTwoHalvesIsDeliveredWhole) {
+  const fs::path whole = root_ / "whole.tif";
+  WriteTextPage(whole.string(), TextPage{kServiceLines});
+  const std::string bytes = FileText(whole);
+  WriteText(watch_ / "Alice" / "Halves.tif", bytes.substr(0, bytes.size() / 2));
+  WriteText(watch_ / "Alice" / "message.msg", "");
+  ServiceMode service = Service(Settings());
+  Poll(service);
+  Poll(service);  // a slow copy that stood still for a second: it is no whole TIFF yet
+
+  std::ofstream(watch_ / "Alice" / "Halves.tif", std::ios::app | std::ios::binary) << bytes.substr(bytes.size() / 2);
+  EXPECT_EQ(Poll(service), 0);  // changed: it settles first
+  EXPECT_EQ(Poll(service), 1);
+  EXPECT_EQ(EntriesOf(Inbox("Alice")), std::vector<std::string>{"Halves.pdf"});
+  EXPECT_TRUE(HasWords(PdfWords((Inbox("Alice") / "Halves.pdf").string()), kServiceLines));
+  EXPECT_FALSE(fs::exists(Errors("Alice")));
+}
+
+// An inbox that is gone (a share down, a user not yet set up) keeps the image queued,
+// tried again later and later; the document arrives once the inbox is back.
+TEST_F(ServiceModeTest, AnInboxThatComesBackGetsItsDocuments) {
+  fs::create_directories(watch_ / "carol");
+  Queue("carol", "Letter.tif");
+  Queue("carol", "Memo.tif");
+  ServiceMode service = Service(Settings());
+  Poll(service);
+  EXPECT_EQ(Poll(service), 2);
+  EXPECT_EQ(EntriesOf(watch_ / "carol"), (std::vector<std::string>{"Letter.tif", "Memo.tif", "message.msg"}));
+  EXPECT_EQ(Poll(service, 5), 2);
+  EXPECT_EQ(Poll(service, 5), 0);  // waits twice as long now
+
+  fs::create_directories(server_ / "FilesToArchive" / "Carol");  // back after a minute
+  Poll(service, 60);
+  EXPECT_EQ(EntriesOf(Inbox("Carol")), (std::vector<std::string>{"Letter.pdf", "Memo.pdf"}));
+  EXPECT_FALSE(fs::exists(Errors("carol")));
+  EXPECT_TRUE(EntriesOf(watch_ / "carol").empty());
+}
+
+// One image of each waiting user before a second of anyone's.
+TEST_F(ServiceModeTest, UsersAreServedInTurnOldestFirst) {
+  for (int k = 1; k <= 12; ++k) Queue("Alice", "Batch " + std::to_string(k) + ".tif");
+  for (int k = 1; k <= 12; ++k) {
+    const fs::path image = watch_ / "Alice" / ("Batch " + std::to_string(k) + ".tif");
+    fs::last_write_time(image, fs::file_time_type::clock::now() - std::chrono::minutes(60 - k));
+  }
+  Queue("front desk", "Later.tif");
+  ServiceMode service = Service(Settings());
+  Poll(service);
+  EXPECT_EQ(Poll(service), 13);
+
+  std::vector<std::pair<fs::file_time_type, std::string>> delivered;
+  for (const char* user : {"Alice", "Front Desk"})
+    for (const std::string& name : EntriesOf(Inbox(user))) delivered.emplace_back(fs::last_write_time(Inbox(user) / name), name);
+  std::sort(delivered.begin(), delivered.end());
+  ASSERT_EQ(delivered.size(), 13u);
+  std::vector<std::string> firstThree;
+  for (size_t k = 0; k < 3; ++k) firstThree.push_back(delivered[k].second);
+  EXPECT_NE(std::find(firstThree.begin(), firstThree.end(), "Later.pdf"), firstThree.end());
+  EXPECT_EQ(firstThree[0] == "Later.pdf" ? firstThree[1] : firstThree[0], "Batch 1.pdf");
+}
+
+TEST_F(ServiceModeTest, AMarkerBeforeItsImageWaitsForIt) {
+  WriteText(watch_ / "Alice" / "message.msg", "");
+  ServiceMode service = Service(Settings());
+  Poll(service);
+  Poll(service, 5);
+  EXPECT_EQ(EntriesOf(watch_ / "Alice"), std::vector<std::string>{"message.msg"});
+  Queue("Alice", "Late.tif", false);
+  Poll(service);
+  EXPECT_EQ(Poll(service), 1);
+  EXPECT_EQ(EntriesOf(Inbox("Alice")), std::vector<std::string>{"Late.pdf"});
+  EXPECT_TRUE(EntriesOf(watch_ / "Alice").empty());
+
+  // A marker whose image never comes goes after a while.
+  WriteText(watch_ / "front desk" / "message.msg", "");
+  Poll(service);
+  EXPECT_EQ(EntriesOf(watch_ / "front desk"), std::vector<std::string>{"message.msg"});
+  Poll(service, 15);
+  EXPECT_TRUE(EntriesOf(watch_ / "front desk").empty());
+}
+
+// The metrics file is replaced whole: a reader sees the end of a whole file every time.
+TEST_F(ServiceModeTest, TheMetricsFileIsReplacedWholeAndCountsWhatHappened) {
+  for (const char* name : {"One.tif", "Two.tif"}) Queue("Alice", name);
+  Queue("front desk", "Three.tif");
+  WriteText(watch_ / "Alice" / "Waiting.tif", "II*");  // queued, unreadable: no pages
+  const fs::path metrics = root_ / "metrics" / "folvex_ocr.prom";
+  fs::create_directories(metrics.parent_path());
+  ServiceSettings settings = Settings();
+  settings.metricsFile = metrics.string();
+  ServiceMode service = Service(settings);
+  std::atomic<bool> done = false;
+  std::atomic<int> reads = 0, torn = 0;
+  std::thread reader([&] {
+    while (!done) {
+      const std::string text = FileText(metrics);
+      if (text.empty()) continue;
+      ++reads;
+      if (text.find("folvex_ocr_page_seconds_count ") == std::string::npos || text.back() != '\n') ++torn;
+    }
+  });
+  service.UpdateWatchPath();
+  EXPECT_NE(FileText(metrics).find("\nfolvex_ocr_queue_pages 3\n"), std::string::npos);
+  Poll(service);
+  Poll(service);
+  done = true;
+  reader.join();
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(torn.load(), 0);
+  const std::string text = FileText(metrics);
+  for (const char* line : {"folvex_ocr_documents_total 3\n", "folvex_ocr_pages_total 3\n", "folvex_ocr_errors_total 0\n",
+                           "folvex_ocr_queue_pages 0\n", "folvex_ocr_page_seconds_count 3\n",
+                           "# TYPE folvex_ocr_page_seconds summary\n", "# TYPE folvex_ocr_queue_pages gauge\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  EXPECT_EQ(EntriesOf(metrics.parent_path()), std::vector<std::string>{"folvex_ocr.prom"});
 }
 
 // Two services on one server root: every queued image is delivered exactly once.
