@@ -9,34 +9,28 @@
 #include <map>
 #include <thread>
 
-#include "OcrProgramTest.h"
 #include "PrivateRedis.h"
-#include "ocr_program/ServiceMode.h"
+#include "ServiceFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace folvex::ocr_program::testing {
 namespace {
 
-const std::vector<std::string> kLines = {"Delivery note", "Twelve pallets"};
-// Queue folders in the users' own spelling; inboxes in another letter case.
+// The queue folders and their users' inboxes (found in any letter case).
 const std::map<std::string, std::string> kInboxOfQueue = {
-    {"alice", "Alice"}, {"front desk", "Front Desk"}, {"J\xC3\xBCrgen", "J\xC3\xBCrgen"}};
+    {"Alice", "Alice"}, {"front desk", "Front Desk"}, {"J\xC3\xBCrgen", "J\xC3\xBCrgen"}};
 constexpr int kImagesPerUser = 8;
 constexpr const char* kStream = "folvex-ocr:OcrQueue:stream";
 
-class ServiceScaleOutTest : public OcrProgramTest {
+class ServiceScaleOutTest : public ServiceFixture {
  protected:
   void SetUp() override {
-    OcrProgramTest::SetUp();
+    ServiceFixture::SetUp();
     redis_ = std::make_unique<PrivateRedis>(root_.string());
     if (!redis_->Running()) GTEST_SKIP() << "redis-server could not be started (scripts/install-deps installs it)";
-    server_ = root_ / "dm server";
-    for (const auto& [queue, inbox] : kInboxOfQueue) {
-      fs::create_directories(server_ / "FilesToArchive" / inbox);
-      fs::create_directories(server_ / "OcrQueue" / queue);
-    }
-    fs::create_directories(server_ / "Manager");
+    fs::create_directories(Inbox("J\xC3\xBCrgen"));
+    fs::create_directories(watch_ / "J\xC3\xBCrgen");
   }
   void TearDown() override {
     for (const pid_t pid : services_) {
@@ -44,29 +38,19 @@ class ServiceScaleOutTest : public OcrProgramTest {
       waitpid(pid, nullptr, 0);
     }
     redis_.reset();
-    OcrProgramTest::TearDown();
+    ServiceFixture::TearDown();
   }
 
-  // Small one-page images, each written whole under a hidden name and renamed into the
-  // queue, then each user's marker, as the station queues them.
-  void QueueImages() {
-    TextPage page{kLines};
-    page.widthInches = 3.0;
-    page.heightInches = 1.0;
-    for (const auto& [queue, inbox] : kInboxOfQueue) {
-      const fs::path folder = server_ / "OcrQueue" / queue;
-      for (int n = 1; n <= kImagesPerUser; ++n) {
-        const std::string name = "Note " + std::to_string(n) + ".tif";
-        WriteTextPage((folder / ("." + name)).string(), page);
-        fs::rename(folder / ("." + name), folder / name);
-      }
-      WriteText(folder / "message.msg", "");
-    }
+  ServiceSettings RedisSettings() const {
+    ServiceSettings settings = Settings();
+    settings.lease = std::chrono::seconds(5);
+    settings.redis = ParseRedisUrl(redis_->Url());
+    return settings;
   }
 
   pid_t StartService() {
-    const pid_t pid = StartOcrProgram("folvex-ocr", {"serve", server_.string(), "--redis", redis_->Url(), "--lease", "5"},
-                                      {});
+    const pid_t pid =
+        StartOcrProgram("folvex-ocr", {"serve", server_.string(), "--redis", redis_->Url(), "--lease", "5"}, {});
     services_.push_back(pid);
     return pid;
   }
@@ -79,7 +63,7 @@ class ServiceScaleOutTest : public OcrProgramTest {
       const std::string tail = "-" + std::to_string(pid);
       if (pending.find("/" + std::to_string(pid) + "\n") == std::string::npos) continue;
       for (const auto& [queue, inbox] : kInboxOfQueue)
-        for (const std::string& name : EntriesOf(server_ / "OcrQueue" / queue))
+        for (const std::string& name : EntriesOf(watch_ / queue))
           if (name[0] != '.' && name.find(".ocr-") != std::string::npos && name.size() > tail.size() &&
               name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
             return pid;
@@ -89,24 +73,23 @@ class ServiceScaleOutTest : public OcrProgramTest {
 
   int Delivered() const {
     int documents = 0;
-    for (const auto& [queue, inbox] : kInboxOfQueue)
-      documents += static_cast<int>(EntriesOf(server_ / "FilesToArchive" / inbox).size());
+    for (const auto& [queue, inbox] : kInboxOfQueue) documents += static_cast<int>(EntriesOf(Inbox(inbox)).size());
     return documents;
   }
 
   bool QueuesEmpty() const {
     for (const auto& [queue, inbox] : kInboxOfQueue)
-      if (!EntriesOf(server_ / "OcrQueue" / queue).empty()) return false;
+      if (!EntriesOf(watch_ / queue).empty()) return false;
     return true;
   }
 
   std::unique_ptr<PrivateRedis> redis_;
-  fs::path server_;
   std::vector<pid_t> services_;
 };
 
 TEST_F(ServiceScaleOutTest, ThreeServicesOneKilledEveryImageDeliveredOnce) {
-  QueueImages();
+  for (const auto& [queue, inbox] : kInboxOfQueue)
+    for (int n = 1; n <= kImagesPerUser; ++n) Queue(queue, "Note " + std::to_string(n) + ".tif");
   for (int copy = 0; copy < 3; ++copy) StartService();
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
@@ -134,10 +117,10 @@ TEST_F(ServiceScaleOutTest, ThreeServicesOneKilledEveryImageDeliveredOnce) {
   std::sort(expected.begin(), expected.end());
   for (const auto& [queue, inbox] : kInboxOfQueue) {
     // A document delivered twice would be there a second time as "Note <n>-001.pdf".
-    EXPECT_EQ(EntriesOf(server_ / "FilesToArchive" / inbox), expected) << inbox;
-    EXPECT_EQ(EntriesOf(server_ / "OcrQueue" / queue), std::vector<std::string>{}) << queue;
+    EXPECT_EQ(EntriesOf(Inbox(inbox)), expected) << inbox;
+    EXPECT_EQ(EntriesOf(watch_ / queue), std::vector<std::string>{}) << queue;
   }
-  EXPECT_TRUE(HasWords(PdfWords((server_ / "FilesToArchive" / "Front Desk" / "Note 3.pdf").string()), kLines));
+  EXPECT_TRUE(HasWords(PdfWords((Inbox("Front Desk") / "Note 3.pdf").string()), kServiceLines));
   std::vector<std::string> failed;
   std::error_code error;
   for (fs::recursive_directory_iterator it(server_ / "Manager" / "OcrErrors", error), end; !error && it != end;
@@ -152,36 +135,23 @@ TEST_F(ServiceScaleOutTest, ThreeServicesOneKilledEveryImageDeliveredOnce) {
 // and the work list once it answers.
 TEST_F(ServiceScaleOutTest, WhileRedisIsAwayTheFolderClaimsChoose) {
   redis_->Stop();
-  SteadyClock::time_point now = SteadyClock::time_point() + std::chrono::hours(1);
-  ServiceSettings settings;
-  settings.root = server_.string();
-  settings.lease = std::chrono::seconds(5);
-  settings.redis = ParseRedisUrl(redis_->Url());
-  ServiceMode service(settings, [&now] { return now; });
-  const fs::path alice = server_ / "OcrQueue" / "alice";
-  TextPage page{kLines};
-  page.heightInches = 1.0;
-  WriteTextPage((alice / "First.tif").string(), page);
-  WriteText(alice / "message.msg", "");
-
-  EXPECT_EQ(service.TakeQueuedImages(), 0);  // seen once: not known to be complete
-  now += std::chrono::seconds(2);
-  EXPECT_EQ(service.TakeQueuedImages(), 1);
-  EXPECT_EQ(EntriesOf(server_ / "FilesToArchive" / "Alice"), std::vector<std::string>{"First.pdf"});
+  ServiceMode service = Service(RedisSettings());
+  Queue("Alice", "First.tif");
+  EXPECT_EQ(Poll(service), 0);  // seen once: not known to be complete
+  EXPECT_EQ(Poll(service, 2), 1);
+  EXPECT_EQ(EntriesOf(Inbox("Alice")), std::vector<std::string>{"First.pdf"});
 
   redis_ = std::make_unique<PrivateRedis>(root_.string());
   ASSERT_TRUE(redis_->Running());
-  WriteTextPage((alice / "Second.tif").string(), page);
-  WriteText(alice / "message.msg", "");
-  EXPECT_EQ(service.TakeQueuedImages(), 0);
-  now += std::chrono::seconds(2);
-  EXPECT_EQ(service.TakeQueuedImages(), 1);
-  EXPECT_EQ(EntriesOf(server_ / "FilesToArchive" / "Alice"), (std::vector<std::string>{"First.pdf", "Second.pdf"}));
+  Queue("Alice", "Second.tif");
+  EXPECT_EQ(Poll(service), 0);
+  EXPECT_EQ(Poll(service, 2), 1);
+  EXPECT_EQ(EntriesOf(Inbox("Alice")), (std::vector<std::string>{"First.pdf", "Second.pdf"}));
   // Chosen through the list: the service is in its group, and the list is empty again.
   EXPECT_NE(redis_->Ask(std::string("XINFO CONSUMERS ") + kStream + " services").find("/" + std::to_string(getpid())),
             std::string::npos);
   EXPECT_EQ(redis_->Ask(std::string("XLEN ") + kStream), "0\n");
-  EXPECT_TRUE(EntriesOf(alice).empty());
+  EXPECT_TRUE(EntriesOf(watch_ / "Alice").empty());
 }
 
 TEST_F(ServiceScaleOutTest, AWrongRedisUrlEndsTheServiceWithOneLine) {
