@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -31,8 +33,12 @@ bool Inside(const fs::path& folder, const fs::path& root) {
 
 std::string ServerFolderProblem(const std::string& root, const std::string& watchFolder) {
   struct stat status {};
-  if (::stat(root.c_str(), &status) != 0)
-    return "the server root " + root + " does not exist: create it, or name the server root's folder";
+  if (::stat(root.c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      return "the server root " + root + " does not exist: create it, or name the server root's folder";
+    return "the server root " + root + " cannot be reached by " + AccountName() + " (" + std::strerror(errno) +
+           "): give it access to the folders on the way";
+  }
   if (!S_ISDIR(status.st_mode)) return "the server root " + root + " is not a folder: name the server root's folder";
   if (::faccessat(AT_FDCWD, root.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
     return "the server root " + root + " cannot be written by " + AccountName() +

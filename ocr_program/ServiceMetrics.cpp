@@ -41,9 +41,9 @@ void ServiceMetrics::Retried() {
   Write();
 }
 
-void ServiceMetrics::QueuePages(long pages) {
-  if (pages == queuePages_) return;
-  queuePages_ = pages;
+void ServiceMetrics::Looked(long queuePages, double seconds) {
+  queuePages_ = queuePages;
+  lookSeconds_ = seconds;
   Write();
 }
 
@@ -58,6 +58,8 @@ std::string ServiceMetrics::Text() const {
                 "folvex_ocr_retries_total " + std::to_string(retries_) + "\n") +
          Metric("folvex_ocr_queue_pages", "gauge", "Pages waiting in the queue folders.",
                 "folvex_ocr_queue_pages " + std::to_string(queuePages_) + "\n") +
+         Metric("folvex_ocr_look_seconds", "gauge", "Seconds the last look at the queue folders took.",
+                "folvex_ocr_look_seconds " + Number(lookSeconds_) + "\n") +
          Metric("folvex_ocr_page_seconds", "summary", "Seconds of recognition and delivery a page took.",
                 "folvex_ocr_page_seconds_sum " + Number(pageSeconds_) + "\nfolvex_ocr_page_seconds_count " +
                     std::to_string(pages_) + "\n");

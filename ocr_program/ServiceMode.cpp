@@ -125,11 +125,13 @@ int ServiceMode::Run(std::chrono::milliseconds poll, const volatile bool* stop) 
 }
 
 std::vector<UserQueue> ServiceMode::Look() {
+  const auto started = SteadyClock::now();
   const std::optional<FolderHandle> watch = FolderHandle::Open(settings_.watchFolder);
   if (!watch) return {};
   std::vector<UserQueue> queues = survey_.Look(*watch);
   long pages = 0;
   for (const UserQueue& queue : queues) pages += queue.pages;
+  metrics_.Looked(pages, std::chrono::duration<double>(SteadyClock::now() - started).count());
   Publish(pages);
   return queues;
 }
@@ -304,7 +306,12 @@ void ServiceMode::Work(UserQueue& queue, ImageClaim claim, const WorkItem* liste
   }
   Acknowledge(queue, claim);
   const double seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
-  if (pages > 0) metrics_.Delivered(pages, seconds);
+  if (pages == 0) {
+    std::fprintf(stderr, "folvex-ocr: %s/%s: delivered as %s before its service ended; the image is removed\n",
+                 queue.user.c_str(), claim.original.c_str(), claim.delivered.c_str());
+    return;
+  }
+  metrics_.Delivered(pages, seconds);
   std::fprintf(stderr, "folvex-ocr: %s/%s: %s (%d pages, %.1f s) delivered to %s/FilesToArchive/%s\n",
                queue.user.c_str(), claim.original.c_str(), claim.delivered.c_str(), pages, seconds,
                settings_.root.c_str(), queue.user.c_str());
@@ -440,7 +447,6 @@ void ServiceMode::TidyMarker(const UserQueue& queue) {
 }
 
 void ServiceMode::Publish(long pages) {
-  metrics_.QueuePages(pages);
   if (pages == written_) return;
   const std::optional<FolderHandle> root = FolderHandle::Open(settings_.root);
   const std::optional<FolderHandle> manager = root ? root->Child("Manager", kServerFolderMode) : std::nullopt;
