@@ -17,6 +17,7 @@
 #include "ocr/HandOff.h"
 #include "ocr_program/OfficeFolders.h"
 #include "ocr_program/SearchablePdf.h"
+#include "ocr_program/WorkListName.h"
 #include "pages/TiffHandle.h"
 
 namespace fs = std::filesystem;
@@ -40,15 +41,6 @@ constexpr mode_t kServerFolderMode = 02775;
 // A listed image given to services that all stopped while they worked on it (each
 // killed by it, it may be) is kept as failed rather than given out again.
 constexpr long long kMostDeliveries = 3;
-
-// The work list's keys: one list per watch folder, named by its place in the server
-// root, which the services of other computers may have mounted elsewhere.
-std::string WorkListPrefix(const std::string& root, const std::string& watchFolder) {
-  std::error_code error;
-  const fs::path inRoot =
-      fs::weakly_canonical(watchFolder, error).lexically_relative(fs::weakly_canonical(root, error));
-  return "folvex-ocr:" + (inRoot.empty() ? watchFolder : inRoot.string());
-}
 
 // This service in the work list's group: a process of a boot of a computer, so that a
 // later process under the same number (a container restarted) is another service.
@@ -104,9 +96,13 @@ ServiceMode::ServiceMode(ServiceSettings settings, ServiceClock clock)
   const std::string code = TesseractLanguage(settings_.language);
   if (code.empty()) throw RecognitionError("no recognition for the language '" + settings_.language + "'");
   recogniser_ = std::make_unique<Recogniser>(code);
-  if (settings_.redis)
-    workList_ = std::make_unique<RedisWorkQueue>(*settings_.redis, WorkListPrefix(settings_.root, settings_.watchFolder),
-                                                 ConsumerName(ThisProcess()));
+  if (settings_.redis) {
+    const std::optional<FolderHandle> root = FolderHandle::Open(settings_.root);
+    const std::optional<FolderHandle> manager = root ? root->Child("Manager", kServerFolderMode) : std::nullopt;
+    if (!manager) throw std::runtime_error("the folder " + settings_.root + "/Manager cannot be opened or made");
+    workList_ = std::make_unique<RedisWorkQueue>(
+        *settings_.redis, WorkListName(*manager, settings_.root, settings_.watchFolder), ConsumerName(ThisProcess()));
+  }
   std::error_code error;
   if (!fs::exists(fs::symlink_status(settings_.watchFolder, error))) {
     fs::create_directories(settings_.watchFolder, error);

@@ -1,5 +1,6 @@
 // The services' shared work list on a real redis-server of the test's own.
 #include "ocr_program/RedisWorkQueue.h"
+#include "ocr_program/WorkListName.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,30 @@ TEST(RedisUrl, ALoginIsRefusedWithoutRepeatingIt) {
     EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("login"), std::string::npos) << e.what();
   }
+}
+
+// Two server roots on one Redis server never share a list; the services of one root
+// share it wherever their computer mounted the root.
+TEST(WorkListName, IsTheRootsOwnWhereverItIsMounted) {
+  char pattern[] = "/tmp/folvex-work-list-XXXXXX";
+  const std::filesystem::path folder = mkdtemp(pattern);
+  for (const char* root : {"dm server", "other office"}) std::filesystem::create_directories(folder / root / "Manager");
+  std::filesystem::create_directory_symlink(folder, folder / "mounted elsewhere");
+  const auto name = [&](const std::filesystem::path& root, const std::string& watch) {
+    return WorkListName(*FolderHandle::Open((root / "Manager").string()), root.string(), (root / watch).string());
+  };
+
+  const std::string first = name(folder / "dm server", "OcrQueue");
+  EXPECT_EQ(first.rfind("folvex-ocr:", 0), 0u) << first;
+  EXPECT_EQ(first.substr(first.size() - 9), ":OcrQueue") << first;
+  EXPECT_EQ(name(folder / "mounted elsewhere" / "dm server", "OcrQueue"), first);
+  EXPECT_EQ(name(folder / "dm server", "Queues/Second floor"), first.substr(0, first.size() - 8) + "Queues/Second floor");
+  EXPECT_NE(name(folder / "other office", "OcrQueue"), first);
+
+  // An id file damaged by hand is named, not used.
+  std::filesystem::resize_file(folder / "dm server" / "Manager" / "OcrWorkList.id", 3);
+  EXPECT_THROW(name(folder / "dm server", "OcrQueue"), std::runtime_error);
+  std::filesystem::remove_all(folder);
 }
 
 class RedisWorkQueueTest : public ::testing::Test {

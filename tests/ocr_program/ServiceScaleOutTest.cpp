@@ -21,7 +21,6 @@ namespace {
 const std::map<std::string, std::string> kInboxOfQueue = {
     {"Alice", "Alice"}, {"front desk", "Front Desk"}, {"J\xC3\xBCrgen", "J\xC3\xBCrgen"}};
 constexpr int kImagesPerUser = 8;
-constexpr const char* kStream = "folvex-ocr:OcrQueue:stream";
 
 class ServiceScaleOutTest : public ServiceFixture {
  protected:
@@ -48,6 +47,13 @@ class ServiceScaleOutTest : public ServiceFixture {
     return settings;
   }
 
+  // The work list's stream, once a service has made the root's id.
+  std::string Stream() const {
+    std::string id = FileText(server_ / "Manager" / "OcrWorkList.id");
+    if (!id.empty()) id.pop_back();
+    return "folvex-ocr:" + id + ":OcrQueue:stream";
+  }
+
   pid_t StartService() {
     const pid_t pid =
         StartOcrProgram("folvex-ocr", {"serve", server_.string(), "--redis", redis_->Url(), "--lease", "5"}, {});
@@ -58,7 +64,7 @@ class ServiceScaleOutTest : public ServiceFixture {
   // A service that holds an entry of the work list and a claim in a queue folder
   // ("<image>.ocr-<host>-<pid>"): it recognises. Its process id, or 0 when none does yet.
   pid_t OneThatRecognises() const {
-    const std::string pending = redis_->Ask(std::string("XPENDING ") + kStream + " services - + 10");
+    const std::string pending = redis_->Ask("XPENDING " + Stream() + " services - + 10");
     for (const pid_t pid : services_) {
       const std::string tail = "-" + std::to_string(pid);
       if (pending.find("/" + std::to_string(pid) + "\n") == std::string::npos) continue;
@@ -127,8 +133,8 @@ TEST_F(ServiceScaleOutTest, ThreeServicesOneKilledEveryImageDeliveredOnce) {
        it.increment(error))
     if (it->is_regular_file()) failed.push_back(it->path().string());
   EXPECT_EQ(failed, std::vector<std::string>{});
-  EXPECT_EQ(redis_->Ask(std::string("XLEN ") + kStream), "0\n");
-  EXPECT_EQ(redis_->Ask(std::string("XPENDING ") + kStream + " services").substr(0, 2), "0\n");
+  EXPECT_EQ(redis_->Ask("XLEN " + Stream()), "0\n");
+  EXPECT_EQ(redis_->Ask("XPENDING " + Stream() + " services").substr(0, 2), "0\n");
 }
 
 // Redis away when the service starts, then back: the folder claims choose meanwhile,
@@ -148,9 +154,9 @@ TEST_F(ServiceScaleOutTest, WhileRedisIsAwayTheFolderClaimsChoose) {
   EXPECT_EQ(Poll(service, 2), 1);
   EXPECT_EQ(EntriesOf(Inbox("Alice")), (std::vector<std::string>{"First.pdf", "Second.pdf"}));
   // Chosen through the list: the service is in its group, and the list is empty again.
-  EXPECT_NE(redis_->Ask(std::string("XINFO CONSUMERS ") + kStream + " services").find("/" + std::to_string(getpid())),
+  EXPECT_NE(redis_->Ask("XINFO CONSUMERS " + Stream() + " services").find("/" + std::to_string(getpid())),
             std::string::npos);
-  EXPECT_EQ(redis_->Ask(std::string("XLEN ") + kStream), "0\n");
+  EXPECT_EQ(redis_->Ask("XLEN " + Stream()), "0\n");
   EXPECT_TRUE(EntriesOf(watch_ / "Alice").empty());
 }
 
