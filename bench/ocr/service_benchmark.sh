@@ -5,21 +5,21 @@
 # 1. The look: IMAGES one-page images (default 1000) are queued over USERS users (default
 #    10) in steps of a tenth, without markers, so that the service only looks; after each
 #    step the seconds of its look are read from its metrics file (folvex_ocr_look_seconds):
-#    the first look after a step (which counts the new images' pages) and a later one
-#    (status only). Per image, the look's time stays flat as the queue grows.
-# 2. Throughput: THROUGHPUT_IMAGES images (default 40) over the users, with markers, taken by
-#    1, 2 and 4 services at once (SERVICES="1 2 4"), choosing their images by the folder
-#    claims alone and through a work list in a redis-server of the script's own on a local
-#    socket (CLAIMS="folder redis"); the wall time until every document is in its inbox,
-#    pages a minute, and the services' processor seconds a page (from /proc). SERVICE_ARGS
-#    is given to every service.
+#    the first look after a step (which counts the new images' pages) and the shortest of
+#    three later ones (status only). Per image, the look's time stays flat as the queue grows.
+# 2. Throughput: THROUGHPUT_IMAGES images (default 40) over the users, with markers, taken
+#    by 1, 2 and 4 services at once (SERVICES="1 2 4"; empty for none), choosing their
+#    images by the folder claims alone and through a work list in a redis-server of the
+#    script's own on a local socket (CLAIMS="folder redis"); the wall time until every
+#    document is in its inbox, pages a minute, and the services' processor seconds a page
+#    (from /proc). SERVICE_ARGS is given to every service.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 images=${IMAGES:-1000}
 users=${USERS:-10}
 throughputImages=${THROUGHPUT_IMAGES:-40}
-services=${SERVICES:-1 2 4}
+services=${SERVICES-1 2 4}
 claims=${CLAIMS:-folder redis}
 cmake --build "$build" --target folvex-ocr make-text-tiff >/dev/null
 ocr=$(realpath "$build/folvex-ocr")
@@ -72,13 +72,20 @@ while [ "$queued" -lt "$images" ]; do
   wait_for_look "$work/look.prom"
   wait_for_look "$work/look.prom"
   first=$(metric "$work/look.prom" folvex_ocr_look_seconds)
-  wait_for_look "$work/look.prom"
-  later=$(metric "$work/look.prom" folvex_ocr_look_seconds)
+  # The shortest of three later looks: other work on the computer only adds time.
+  later=
+  for _ in 1 2 3; do
+    wait_for_look "$work/look.prom"
+    value=$(metric "$work/look.prom" folvex_ocr_look_seconds)
+    if [ -z "$later" ] || [ "$(echo "$value < $later" | bc -l)" = 1 ]; then later=$value; fi
+  done
   printf '| %d | %s | %s | %.3f |\n' "$queued" "$first" "$later" "$(echo "$later * 1000000 / $queued" | bc -l)"
 done
 kill "${pids[@]}"
 wait 2>/dev/null || true
 pids=()
+
+[ -n "$services" ] || exit 0
 
 # cpu_seconds PID: the processor seconds a running process has used.
 cpu_seconds() { awk -v t="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); print ($12 + $13) / t }' "/proc/$1/stat"; }
