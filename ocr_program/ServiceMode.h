@@ -16,6 +16,10 @@
 // ROOT/Manager/OcrErrors/<user>/ beside a ".txt" note saying why; a document that
 // cannot be delivered (the inbox gone for a while, a full disk) stays queued and is
 // tried again, later and later. Nothing in a queue folder is followed as a link.
+//
+// With a Redis server named, the services choose their images through a work list they
+// share (RedisWorkQueue.h), the claims still deciding who has an image; while Redis cannot
+// be reached they choose by the claims alone.
 #include <chrono>
 #include <map>
 #include <memory>

@@ -1,6 +1,7 @@
-// Several OCR services sharing one server root through a work list in a redis-server of
-// the test's own, as services on several computers would: one of them is killed while it
-// recognises, and every queued image still becomes exactly one document.
+// OCR services sharing one server root through a work list in a redis-server of the
+// test's own, as services on several computers would: one of them is killed while it
+// recognises, and every queued image still becomes exactly one document; a service whose
+// Redis is away goes on with the folder claims; a wrong Redis URL.
 #include <signal.h>
 #include <sys/wait.h>
 
