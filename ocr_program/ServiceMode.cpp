@@ -41,6 +41,8 @@ constexpr mode_t kServerFolderMode = 02775;
 // A listed image given to services that all stopped while they worked on it (each
 // killed by it, it may be) is kept as failed rather than given out again.
 constexpr long long kMostDeliveries = 3;
+// While Redis cannot be reached, it is asked again after this long.
+constexpr std::chrono::seconds kRedisRetry{10};
 
 // This service in the work list's group: a process of a boot of a computer, so that a
 // later process under the same number (a container restarted) is another service.
@@ -143,7 +145,7 @@ void ServiceMode::UpdateWatchPath() { PagesWaiting(); }
 int ServiceMode::TakeQueuedImages() {
   if (const std::optional<FolderHandle> watch = FolderHandle::Open(settings_.watchFolder)) MakeQueueFolders(*watch);
   int taken = 0;
-  if (workList_ && TakeListedImages(taken)) return taken;
+  if (workList_ && clock_() >= askRedisAgain_ && TakeListedImages(taken)) return taken;
   std::set<std::string> passedOver;  // taken by another service first, or not to be taken
   for (;;) {
     std::vector<UserQueue> queues = Look();
@@ -205,6 +207,8 @@ bool ServiceMode::TakeListedImages(int& taken) {
     if (!workListDown_)
       std::fprintf(stderr, "folvex-ocr: %s; the images are chosen by the folder claims until it answers\n", e.what());
     workListDown_ = true;
+    // A server that does not answer costs a time-out at each try: asked again only later.
+    askRedisAgain_ = clock_() + kRedisRetry;
     return false;
   }
 }

@@ -112,6 +112,7 @@ class ServiceMode {
   long written_ = -1;  // the count last written to WatchPath.txt
   std::unique_ptr<RedisWorkQueue> workList_;
   bool workListDown_ = false;  // said in the log; said again when it answers
+  SteadyClock::time_point askRedisAgain_;
   bool workListSeen_ = false;  // reached once: services gone before were forgotten
 };
 

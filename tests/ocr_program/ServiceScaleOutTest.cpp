@@ -152,7 +152,9 @@ TEST_F(ServiceScaleOutTest, WhileRedisIsAwayTheFolderClaimsChoose) {
   ASSERT_TRUE(redis_->Running());
   Queue("Alice", "Second.tif");
   EXPECT_EQ(Poll(service), 0);
-  EXPECT_EQ(Poll(service, 2), 1);
+  EXPECT_EQ(redis_->Ask("EXISTS " + Stream()), "0\n");  // not asked again yet
+  // Asked again ten seconds after it failed.
+  EXPECT_EQ(Poll(service, 10), 1);
   EXPECT_EQ(EntriesOf(Inbox("Alice")), (std::vector<std::string>{"First.pdf", "Second.pdf"}));
   // Chosen through the list: the service is in its group, and the list is empty again.
   EXPECT_NE(redis_->Ask("XINFO CONSUMERS " + Stream() + " services").find("/" + std::to_string(getpid())),
