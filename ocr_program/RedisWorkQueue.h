@@ -10,8 +10,8 @@
 //   <prefix>:image:<user>/<img> the entry id of an image on the list (added once)
 //   <prefix>:users              per user, how many of their images are on the list
 // A user has at most as many images on the list as the group has services (and one
-// more), so that one user's long batch does not hold the others' documents back: the
-// list fills in the order the services offer the images, and they offer in turn.
+// more), so that one user's long batch does not hold back the images other users queue
+// after it: the list is read in the order the images were added.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -74,8 +74,6 @@ class RedisWorkQueue {
   // Removes from the group the services that hold nothing and were not seen for the
   // lease (their names would pile up over restarts).
   void ForgetIdleServices(std::chrono::milliseconds lease);
-
-  const std::string& Consumer() const { return consumer_; }
 
  private:
   struct Connection;
