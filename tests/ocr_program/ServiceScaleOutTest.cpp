@@ -12,6 +12,7 @@
 
 #include "PrivateRedis.h"
 #include "ServiceFixture.h"
+#include "ocr_program/WorkListName.h"
 
 namespace fs = std::filesystem;
 
@@ -161,6 +162,28 @@ TEST_F(ServiceScaleOutTest, WhileRedisIsAwayTheFolderClaimsChoose) {
             std::string::npos);
   EXPECT_EQ(redis_->Ask("XLEN " + Stream()), "0\n");
   EXPECT_TRUE(EntriesOf(watch_ / "Alice").empty());
+}
+
+// An image whose services all stopped while they worked on it (three times) is kept with
+// a note, not given out again to end the next service too.
+TEST_F(ServiceScaleOutTest, AnImageWhoseServicesKeptStoppingIsKeptAsFailed) {
+  ServiceMode service = Service(RedisSettings());
+  Queue("Alice", "Poison.tif");
+  // A service that took it and stopped; two more did the same.
+  const std::string name =
+      WorkListName(*FolderHandle::Open((server_ / "Manager").string()), server_.string(), watch_.string());
+  RedisWorkQueue stopped(ParseRedisUrl(redis_->Url()), name, "scan9/boot/1/4242");
+  stopped.Offer("Alice", {"Poison.tif"});
+  const std::optional<WorkItem> held = stopped.Next(std::chrono::hours(1));
+  ASSERT_TRUE(held);
+  redis_->Ask("XCLAIM " + Stream() + " services scan9/boot/1/4242 0 " + held->entryId + " IDLE 600000 RETRYCOUNT 3");
+
+  EXPECT_EQ(Poll(service), 1);
+  EXPECT_TRUE(EntriesOf(Inbox("Alice")).empty());
+  EXPECT_NE(FileText(Errors("Alice") / "Poison.tif.txt").find("3 services stopped while they worked on it"),
+            std::string::npos);
+  for (const std::string& entry : EntriesOf(watch_ / "Alice")) EXPECT_EQ(entry.find("Poison"), std::string::npos) << entry;
+  EXPECT_EQ(redis_->Ask("XLEN " + Stream()), "0\n");
 }
 
 TEST_F(ServiceScaleOutTest, AWrongRedisUrlEndsTheServiceWithOneLine) {
