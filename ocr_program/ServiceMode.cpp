@@ -115,6 +115,7 @@ ServiceMode::ServiceMode(ServiceSettings settings, ServiceClock clock)
 ServiceMode::~ServiceMode() = default;
 
 int ServiceMode::Run(std::chrono::milliseconds poll, const volatile bool* stop) {
+  stop_ = stop;
   while (!(stop && *stop)) {
     TakeQueuedImages();
     std::this_thread::sleep_for(poll);
@@ -147,7 +148,8 @@ int ServiceMode::TakeQueuedImages() {
   int taken = 0;
   if (workList_ && clock_() >= askRedisAgain_ && TakeListedImages(taken)) return taken;
   std::set<std::string> passedOver;  // taken by another service first, or not to be taken
-  for (;;) {
+  // A stop ends the work between two images: one being worked on is finished.
+  while (!(stop_ && *stop_)) {
     std::vector<UserQueue> queues = Look();
     std::optional<NextImage> next = ChooseNext(queues);
     while (next && passedOver.count(next->queue->user + "/" + next->name)) {
@@ -163,14 +165,22 @@ int ServiceMode::TakeQueuedImages() {
       return taken;
     }
     passedOver.insert(next->queue->user + "/" + next->name);
-    // The marker of a queue whose image was taken goes as soon as the queue is empty.
-    if (next->queue->marker) markers_.insert_or_assign(next->queue->user, std::make_pair(clock_(), true));
-    std::optional<ImageClaim> claim = TakeImage(next->queue->folder, next->name);
-    if (!claim) continue;  // another service took it first
-    ++taken;
-    lastUser_ = next->queue->user;
-    Work(*next->queue, std::move(*claim));
+    if (TakeAndWork(*next)) ++taken;  // else another service took it first
   }
+  return taken;
+}
+
+bool ServiceMode::TakeAndWork(const NextImage& next, const WorkItem* listed) {
+  // The marker of a queue whose image was taken goes as soon as the queue is empty.
+  if (next.queue->marker) markers_.insert_or_assign(next.queue->user, std::make_pair(clock_(), true));
+  std::optional<ImageClaim> claim = TakeImage(next.queue->folder, next.name);
+  if (!claim) return false;
+  lastUser_ = next.queue->user;
+  if (listed && listed->deliveries > kMostDeliveries)
+    KeepAsFailed(*next.queue, *claim, std::to_string(listed->deliveries - 1) + " services stopped while they worked on it");
+  else
+    Work(*next.queue, std::move(*claim), listed);
+  return true;
 }
 
 bool ServiceMode::TakeListedImages(int& taken) {
@@ -182,7 +192,8 @@ bool ServiceMode::TakeListedImages(int& taken) {
       workListDown_ = false;
       workListSeen_ = true;
     }
-    for (;;) {
+    // A stop ends the work between two images, as with the folder claims.
+    while (!(stop_ && *stop_)) {
       std::vector<UserQueue> queues = Look();
       OfferReady(queues);
       const std::optional<WorkItem> item = workList_->Next(settings_.lease);
@@ -190,19 +201,11 @@ bool ServiceMode::TakeListedImages(int& taken) {
         for (const UserQueue& queue : queues) TidyMarker(queue);
         return true;
       }
-      if (const std::optional<NextImage> next = Find(queues, *item)) {
-        if (std::optional<ImageClaim> claim = TakeImage(next->queue->folder, next->name)) {
-          ++taken;
-          lastUser_ = next->queue->user;
-          if (item->deliveries > kMostDeliveries)
-            KeepAsFailed(*next->queue, *claim,
-                         std::to_string(item->deliveries - 1) + " services stopped while they worked on it");
-          else
-            Work(*next->queue, std::move(*claim), &*item);
-        }
-      }
+      const std::optional<NextImage> next = Find(queues, *item);
+      if (next && TakeAndWork(*next, &*item)) ++taken;
       workList_->Done(*item);
     }
+    return true;
   } catch (const RedisError& e) {
     if (!workListDown_)
       std::fprintf(stderr, "folvex-ocr: %s; the images are chosen by the folder claims until it answers\n", e.what());

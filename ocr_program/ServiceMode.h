@@ -54,7 +54,8 @@ class ServiceMode {
 
   // Works until stop is set; looks at the queues every poll.
   int Run(std::chrono::milliseconds poll, const volatile bool* stop);
-  // Takes queued images until none is ready; the number of images taken.
+  // Takes queued images until none is ready (or Run is asked to stop); the number of
+  // images taken.
   int TakeQueuedImages();
   // The pages of the images waiting in the queue folders (also those being worked on).
   long PagesWaiting();
@@ -93,6 +94,9 @@ class ServiceMode {
   bool Due(const UserQueue& queue, const WaitingImage& image) const;
   // Recognises and delivers a claimed image; the claim is acknowledged (image and record
   // removed) once the document is in the inbox.
+  // Takes the image with this service's claim and works on it; false when another
+  // service took it first. listed: its entry on the work list, if it came from there.
+  bool TakeAndWork(const NextImage& next, const WorkItem* listed = nullptr);
   void Work(UserQueue& queue, ImageClaim claim, const WorkItem* listed = nullptr);
   Outcome Deliver(UserQueue& queue, ImageClaim& claim, std::string& reason, int& pages);
   void Acknowledge(const UserQueue& queue, const ImageClaim& claim);
@@ -110,6 +114,7 @@ class ServiceMode {
   std::map<std::string, Retry> retries_;  // by "<user>/<image>"
   std::map<std::string, std::pair<SteadyClock::time_point, bool>> markers_;  // first seen; an image seen since
   long written_ = -1;  // the count last written to WatchPath.txt
+  const volatile bool* stop_ = nullptr;  // Run's stop flag
   std::unique_ptr<RedisWorkQueue> workList_;
   bool workListDown_ = false;  // said in the log; said again when it answers
   SteadyClock::time_point askRedisAgain_;

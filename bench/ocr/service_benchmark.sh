@@ -27,6 +27,7 @@ maker=$(realpath "$build/bench/make-text-tiff")
 work=$(mktemp -d /tmp/folvex-ocr-service-bench-XXXXXX)
 pids=()
 cleanup() {
+  [ "$BASHPID" = "$$" ] || return 0  # not in a background subshell
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -59,7 +60,8 @@ echo
 echo "| images queued | first look s | later look s | later look µs per image |"
 echo "|---|---|---|---|"
 root "$work/look"
-"$ocr" serve "$work/look" --metrics "$work/look.prom" 2>/dev/null &
+# Each service replaces its background subshell (exec), so that its process number is $!.
+(exec "$ocr" serve "$work/look" --metrics "$work/look.prom" 2>/dev/null) &
 pids+=($!)
 step=$((images / 10))
 queued=0
@@ -105,8 +107,8 @@ for claim in $claims; do
     for ((u = 1; u <= users; u++)); do : >"$run/OcrQueue/user $u/message.msg"; done
     redis=()
     if [ "$claim" = redis ]; then
-      redis-server --port 0 --unixsocket "$run/redis.sock" --dir "$run" --save "" --appendonly no \
-        --logfile "$run/redis.log" &
+      (exec redis-server --port 0 --unixsocket "$run/redis.sock" --dir "$run" --save "" --appendonly no \
+        --logfile "$run/redis.log") &
       pids+=($!)
       until [ -S "$run/redis.sock" ]; do sleep 0.05; done
       redis=(--redis "unix:$run/redis.sock")
@@ -115,7 +117,7 @@ for claim in $claims; do
     workers=()
     for ((s = 0; s < count; s++)); do
       # shellcheck disable=SC2086
-      "$ocr" serve "$run" "${redis[@]}" ${SERVICE_ARGS:-} 2>/dev/null &
+      (exec "$ocr" serve "$run" "${redis[@]}" ${SERVICE_ARGS:-} 2>/dev/null) &
       workers+=($!)
       pids+=($!)
     done
