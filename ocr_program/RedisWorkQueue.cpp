@@ -201,7 +201,8 @@ RedisWorkQueue::Reply RedisWorkQueue::Command(const std::vector<std::string>& ar
     argv.push_back(arg.data());
     lengths.push_back(arg.size());
   }
-  Reply reply(static_cast<redisReply*>(redisCommandArgv(context, static_cast<int>(args.size()), argv.data(), lengths.data())));
+  Reply reply(static_cast<redisReply*>(
+      redisCommandArgv(context, static_cast<int>(args.size()), argv.data(), lengths.data())));
   if (!reply) {
     const std::string why = context->errstr[0] ? context->errstr : "no answer";
     connection_.reset();

@@ -177,7 +177,8 @@ bool ServiceMode::TakeAndWork(const NextImage& next, const WorkItem* listed) {
   if (!claim) return false;
   lastUser_ = next.queue->user;
   if (listed && listed->deliveries > kMostDeliveries)
-    KeepAsFailed(*next.queue, *claim, std::to_string(listed->deliveries - 1) + " services stopped while they worked on it");
+    KeepAsFailed(*next.queue, *claim,
+                 std::to_string(listed->deliveries - 1) + " services stopped while they worked on it");
   else
     Work(*next.queue, std::move(*claim), listed);
   return true;
@@ -228,7 +229,8 @@ void ServiceMode::OfferReady(const std::vector<UserQueue>& queues) {
 }
 
 std::optional<ServiceMode::NextImage> ServiceMode::Find(std::vector<UserQueue>& queues, const WorkItem& item) {
-  const auto queue = std::find_if(queues.begin(), queues.end(), [&](const UserQueue& q) { return q.user == item.user; });
+  const auto queue =
+      std::find_if(queues.begin(), queues.end(), [&](const UserQueue& q) { return q.user == item.user; });
   if (queue == queues.end()) return std::nullopt;
   for (const std::string& claim : queue->lapsedClaims) {
     const std::optional<ClaimName> parts = ParseClaimName(claim);

@@ -42,7 +42,8 @@ std::string RootId(const FolderHandle& manager) {
   }
   std::string text;
   const Descriptor fd = manager.OpenFile(kIdFile);
-  if (!fd.valid() || !ReadAll(fd.get(), text)) throw std::runtime_error(file + " cannot be read: " + std::strerror(errno));
+  if (!fd.valid() || !ReadAll(fd.get(), text))
+    throw std::runtime_error(file + " cannot be read: " + std::strerror(errno));
   if (!text.empty() && text.back() == '\n') text.pop_back();
   if (!IsId(text)) throw std::runtime_error(file + " holds no work list id: remove it, and a new one is made");
   return text;
@@ -52,7 +53,8 @@ std::string RootId(const FolderHandle& manager) {
 
 std::string WorkListName(const FolderHandle& manager, const std::string& root, const std::string& watchFolder) {
   std::error_code error;
-  const fs::path inRoot = fs::weakly_canonical(watchFolder, error).lexically_relative(fs::weakly_canonical(root, error));
+  const fs::path inRoot =
+      fs::weakly_canonical(watchFolder, error).lexically_relative(fs::weakly_canonical(root, error));
   return "folvex-ocr:" + RootId(manager) + ":" + (inRoot.empty() ? watchFolder : inRoot.string());
 }
 

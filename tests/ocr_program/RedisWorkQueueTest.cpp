@@ -81,7 +81,8 @@ TEST(WorkListName, IsTheRootsOwnWhereverItIsMounted) {
   EXPECT_EQ(first.rfind("folvex-ocr:", 0), 0u) << first;
   EXPECT_EQ(first.substr(first.size() - 9), ":OcrQueue") << first;
   EXPECT_EQ(name(folder / "mounted elsewhere" / "dm server", "OcrQueue"), first);
-  EXPECT_EQ(name(folder / "dm server", "Queues/Second floor"), first.substr(0, first.size() - 8) + "Queues/Second floor");
+  EXPECT_EQ(name(folder / "dm server", "Queues/Second floor"),
+            first.substr(0, first.size() - 8) + "Queues/Second floor");
   EXPECT_NE(name(folder / "other office", "OcrQueue"), first);
 
   // An id file damaged by hand is named, not used.

@@ -182,7 +182,8 @@ TEST_F(ServiceScaleOutTest, AnImageWhoseServicesKeptStoppingIsKeptAsFailed) {
   EXPECT_TRUE(EntriesOf(Inbox("Alice")).empty());
   EXPECT_NE(FileText(Errors("Alice") / "Poison.tif.txt").find("3 services stopped while they worked on it"),
             std::string::npos);
-  for (const std::string& entry : EntriesOf(watch_ / "Alice")) EXPECT_EQ(entry.find("Poison"), std::string::npos) << entry;
+  for (const std::string& entry : EntriesOf(watch_ / "Alice"))
+    EXPECT_EQ(entry.find("Poison"), std::string::npos) << entry;
   EXPECT_EQ(redis_->Ask("XLEN " + Stream()), "0\n");
 }
 
