@@ -358,7 +358,7 @@ ServiceMode::Outcome ServiceMode::Deliver(UserQueue& queue, ImageClaim& claim, s
     claim.delivered = DeliverDocument(pdf, PathOfDescriptor(inbox->fd()), request.title);
   } catch (const std::exception& e) {
     queue.folder.Remove(pdfName);
-    reason = e.what();
+    reason = "the document cannot be delivered into " + users + "/" + queue.user + ": " + e.what();
     return Outcome::kNotDelivered;
   }
   queue.folder.Remove(pdfName);

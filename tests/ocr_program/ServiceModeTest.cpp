@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "ServiceFixture.h"
+#include "tests/support/SmallDisk.h"
 
 namespace fs = std::filesystem;
 
@@ -116,6 +117,26 @@ TEST_F(ServiceModeTest, AnInboxThatComesBackGetsItsDocuments) {
   EXPECT_EQ(EntriesOf(Inbox("Carol")), (std::vector<std::string>{"Letter.pdf", "Memo.pdf"}));
   EXPECT_FALSE(fs::exists(Errors("carol")));
   EXPECT_TRUE(EntriesOf(watch_ / "carol").empty());
+}
+
+// A full disk under the inbox keeps the image queued, nothing half in the inbox; the
+// document arrives once there is room.
+TEST_F(ServiceModeTest, AFullInboxDiskKeepsTheImageQueuedUntilThereIsRoom) {
+  test::SmallDisk disk(Inbox("Alice"), 64 * 1024);
+  FOLVEX_SKIP_WITHOUT(disk);
+  disk.Fill();
+  Queue("Alice", "Report.tif");
+  ServiceMode service = Service(Settings());
+  Poll(service);
+  EXPECT_EQ(Poll(service), 1);
+  EXPECT_EQ(EntriesOf(watch_ / "Alice"), (std::vector<std::string>{"Report.tif", "message.msg"}));
+  for (const std::string& name : EntriesOf(Inbox("Alice"))) EXPECT_EQ(name.find(".p"), std::string::npos) << name;
+  EXPECT_FALSE(fs::exists(Errors("Alice")));
+
+  disk.Free();
+  Poll(service, 5);
+  EXPECT_TRUE(HasWords(PdfWords((Inbox("Alice") / "Report.pdf").string()), kServiceLines));
+  EXPECT_TRUE(EntriesOf(watch_ / "Alice").empty());
 }
 
 // One image of each waiting user before a second of anyone's.
