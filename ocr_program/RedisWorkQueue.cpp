@@ -52,6 +52,15 @@ end
 return 0
 )lua";
 
+// Gives this service the entry of an image, given out before to another: the id and how
+// often it was given out; nil when the image has no entry or its entry was never read.
+// KEYS: stream, marker; ARGV: group, consumer.
+constexpr const char* kTakeOverScript = R"lua(
+local id = redis.call('GET', KEYS[2])
+if not id or #redis.call('XCLAIM', KEYS[1], ARGV[1], ARGV[2], 0, id) == 0 then return nil end
+return {id, redis.call('XPENDING', KEYS[1], ARGV[1], id, id, 1)[1][4]}
+)lua";
+
 // Resets the idle time of an entry this service holds; 0 when another holds it now.
 // KEYS: stream; ARGV: group, consumer, entry id.
 constexpr const char* kRenewScript = R"lua(
@@ -265,6 +274,13 @@ std::optional<WorkItem> RedisWorkQueue::Next(std::chrono::milliseconds lease) {
     if (!item->user.empty() && !item->image.empty()) return item;
     Done(*item);  // an entry not written by a service: it names no image
   }
+}
+
+std::optional<WorkItem> RedisWorkQueue::TakeOver(const std::string& user, const std::string& image) {
+  const Reply taken =
+      Command({"EVAL", kTakeOverScript, "2", prefix_ + ":stream", Marker(user, image), kGroup, consumer_});
+  if (taken->type != REDIS_REPLY_ARRAY || taken->elements < 2) return std::nullopt;
+  return WorkItem{Text(taken->element[0]), user, image, taken->element[1]->integer};
 }
 
 bool RedisWorkQueue::Renew(const WorkItem& item) {

@@ -65,6 +65,10 @@ class RedisWorkQueue {
   // The next image for this service: first one whose service has not renewed it for
   // the lease, then one nobody has had; none when the list has nothing for it.
   std::optional<WorkItem> Next(std::chrono::milliseconds lease);
+  // Takes over at once the entry of an image whose claim lapsed (its service is known to
+  // be gone), rather than after the lease; none when the image has no entry being worked
+  // on.
+  std::optional<WorkItem> TakeOver(const std::string& user, const std::string& image);
   // Tells the group this service still works on the item (resets its idle time); false
   // when another service has taken it over meanwhile.
   bool Renew(const WorkItem& item);

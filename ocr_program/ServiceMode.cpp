@@ -197,7 +197,8 @@ bool ServiceMode::TakeListedImages(int& taken) {
     while (!(stop_ && *stop_)) {
       std::vector<UserQueue> queues = Look();
       OfferReady(queues);
-      const std::optional<WorkItem> item = workList_->Next(settings_.lease);
+      std::optional<WorkItem> item = TakeOverLapsed(queues);
+      if (!item) item = workList_->Next(settings_.lease);
       if (!item) {
         for (const UserQueue& queue : queues) TidyMarker(queue);
         return true;
@@ -226,6 +227,14 @@ void ServiceMode::OfferReady(const std::vector<UserQueue>& queues) {
       if (Ready(queue, image)) names.push_back(image.name);
     workList_->Offer(queue.user, names);
   }
+}
+
+std::optional<WorkItem> ServiceMode::TakeOverLapsed(const std::vector<UserQueue>& queues) {
+  for (const UserQueue& queue : queues)
+    for (const std::string& claim : queue.lapsedClaims)
+      if (const std::optional<ClaimName> parts = ParseClaimName(claim))
+        if (std::optional<WorkItem> item = workList_->TakeOver(queue.user, parts->original)) return item;
+  return std::nullopt;
 }
 
 std::optional<ServiceMode::NextImage> ServiceMode::Find(std::vector<UserQueue>& queues, const WorkItem& item) {

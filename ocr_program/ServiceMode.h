@@ -86,6 +86,9 @@ class ServiceMode {
   // Puts the images ready in the queues on the work list, each lapsed claim under its
   // image's own name.
   void OfferReady(const std::vector<UserQueue>& queues);
+  // The entry of a lapsed claim's image, taken over from the service that is gone (at
+  // once, as the claim itself, not after the lease); none when there is none.
+  std::optional<WorkItem> TakeOverLapsed(const std::vector<UserQueue>& queues);
   // The queue entry to take for an item of the work list; none when its image is gone
   // or held by a service that still works on it.
   std::optional<NextImage> Find(std::vector<UserQueue>& queues, const WorkItem& item);

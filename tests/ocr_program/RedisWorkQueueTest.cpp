@@ -167,8 +167,8 @@ TEST_F(RedisWorkQueueTest, AUsersShareKeepsTheOthersImagesNearTheFront) {
   EXPECT_LT(brief - order.begin(), 3) << ::testing::PrintToString(order);
 }
 
-// A service killed while it works: its entry goes to another once idle for the lease,
-// and the killed one can no longer renew it.
+// A service killed while it works: its entry goes to another once idle for the lease
+// (or at once to one that saw its claim lapse), and the killed one can no longer renew it.
 TEST_F(RedisWorkQueueTest, AnEntryNotRenewedForTheLeaseIsTakenOver) {
   const auto killed = Service("scan1/boot-a/100");
   const auto other = Service("scan2/boot-b/200");
@@ -186,16 +186,28 @@ TEST_F(RedisWorkQueueTest, AnEntryNotRenewedForTheLeaseIsTakenOver) {
   EXPECT_FALSE(killed->Renew(*held));
   EXPECT_TRUE(other->Renew(*taken));
 
-  other->Done(*taken);
+  // Its claim seen lapsed: a third takes it over at once, lease or not.
+  const auto third = Service("scan3/boot-c/300");
+  EXPECT_FALSE(third->TakeOver("alice", "Unlisted.tif"));
+  const std::optional<WorkItem> over = third->TakeOver("alice", "Letter.tif");
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->entryId, held->entryId);
+  EXPECT_EQ(over->deliveries, 3);
+  EXPECT_FALSE(other->Renew(*taken));
+  EXPECT_TRUE(third->Renew(*over));
+
+  third->Done(*over);
   killed->Done(*held);  // a late second Done counts nothing twice
   EXPECT_EQ(Ask("XLEN folvex-ocr:OcrQueue:stream"), "0\n");
   EXPECT_EQ(Ask("XPENDING folvex-ocr:OcrQueue:stream services").substr(0, 2), "0\n");
   EXPECT_EQ(Ask("HLEN folvex-ocr:OcrQueue:users"), "0\n");
 
-  // The killed service holds nothing now and is forgotten; the one asking stays.
-  other->ForgetIdleServices(milliseconds(0));
-  EXPECT_EQ(Ask("XINFO CONSUMERS folvex-ocr:OcrQueue:stream services").find("scan1"), std::string::npos);
-  EXPECT_NE(Ask("XINFO CONSUMERS folvex-ocr:OcrQueue:stream services").find("scan2/boot-b/200"), std::string::npos);
+  // The services that hold nothing now are forgotten; the one asking stays.
+  third->ForgetIdleServices(milliseconds(0));
+  const std::string services = Ask("XINFO CONSUMERS folvex-ocr:OcrQueue:stream services");
+  EXPECT_EQ(services.find("scan1"), std::string::npos) << services;
+  EXPECT_EQ(services.find("scan2"), std::string::npos) << services;
+  EXPECT_NE(services.find("scan3/boot-c/300"), std::string::npos) << services;
 }
 
 // The server stops (and comes back empty), or its data is flushed: a command fails with
