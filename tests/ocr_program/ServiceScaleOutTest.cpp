@@ -139,6 +139,33 @@ TEST_F(ServiceScaleOutTest, ThreeServicesOneKilledEveryImageDeliveredOnce) {
   EXPECT_EQ(redis_->Ask("XPENDING " + Stream() + " services").substr(0, 2), "0\n");
 }
 
+// A service of this computer killed while it recognises: the next service takes its
+// image over at once, as it takes over the claim, not when the lease (a minute) is over.
+TEST_F(ServiceScaleOutTest, AnImageOfAKilledServiceOfThisComputerIsTakenOverAtOnce) {
+  TextPage page{kServiceLines};
+  page.dpi = 300;
+  page.heightInches = 9.0;  // long enough a recognition to be seen at it
+  WriteTextPage((watch_ / "Alice" / "Long letter.tif").string(), page);
+  WriteText(watch_ / "Alice" / "message.msg", "");
+  const pid_t killed =
+      StartOcrProgram("folvex-ocr", {"serve", server_.string(), "--redis", redis_->Url(), "--lease", "60"}, {});
+  services_.push_back(killed);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (OneThatRecognises() != killed && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(OneThatRecognises(), killed);
+  kill(killed, SIGKILL);
+  waitpid(killed, nullptr, 0);
+  services_.clear();
+
+  ServiceSettings settings = RedisSettings();
+  settings.lease = std::chrono::seconds(60);
+  ServiceMode service = Service(settings);
+  EXPECT_EQ(Poll(service), 1);
+  EXPECT_EQ(EntriesOf(Inbox("Alice")), std::vector<std::string>{"Long letter.pdf"});
+  EXPECT_EQ(redis_->Ask("XLEN " + Stream()), "0\n");
+}
+
 // Redis away when the service starts, then back: the folder claims choose meanwhile,
 // and the work list once it answers.
 TEST_F(ServiceScaleOutTest, WhileRedisIsAwayTheFolderClaimsChoose) {
