@@ -311,42 +311,34 @@ void ServiceMode::Work(UserQueue& queue, ImageClaim claim, const WorkItem* liste
   };
   const Heartbeat heartbeat(queue.folder, RecordName(claim.claimed), beat,
                             listed ? std::function<void()>(renewEntry) : std::function<void()>());
-  std::string reason;
-  int pages = 0;
-  const Outcome outcome = Deliver(queue, claim, reason, pages);
-  if (outcome != Outcome::kDelivered) {
-    TryLater(queue, claim, outcome, reason);
+  const Delivery delivery = Deliver(queue, claim);
+  if (delivery.outcome != Outcome::kDelivered) {
+    TryLater(queue, claim, delivery.outcome, delivery.reason);
     return;
   }
   Acknowledge(queue, claim);
   const double seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
-  if (pages == 0) {
+  if (delivery.pages == 0) {
     std::fprintf(stderr, "folvex-ocr: %s/%s: delivered as %s before its service ended; the image is removed\n",
                  queue.user.c_str(), claim.original.c_str(), claim.delivered.c_str());
     return;
   }
-  metrics_.Delivered(pages, seconds);
-  std::fprintf(stderr, "folvex-ocr: %s/%s: %s (%d pages, %.1f s) delivered to %s/FilesToArchive/%s\n",
-               queue.user.c_str(), claim.original.c_str(), claim.delivered.c_str(), pages, seconds,
-               settings_.root.c_str(), queue.user.c_str());
+  metrics_.Delivered(delivery.pages, seconds);
+  std::fprintf(stderr, "folvex-ocr: %s/%s: %s (%d pages, %.1f s) delivered to %s\n", queue.user.c_str(),
+               claim.original.c_str(), claim.delivered.c_str(), delivery.pages, seconds, delivery.inbox.c_str());
 }
 
-ServiceMode::Outcome ServiceMode::Deliver(UserQueue& queue, ImageClaim& claim, std::string& reason, int& pages) {
+ServiceMode::Delivery ServiceMode::Deliver(UserQueue& queue, ImageClaim& claim) {
   const std::string users = settings_.root + "/FilesToArchive";
   const std::optional<FolderHandle> inboxes = FolderHandle::Open(users);
   const std::optional<FolderHandle> inbox = inboxes ? ChildIgnoringCase(*inboxes, queue.user) : std::nullopt;
-  if (!inbox) {
-    reason = "the user '" + queue.user + "' has no inbox folder in " + users;
-    return Outcome::kNotDelivered;
-  }
+  if (!inbox) return {Outcome::kNotDelivered, "the user '" + queue.user + "' has no inbox folder in " + users, 0, ""};
   // Delivered before the service that did it ended: only the image is left to remove.
-  if (!claim.delivered.empty() && inbox->StatusOf(claim.delivered)) return Outcome::kDelivered;
+  if (!claim.delivered.empty() && inbox->StatusOf(claim.delivered)) return {Outcome::kDelivered, "", 0, inbox->path()};
 
   const Descriptor image = queue.folder.OpenFile(claim.claimed);
-  if (!image.valid()) {
-    reason = std::string("the image cannot be opened: ") + std::strerror(errno);
-    return Outcome::kDamaged;
-  }
+  if (!image.valid())
+    return {Outcome::kDamaged, std::string("the image cannot be opened: ") + std::strerror(errno), 0, ""};
   const std::string imagePath = PathOfDescriptor(image.get());
   // The document is made in the queue folder as opened, whatever its path names now.
   const std::string pdfName = "." + claim.claimed + ".pdf";
@@ -355,24 +347,23 @@ ServiceMode::Outcome ServiceMode::Deliver(UserQueue& queue, ImageClaim& claim, s
   request.pageFiles = {imagePath};
   request.title = TitleOf(claim.original);
   request.autoRotate = true;
+  int pages = 0;
   try {
     pages::CountTiffPages(imagePath, true);  // whole, before recognition takes its time
     pages = WriteSearchablePdf(request, *recogniser_, pdf);
   } catch (const std::exception& e) {
     queue.folder.Remove(pdfName);
-    reason = Replaced(e.what(), imagePath, claim.original);
-    return Outcome::kDamaged;
+    return {Outcome::kDamaged, Replaced(e.what(), imagePath, claim.original), 0, ""};
   }
   try {
     claim.delivered = DeliverDocument(pdf, PathOfDescriptor(inbox->fd()), request.title);
   } catch (const std::exception& e) {
     queue.folder.Remove(pdfName);
-    reason = "the document cannot be delivered into " + users + "/" + queue.user + ": " + e.what();
-    return Outcome::kNotDelivered;
+    return {Outcome::kNotDelivered, "the document cannot be delivered into " + inbox->path() + ": " + e.what(), 0, ""};
   }
   queue.folder.Remove(pdfName);
   RecordDelivery(queue.folder, claim);
-  return Outcome::kDelivered;
+  return {Outcome::kDelivered, "", pages, inbox->path()};
 }
 
 void ServiceMode::Acknowledge(const UserQueue& queue, const ImageClaim& claim) {

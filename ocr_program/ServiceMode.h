@@ -75,6 +75,12 @@ class ServiceMode {
     struct timespec modified {};
   };
   enum class Outcome { kDelivered, kDamaged, kNotDelivered };
+  struct Delivery {
+    Outcome outcome = Outcome::kNotDelivered;
+    std::string reason;  // why not
+    int pages = 0;       // 0: delivered before, by a service that ended
+    std::string inbox;   // where it went
+  };
 
   std::vector<UserQueue> Look();
   void MakeQueueFolders(const FolderHandle& watch);
@@ -95,13 +101,13 @@ class ServiceMode {
   bool Ready(const UserQueue& queue, const WaitingImage& image) const;
   // The queue's marker is there, and no earlier failed try holds the image back.
   bool Due(const UserQueue& queue, const WaitingImage& image) const;
-  // Recognises and delivers a claimed image; the claim is acknowledged (image and record
-  // removed) once the document is in the inbox.
   // Takes the image with this service's claim and works on it; false when another
   // service took it first. listed: its entry on the work list, if it came from there.
   bool TakeAndWork(const NextImage& next, const WorkItem* listed = nullptr);
+  // Recognises and delivers a claimed image; the claim is acknowledged (image and record
+  // removed) once the document is in the inbox.
   void Work(UserQueue& queue, ImageClaim claim, const WorkItem* listed = nullptr);
-  Outcome Deliver(UserQueue& queue, ImageClaim& claim, std::string& reason, int& pages);
+  Delivery Deliver(UserQueue& queue, ImageClaim& claim);
   void Acknowledge(const UserQueue& queue, const ImageClaim& claim);
   void TryLater(UserQueue& queue, const ImageClaim& claim, Outcome outcome, const std::string& reason);
   void KeepAsFailed(const UserQueue& queue, const ImageClaim& claim, const std::string& reason);

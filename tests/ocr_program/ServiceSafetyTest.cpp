@@ -2,6 +2,7 @@
 // folders is read, written or removed through a link, and a server root it cannot work
 // in ends it at once.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ServiceFixture.h"
 
@@ -85,6 +86,7 @@ TEST_F(ServiceSafetyTest, AServerRootItCannotWorkInEndsTheServiceWithOneLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
+    if (c.asNobody && geteuid() != 0) continue;  // another account is root's to take
     const std::string command = (c.asNobody ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "") +
                                 Quoted(OcrProgram()) + " serve " + Quoted(c.root) + " " + c.options;
     const CommandResult result = RunCommand(command);
