@@ -183,11 +183,14 @@ void ReleaseImage(const FolderHandle& queue, const ImageClaim& claim) {
 
 void DropRecord(const FolderHandle& queue, const ImageClaim& claim) { queue.Remove(RecordName(claim.claimed)); }
 
-Heartbeat::Heartbeat(const FolderHandle& queue, std::string record, std::chrono::milliseconds interval)
-    : thread_([this, fd = queue.fd(), record = std::move(record), interval] {
+Heartbeat::Heartbeat(const FolderHandle& queue, std::string record, std::chrono::milliseconds interval,
+                     std::function<void()> alsoEachBeat)
+    : thread_([this, fd = queue.fd(), record = std::move(record), interval, also = std::move(alsoEachBeat)] {
         std::unique_lock lock(mutex_);
-        while (!wake_.wait_for(lock, interval, [this] { return stop_; }))
+        while (!wake_.wait_for(lock, interval, [this] { return stop_; })) {
           ::utimensat(fd, record.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
+          if (also) also();
+        }
       }) {}
 
 Heartbeat::~Heartbeat() {

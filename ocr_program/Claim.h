@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -88,10 +89,12 @@ void ReleaseImage(const FolderHandle& queue, const ImageClaim& claim);
 // The record of a finished claim goes (the image is gone already).
 void DropRecord(const FolderHandle& queue, const ImageClaim& claim);
 
-// Renews a claim's heartbeat every interval while it lives.
+// Renews a claim's heartbeat every interval while it lives, and runs alsoEachBeat (on
+// its own thread) after each renewal.
 class Heartbeat {
  public:
-  Heartbeat(const FolderHandle& queue, std::string record, std::chrono::milliseconds interval);
+  Heartbeat(const FolderHandle& queue, std::string record, std::chrono::milliseconds interval,
+            std::function<void()> alsoEachBeat = {});
   ~Heartbeat();
   Heartbeat(const Heartbeat&) = delete;
   Heartbeat& operator=(const Heartbeat&) = delete;

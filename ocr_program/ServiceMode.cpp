@@ -18,6 +18,7 @@
 #include "ocr_program/JobDelivery.h"
 #include "ocr_program/OfficeFolders.h"
 #include "ocr_program/SearchablePdf.h"
+#include "ocr_program/WorkListName.h"
 #include "pages/TiffHandle.h"
 
 namespace fs = std::filesystem;
@@ -40,6 +41,18 @@ constexpr mode_t kServerFolderMode = 02775;
 
 // Which documents of an image were delivered while it could not be delivered whole.
 std::string DeliveredRecordName(const std::string& image) { return "." + image + ".delivered"; }
+
+// A listed image given to services that all stopped while they worked on it (each
+// killed by it, it may be) is kept as failed rather than given out again.
+constexpr long long kMostDeliveries = 3;
+// While Redis cannot be reached, it is asked again after this long.
+constexpr std::chrono::seconds kRedisRetry{10};
+
+// This service in the work list's group: a process of a boot of a computer, so that a
+// later process under the same number (a container restarted) is another service.
+std::string ConsumerName(const ClaimHolder& self) {
+  return self.host + "/" + self.bootId + "/" + std::to_string(self.startTime) + "/" + std::to_string(self.pid);
+}
 
 // The title of a queued image's document: its name without ".tif"; none for the name
 // the station gives an untitled job.
@@ -89,6 +102,13 @@ ServiceMode::ServiceMode(ServiceSettings settings, ServiceClock clock)
   const std::string code = InstalledLanguage(settings_.language);
   if (code.empty()) throw RecognitionError("no recognition for the language '" + settings_.language + "'");
   recogniser_ = std::make_unique<Recogniser>(code);
+  if (settings_.redis) {
+    const std::optional<FolderHandle> root = FolderHandle::Open(settings_.root);
+    const std::optional<FolderHandle> manager = root ? root->Child("Manager", kServerFolderMode) : std::nullopt;
+    if (!manager) throw std::runtime_error("the folder " + settings_.root + "/Manager cannot be opened or made");
+    workList_ = std::make_unique<RedisWorkQueue>(
+        *settings_.redis, WorkListName(*manager, settings_.root, settings_.watchFolder), ConsumerName(ThisProcess()));
+  }
   std::error_code error;
   if (!fs::exists(fs::symlink_status(settings_.watchFolder, error))) {
     fs::create_directories(settings_.watchFolder, error);
@@ -130,6 +150,7 @@ void ServiceMode::UpdateWatchPath() { PagesWaiting(); }
 int ServiceMode::TakeQueuedImages() {
   if (const std::optional<FolderHandle> watch = FolderHandle::Open(settings_.watchFolder)) MakeQueueFolders(*watch);
   int taken = 0;
+  if (workList_ && clock_() >= askRedisAgain_ && TakeListedImages(taken)) return taken;
   std::set<std::string> passedOver;  // taken by another service first, or not to be taken
   // A stop ends the work between two images: one being worked on is finished.
   while (!(stop_ && *stop_)) {
@@ -148,15 +169,91 @@ int ServiceMode::TakeQueuedImages() {
       return taken;
     }
     passedOver.insert(next->queue->user + "/" + next->name);
-    // The marker of a queue whose image was taken goes as soon as the queue is empty.
-    if (next->queue->marker) markers_.insert_or_assign(next->queue->user, std::make_pair(clock_(), true));
-    std::optional<ImageClaim> claim = TakeImage(next->queue->folder, next->name);
-    if (!claim) continue;  // another service took it first
-    ++taken;
-    lastUser_ = next->queue->user;
-    Work(*next->queue, std::move(*claim));
+    if (TakeAndWork(*next)) ++taken;  // else another service took it first
   }
   return taken;
+}
+
+bool ServiceMode::TakeAndWork(const NextImage& next, const WorkItem* listed) {
+  // The marker of a queue whose image was taken goes as soon as the queue is empty.
+  if (next.queue->marker) markers_.insert_or_assign(next.queue->user, std::make_pair(clock_(), true));
+  std::optional<ImageClaim> claim = TakeImage(next.queue->folder, next.name);
+  if (!claim) return false;
+  lastUser_ = next.queue->user;
+  if (listed && listed->deliveries > kMostDeliveries)
+    KeepAsFailed(*next.queue, *claim,
+                 std::to_string(listed->deliveries - 1) + " services stopped while they worked on it");
+  else
+    Work(*next.queue, std::move(*claim), listed);
+  return true;
+}
+
+bool ServiceMode::TakeListedImages(int& taken) {
+  try {
+    if (workListDown_ || !workListSeen_) {
+      workList_->ForgetIdleServices(settings_.lease);
+      if (workListDown_)
+        std::fprintf(stderr, "folvex-ocr: Redis answers again: the images are chosen through its work list\n");
+      workListDown_ = false;
+      workListSeen_ = true;
+    }
+    // A stop ends the work between two images, as with the folder claims.
+    while (!(stop_ && *stop_)) {
+      std::vector<UserQueue> queues = Look();
+      OfferReady(queues);
+      std::optional<WorkItem> item = TakeOverLapsed(queues);
+      if (!item) item = workList_->Next(settings_.lease);
+      if (!item) {
+        for (const UserQueue& queue : queues) TidyMarker(queue);
+        return true;
+      }
+      const std::optional<NextImage> next = Find(queues, *item);
+      if (next && TakeAndWork(*next, &*item)) ++taken;
+      workList_->Done(*item);
+    }
+    return true;
+  } catch (const RedisError& e) {
+    if (!workListDown_)
+      std::fprintf(stderr, "folvex-ocr: %s; the images are chosen by the folder claims until it answers\n", e.what());
+    workListDown_ = true;
+    // A server that does not answer costs a time-out at each try: asked again only later.
+    askRedisAgain_ = clock_() + kRedisRetry;
+    return false;
+  }
+}
+
+void ServiceMode::OfferReady(const std::vector<UserQueue>& queues) {
+  for (const UserQueue& queue : queues) {
+    std::vector<std::string> names;
+    for (const std::string& claim : queue.lapsedClaims)
+      if (const std::optional<ClaimName> parts = ParseClaimName(claim)) names.push_back(parts->original);
+    for (const WaitingImage& image : queue.images)
+      if (Ready(queue, image)) names.push_back(image.name);
+    workList_->Offer(queue.user, names);
+  }
+}
+
+std::optional<WorkItem> ServiceMode::TakeOverLapsed(const std::vector<UserQueue>& queues) {
+  for (const UserQueue& queue : queues)
+    for (const std::string& claim : queue.lapsedClaims)
+      if (const std::optional<ClaimName> parts = ParseClaimName(claim))
+        if (std::optional<WorkItem> item = workList_->TakeOver(queue.user, parts->original)) return item;
+  return std::nullopt;
+}
+
+std::optional<ServiceMode::NextImage> ServiceMode::Find(std::vector<UserQueue>& queues, const WorkItem& item) {
+  const auto queue =
+      std::find_if(queues.begin(), queues.end(), [&](const UserQueue& q) { return q.user == item.user; });
+  if (queue == queues.end()) return std::nullopt;
+  for (const std::string& claim : queue->lapsedClaims) {
+    const std::optional<ClaimName> parts = ParseClaimName(claim);
+    if (parts && parts->original == item.image) return NextImage{&*queue, claim};
+  }
+  // The service that listed the image saw it complete; this one may not have looked
+  // twice yet.
+  for (const WaitingImage& image : queue->images)
+    if (image.name == item.image && Due(*queue, image)) return NextImage{&*queue, image.name};
+  return std::nullopt;
 }
 
 void ServiceMode::MakeQueueFolders(const FolderHandle& watch) {
@@ -190,7 +287,11 @@ std::optional<ServiceMode::NextImage> ServiceMode::ChooseNext(std::vector<UserQu
 }
 
 bool ServiceMode::Ready(const UserQueue& queue, const WaitingImage& image) const {
-  if (!queue.marker || !image.complete) return false;
+  return image.complete && Due(queue, image);
+}
+
+bool ServiceMode::Due(const UserQueue& queue, const WaitingImage& image) const {
+  if (!queue.marker) return false;
   const auto retry = retries_.find(queue.user + "/" + image.name);
   if (retry == retries_.end()) return true;
   const bool sameFile = retry->second.size == image.size && retry->second.modified.tv_sec == image.modified.tv_sec &&
@@ -199,11 +300,21 @@ bool ServiceMode::Ready(const UserQueue& queue, const WaitingImage& image) const
   return !sameFile || clock_() >= retry->second.notBefore;
 }
 
-void ServiceMode::Work(UserQueue& queue, ImageClaim claim) {
+void ServiceMode::Work(UserQueue& queue, ImageClaim claim, const WorkItem* listed) {
   const auto started = SteadyClock::now();
   const auto beat = std::max(std::chrono::milliseconds(250),
                              std::chrono::duration_cast<std::chrono::milliseconds>(settings_.lease) / 4);
-  const Heartbeat heartbeat(queue.folder, RecordName(claim.claimed), beat);
+  // A listed image's entry is renewed with the claim, so that no other service takes it
+  // over while this one works (the connection is not used otherwise meanwhile).
+  const auto renewEntry = [this, listed] {
+    try {
+      workList_->Renew(*listed);
+    } catch (const RedisError&) {
+      // Redis away: the claim's own heartbeat keeps the image this service's
+    }
+  };
+  const Heartbeat heartbeat(queue.folder, RecordName(claim.claimed), beat,
+                            listed ? std::function<void()>(renewEntry) : std::function<void()>());
   const Delivery delivery = Deliver(queue, claim);
   if (delivery.outcome != Outcome::kDelivered) {
     TryLater(queue, claim, delivery.outcome, delivery.reason);

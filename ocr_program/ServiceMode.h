@@ -16,6 +16,10 @@
 // ROOT/Manager/OcrErrors/<user>/ beside a ".txt" note saying why; a document that
 // cannot be delivered (the inbox gone for a while, a full disk) stays queued and is
 // tried again, later and later. Nothing in a queue folder is followed as a link.
+//
+// With a Redis server named, the services choose their images through a work list they
+// share (RedisWorkQueue.h), the claims still deciding who has an image; while Redis cannot
+// be reached they choose by the claims alone.
 #include <chrono>
 #include <map>
 #include <memory>
@@ -25,6 +29,7 @@
 #include "ocr_program/Claim.h"
 #include "ocr_program/QueueSurvey.h"
 #include "ocr_program/Recogniser.h"
+#include "ocr_program/RedisWorkQueue.h"
 #include "ocr_program/ServiceMetrics.h"
 
 namespace folvex::ocr_program {
@@ -38,6 +43,9 @@ struct ServiceSettings {
   bool removeBlankPages = false;
   std::chrono::seconds lease{60};     // a claim without a heartbeat for this long is taken over
   std::string metricsFile;            // empty: none
+  // The shared work list of the services on several computers (see RedisWorkQueue.h);
+  // none: the images are chosen by the folder claims alone.
+  std::optional<RedisAddress> redis;
 };
 
 class ServiceMode {
@@ -83,10 +91,27 @@ class ServiceMode {
   void MakeQueueFolders(const FolderHandle& watch);
   // Lapsed claims first (their work was begun), then the users in turn.
   std::optional<NextImage> ChooseNext(std::vector<UserQueue>& queues);
+  // Takes the images the shared work list gives this service; false when Redis cannot
+  // be reached (the folder claims choose instead, until it answers again).
+  bool TakeListedImages(int& taken);
+  // Puts the images ready in the queues on the work list, each lapsed claim under its
+  // image's own name.
+  void OfferReady(const std::vector<UserQueue>& queues);
+  // The entry of a lapsed claim's image, taken over from the service that is gone (at
+  // once, as the claim itself, not after the lease); none when there is none.
+  std::optional<WorkItem> TakeOverLapsed(const std::vector<UserQueue>& queues);
+  // The queue entry to take for an item of the work list; none when its image is gone
+  // or held by a service that still works on it.
+  std::optional<NextImage> Find(std::vector<UserQueue>& queues, const WorkItem& item);
   bool Ready(const UserQueue& queue, const WaitingImage& image) const;
+  // The queue's marker is there, and no earlier failed try holds the image back.
+  bool Due(const UserQueue& queue, const WaitingImage& image) const;
+  // Takes the image with this service's claim and works on it; false when another
+  // service took it first. listed: its entry on the work list, if it came from there.
+  bool TakeAndWork(const NextImage& next, const WorkItem* listed = nullptr);
   // Recognises and delivers a claimed image; the claim is acknowledged (image and record
   // removed) once the document is in the inbox.
-  void Work(UserQueue& queue, ImageClaim claim);
+  void Work(UserQueue& queue, ImageClaim claim, const WorkItem* listed = nullptr);
   Delivery Deliver(UserQueue& queue, ImageClaim& claim);
   void Acknowledge(const UserQueue& queue, const ImageClaim& claim);
   void TryLater(UserQueue& queue, const ImageClaim& claim, Outcome outcome, const std::string& reason);
@@ -104,6 +129,10 @@ class ServiceMode {
   std::map<std::string, std::pair<SteadyClock::time_point, bool>> markers_;  // first seen; an image seen since
   long written_ = -1;  // the count last written to WatchPath.txt
   const volatile bool* stop_ = nullptr;  // Run's stop flag
+  std::unique_ptr<RedisWorkQueue> workList_;
+  bool workListDown_ = false;  // said in the log; said again when it answers
+  SteadyClock::time_point askRedisAgain_;
+  bool workListSeen_ = false;  // reached once: services gone before were forgotten
 };
 
 }  // namespace folvex::ocr_program

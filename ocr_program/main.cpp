@@ -39,7 +39,7 @@ long Seconds(const std::string& text) {
 constexpr const char* kUsage =
     "usage: folvex-ocr                      local OCR program of the station (its working folder)\n"
     "       folvex-ocr serve ROOT [--watch FOLDER] [--language LANGUAGE] [--remove-blank-pages]\n"
-    "                            [--lease SECONDS] [--metrics FILE]\n"
+    "                            [--lease SECONDS] [--metrics FILE] [--redis redis://HOST[:PORT]|unix:PATH]\n"
     "                                       OCR service for the queue folders under the watch folder\n"
     "       folvex-ocr convert [--language LANGUAGE] [--no-rotate] [--remove-blank-pages]\n"
     "                         [--trim AutoTrimON|TrimToSizeON] [--title TEXT] IN.tif... OUT.pdf\n"
@@ -50,6 +50,8 @@ constexpr const char* kUsage =
     "       --remove-blank-pages  leaves pages without ink and words out of the documents\n"
     "       --lease SECONDS   a claim whose heartbeat is older is taken over (default 60)\n"
     "       --metrics FILE    keeps the service's figures there, in the Prometheus text format\n"
+    "       --redis URL       services on several computers share their work through this Redis server\n"
+    "                         (while it cannot be reached, each image is chosen by the folder claims)\n"
     "LANGUAGE: English (the default), French, German ... or Tesseract's code of an installed language\n";
 
 int Usage() {
@@ -144,6 +146,13 @@ int main(int argc, char** argv) {
         settings.metricsFile = args[++i];
       } else if (args[i] == "--remove-blank-pages") {
         settings.removeBlankPages = true;
+      } else if (args[i] == "--redis" && i + 1 < args.size()) {
+        try {
+          settings.redis = folvex::ocr_program::ParseRedisUrl(args[++i]);
+        } catch (const std::invalid_argument& e) {
+          std::fprintf(stderr, "folvex-ocr: %s\n", e.what());
+          return 2;
+        }
       } else {
         return Usage();
       }

@@ -5,11 +5,16 @@
 # the package folvex-scan (the component CPack calls Unspecified). A plain
 # `cmake --install` leaves the OCR side out (with RTK.dll the station would wait for an
 # OCR program); `cmake --install build --component ocr` installs it.
+set(FOLVEX_OCR_INSTANCE "")
 configure_file(${CMAKE_SOURCE_DIR}/ocr_program/folvex-ocr.service.in ${CMAKE_CURRENT_BINARY_DIR}/ocr/folvex-ocr.service @ONLY)
+# The same unit as a template: several services on one computer (folvex-ocr@1, @2, ...).
+set(FOLVEX_OCR_INSTANCE " %i")
+configure_file(${CMAKE_SOURCE_DIR}/ocr_program/folvex-ocr.service.in ${CMAKE_CURRENT_BINARY_DIR}/ocr/folvex-ocr@.service @ONLY)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/ocr/RTK.dll "")
 install(TARGETS folvex-ocr-installed RUNTIME DESTINATION "${FOLVEX_PROGRAM_DIR}" COMPONENT ocr EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ocr/RTK.dll DESTINATION "${FOLVEX_PROGRAM_DIR}" COMPONENT ocr EXCLUDE_FROM_ALL)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ocr/folvex-ocr.service DESTINATION lib/systemd/system COMPONENT ocr EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ocr/folvex-ocr.service ${CMAKE_CURRENT_BINARY_DIR}/ocr/folvex-ocr@.service
+        DESTINATION lib/systemd/system COMPONENT ocr EXCLUDE_FROM_ALL)
 # The service's own account, made by systemd-sysusers (at installation and at boot).
 install(FILES debian/folvex-ocr.sysusers DESTINATION lib/sysusers.d RENAME folvex-ocr.conf COMPONENT ocr EXCLUDE_FROM_ALL)
 # The command on PATH: a link to the program folder's file.
@@ -51,7 +56,10 @@ set(CPACK_DEBIAN_OCR_DESCRIPTION "This package adds the OCR program (on Tesserac
 # The station's own package keeps its description.
 set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_OCR_PACKAGE_SECTION graphics)
-set(CPACK_DEBIAN_OCR_PACKAGE_DEPENDS "folvex-scan (= ${PROJECT_VERSION}), tesseract-ocr-eng, tesseract-ocr-fra, tesseract-ocr-osd, systemd | adduser")
+# hiredis: the client of the shared work list (serve --redis); the Redis server itself
+# runs on one computer of the office, so it is only suggested.
+set(CPACK_DEBIAN_OCR_PACKAGE_DEPENDS "folvex-scan (= ${PROJECT_VERSION}), tesseract-ocr-eng, tesseract-ocr-fra, tesseract-ocr-osd, systemd | adduser, libhiredis0.14")
 set(CPACK_DEBIAN_OCR_PACKAGE_RECOMMENDS "poppler-utils, tesseract-ocr-deu")
+set(CPACK_DEBIAN_OCR_PACKAGE_SUGGESTS "redis-server")
 set(CPACK_DEBIAN_OCR_PACKAGE_CONTROL_EXTRA
     "${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postinst;${CMAKE_CURRENT_BINARY_DIR}/ocr/debian/postrm")

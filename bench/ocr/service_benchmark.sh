@@ -8,9 +8,11 @@
 #    the first look after a step (which counts the new images' pages) and the shortest of
 #    three later ones (status only). Per image, the look's time stays flat as the queue grows.
 # 2. Throughput: THROUGHPUT_IMAGES images (default 40) over the users, with markers, taken
-#    by 1, 2 and 4 services at once (SERVICES="1 2 4"; empty for none); the wall time until
-#    every document is in its inbox, and pages a minute. SERVICE_ARGS is given to every service (for
-#    another way of claiming, e.g. SERVICE_ARGS="--redis unix:/run/redis/redis.sock").
+#    by 1, 2 and 4 services at once (SERVICES="1 2 4"; empty for none), choosing their
+#    images by the folder claims alone and through a work list in a redis-server of the
+#    script's own on a local socket (CLAIMS="folder redis"); the wall time until every
+#    document is in its inbox, pages a minute, and the services' processor seconds a page
+#    (from /proc). SERVICE_ARGS is given to every service.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
@@ -18,6 +20,7 @@ images=${IMAGES:-1000}
 users=${USERS:-10}
 throughputImages=${THROUGHPUT_IMAGES:-40}
 services=${SERVICES-1 2 4}
+claims=${CLAIMS:-folder redis}
 cmake --build "$build" --target folvex-ocr make-text-tiff >/dev/null
 ocr=$(realpath "$build/folvex-ocr")
 maker=$(realpath "$build/bench/make-text-tiff")
@@ -85,28 +88,48 @@ wait 2>/dev/null || true
 pids=()
 
 [ -n "$services" ] || exit 0
+
+# cpu_seconds PID: the processor seconds a running process has used.
+cpu_seconds() { awk -v t="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); print ($12 + $13) / t }' "/proc/$1/stat"; }
+
 echo
-echo "## Throughput, $throughputImages one-page images over $users users ${SERVICE_ARGS:-(folder claims)}"
+echo "## Throughput, $throughputImages one-page images over $users users ${SERVICE_ARGS:-}"
 echo
-echo "| services | wall s | pages a minute |"
-echo "|---|---|---|"
-for count in $services; do
-  root "$work/run$count"
-  for ((k = 1; k <= throughputImages; k++)); do
-    cp "$work/page.tif" "$work/run$count/OcrQueue/user $((k % users + 1))/page $k.tif"
+echo "| claims | services | wall s | pages a minute | cpu s a page |"
+echo "|---|---|---|---|---|"
+for claim in $claims; do
+  for count in $services; do
+    run=$work/run-$claim-$count
+    root "$run"
+    for ((k = 1; k <= throughputImages; k++)); do
+      cp "$work/page.tif" "$run/OcrQueue/user $((k % users + 1))/page $k.tif"
+    done
+    for ((u = 1; u <= users; u++)); do : >"$run/OcrQueue/user $u/message.msg"; done
+    redis=()
+    if [ "$claim" = redis ]; then
+      (exec redis-server --port 0 --unixsocket "$run/redis.sock" --dir "$run" --save "" --appendonly no \
+        --logfile "$run/redis.log") &
+      pids+=($!)
+      until [ -S "$run/redis.sock" ]; do sleep 0.05; done
+      redis=(--redis "unix:$run/redis.sock")
+    fi
+    start=$(date +%s.%N)
+    workers=()
+    for ((s = 0; s < count; s++)); do
+      # shellcheck disable=SC2086
+      (exec "$ocr" serve "$run" "${redis[@]}" ${SERVICE_ARGS:-} 2>/dev/null) &
+      workers+=($!)
+      pids+=($!)
+    done
+    while [ "$(find "$run/FilesToArchive" -name '*.pdf' | wc -l)" -lt "$throughputImages" ]; do sleep 0.2; done
+    end=$(date +%s.%N)
+    cpu=0
+    for pid in "${workers[@]}"; do cpu=$(echo "$cpu + $(cpu_seconds "$pid")" | bc -l); done
+    kill "${pids[@]}"
+    wait 2>/dev/null || true
+    pids=()
+    wall=$(echo "$end - $start" | bc -l)
+    printf '| %s | %d | %.1f | %.1f | %.2f |\n' "$claim" "$count" "$wall" "$(echo "$throughputImages * 60 / $wall" | bc -l)" \
+      "$(echo "$cpu / $throughputImages" | bc -l)"
   done
-  for ((u = 1; u <= users; u++)); do : >"$work/run$count/OcrQueue/user $u/message.msg"; done
-  start=$(date +%s.%N)
-  for ((s = 0; s < count; s++)); do
-    # shellcheck disable=SC2086
-    (exec "$ocr" serve "$work/run$count" ${SERVICE_ARGS:-} 2>/dev/null) &
-    pids+=($!)
-  done
-  while [ "$(find "$work/run$count/FilesToArchive" -name '*.pdf' | wc -l)" -lt "$throughputImages" ]; do sleep 0.2; done
-  end=$(date +%s.%N)
-  kill "${pids[@]}"
-  wait 2>/dev/null || true
-  pids=()
-  wall=$(echo "$end - $start" | bc -l)
-  printf '| %d | %.1f | %.1f |\n' "$count" "$wall" "$(echo "$throughputImages * 60 / $wall" | bc -l)"
 done

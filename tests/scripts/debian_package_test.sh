@@ -27,10 +27,12 @@ ocr_deb=$(ls "$work"/folvex-scan-ocr_*.deb)
 dpkg-deb -c "$ocr_deb" | awk '{print $6}' >"$work/ocr-entries"
 for entry in ./opt/folvex-scan/FolvexOcr.exe ./opt/folvex-scan/RTK.dll ./usr/share/doc/folvex-scan-ocr/copyright \
   ./usr/bin/folvex-ocr ./usr/share/man/man1/folvex-ocr.1.gz ./usr/lib/systemd/system/folvex-ocr.service \
+  ./usr/lib/systemd/system/folvex-ocr@.service \
   ./usr/lib/sysusers.d/folvex-ocr.conf; do
   grep -qx "$entry" "$work/ocr-entries" || fail "no $entry in the OCR package"
 done
 grep -qx './opt/' "$work/ocr-entries" && fail "the OCR package holds an entry for /opt itself"
+dpkg-deb -f "$ocr_deb" Depends | grep -q 'libhiredis' || fail "the OCR package does not depend on hiredis"
 if command -v lintian >/dev/null; then
   for package in "$deb" "$ocr_deb"; do
     lintian --tag-display-limit 0 "$package" >"$work/lintian.log" 2>&1

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The OCR side's install (component ocr), staged under DESTDIR as the package lays it
 # out: folvex-ocr on PATH leading to the program folder's FolvexOcr.exe, its man page,
-# the account's sysusers.d entry, and the service unit, which runs as the account
-# folvex-ocr and which systemd rates at most 2.5 ("OK"). An install into another prefix
+# the account's sysusers.d entry, and the service unit and its template, which run as the
+# account folvex-ocr and which systemd rates at most 2.5 ("OK"). An install into another prefix
 # without DESTDIR stops before writing any file.
 #   ocr_service_install_test.sh BUILD_DIR
 set -u
@@ -25,10 +25,16 @@ grep -q '^u folvex-ocr ' "$stage/usr/lib/sysusers.d/folvex-ocr.conf" 2>/dev/null
 unit=$stage/usr/lib/systemd/system/folvex-ocr.service
 grep -qx 'User=folvex-ocr' "$unit" || fail "the unit does not run as folvex-ocr"
 grep -q '^User=root' "$unit" && fail "the unit runs as root"
-grep -qx "ExecStart=$program/FolvexOcr.exe serve \${FOLVEX_SERVER_ROOT}" "$unit" || fail "ExecStart: $(grep ExecStart "$unit")"
+grep -qx "ExecStart=$program/FolvexOcr.exe serve \${FOLVEX_SERVER_ROOT} \$FOLVEX_OCR_OPTIONS" "$unit" || fail "ExecStart: $(grep ExecStart "$unit")"
+# The same unit as a template, for several services on one computer.
+template=$stage/usr/lib/systemd/system/folvex-ocr@.service
+diff <(grep -v '^Description=' "$unit") <(grep -v '^Description=' "$template") >/dev/null ||
+  fail "the template folvex-ocr@.service differs from the unit: $(diff "$unit" "$template" 2>&1 | head -5)"
 if command -v systemd-analyze >/dev/null; then
-  rating=$(systemd-analyze security --offline=true "$unit" 2>/dev/null | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
-  [ -n "$rating" ] && awk -v r="$rating" 'BEGIN { exit !(r <= 2.5) }' || fail "systemd-analyze security rates the unit ${rating:-unknown}"
+  for file in "$unit" "$template"; do
+    rating=$(systemd-analyze security --offline=true "$file" 2>/dev/null | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+    [ -n "$rating" ] && awk -v r="$rating" 'BEGIN { exit !(r <= 2.5) }' || fail "systemd-analyze security rates $(basename "$file") ${rating:-unknown}"
+  done
 fi
 
 if [[ "$program" = /* ]]; then
