@@ -5,16 +5,16 @@
 #include "base/AppTitle.h"
 #include "base/Ports.h"
 #include "base/Text.h"
-#include "base/window/frmScanner.h"
 #include "base/XdgFolders.h"
+#include "base/window/frmScanner.h"
 #include "diagnostics/ExitStatus.h"
 #include "diagnostics/Reported.h"
 #include "jobs/InterruptedJobs.h"
 #include "jobs/MessageLine.h"
 #include "jobs/ScanWorkFolder.h"
 #include "settings/PathMap.h"
-#include "settings/TextFiles.h"
 #include "settings/SpecialFolders.h"
+#include "settings/TextFiles.h"
 
 namespace folvex {
 
@@ -51,13 +51,13 @@ void frmScanner::Form_Load() {
 
   FileSystem& fs = *Ports().fs;
   const auto steps = {
-      std::pair<int16_t, std::function<void()>>{4, [&] {
-        form.SetText("Folvex Scan v" + VersionText(Ports().platform->Version()));
-      }},
+      std::pair<int16_t, std::function<void()>>{
+          4, [&] { form.SetText("Folvex Scan v" + VersionText(Ports().platform->Version())); }},
       {5, [&] { Timer1.SetEnabled(false); }},
       {6, [&] { txtOCR.SetText(""); }},
       {7, [&] { GetSettingsPath(); }},
-      {8, [&] {
+      {8,
+       [&] {
          sTempSettingsPath = GetTempSettingsPath();
          // Every path below is built on the working folder; built on empty text they
          // would name folders at the file-system root.
@@ -69,14 +69,16 @@ void frmScanner::Form_Load() {
       {12, [&] { sTempPath = sTempSettingsPath + "/ScanTemp"; }},
       {13, [&] { sErrorPath = sTempSettingsPath + "/ScanErrors"; }},
       {14, [&] { sRemoteScanPath = GetRemoteScanPath(); }},
-      {15, [&] {
+      {15,
+       [&] {
          LogEntry(15, "<Form_Load>  sServerPath='" + sServerPath + "'");
          LogEntry(15, "<Form_Load>  sArchivePath \\ sTargetPath ='" + sArchivePath + "'");
          LogEntry(15, "<Form_Load>  sTempPath='" + sTempPath + "'");
          LogEntry(15, "<Form_Load>  sErrorPath='" + sErrorPath + "'");
          LogEntry(15, "<Form_Load>  sRemoteScanPath='" + sRemoteScanPath + "'");
        }},
-      {16, [&] {
+      {16,
+       [&] {
          if (sRemoteScanPath.empty()) {
            mnuRemoteScan.SetValue(0);
            sSendToUser = "Local Inbox";
@@ -90,7 +92,8 @@ void frmScanner::Form_Load() {
            mnuRemoteScan.SetValue(0);
          }
        }},
-      {17, [&] {
+      {17,
+       [&] {
          if (fs.FileExists(sTempPath)) fs.DeleteFile(sTempPath);
        }},
       // The pages of a job the last run never closed are kept before the workspace is
@@ -98,22 +101,26 @@ void frmScanner::Form_Load() {
       // delete is logged and left (new jobs take the next free job folder).
       {18, [&] { RecoverInterruptedJobs(sTempPath, sErrorPath); }},
       {18, [&] { jobs::ClearFinishedJobs(sTempPath, "Form_Load"); }},
-      {19, [&] {
+      {19,
+       [&] {
          const std::string message = sTempSettingsPath + "/MessageSC.txt";
          if (fs.FileExists(message)) fs.DeleteFile(message);
        }},
-      {21, [&] {
+      {21,
+       [&] {
          if (!fs.FolderExists(sErrorPath)) fs.CreateFolder(sErrorPath);
        }},
       {22, [&] { ChooseOcrMode(); }},
       {23, [&] { GetIniFileSettings(); }},
-      {24, [&] {
+      {24,
+       [&] {
          lblRes.SetVisible(false);
          lblRes.SetBackColor(form.BackColor());
          lblRes.SetText(
              "OCR is turned OFF. The scanner resolution must be set at 200dpi or greater for OCR operation.");
        }},
-      {25, [&] {
+      {25,
+       [&] {
          CmdStartJob.SetEnabled(false);
          cmdAddPages.SetEnabled(false);
          cmdCancelScan.SetEnabled(false);
@@ -121,35 +128,41 @@ void frmScanner::Form_Load() {
        }},
       {26, [&] { chkScanOptions.SetValue(0); }},
       {27, [&] { chkAutoRotate.SetEnabled(false); }},
-      {28, [&] {
+      {28,
+       [&] {
          lblDupON.SetVisible(false);
          lblSettings.SetVisible(true);
          lblRes300.SetVisible(false);
          lblMode.SetVisible(false);
          lblLetter.SetVisible(false);
        }},
-      {29, [&] {
+      {29,
+       [&] {
          lblStatus.SetAlignment(TextAlign::Center);
          lblStatus.SetText("Please wait...loading scanner driver");
        }},
       {30, [&] { lblMessage.SetText(jobs::kMarkerLegend); }},
-      {31, [&] {
+      {31,
+       [&] {
          nJobNumber = 1;
          TxtPages.SetText("Pages: 0");
        }},
-      {32, [&] {
+      {32,
+       [&] {
          bFirstCaps = true;
          Probar.SetVisible(false);
          bCancelRequested = false;
        }},
       {33, [&] { LoadUserList(); }},
-      {34, [&] {
+      {34,
+       [&] {
          form.SetWidth(kNarrowWidth);
          form.SetHeight(kWindowHeight);
          form.SetVisible(true);
          Ports().desktop->DoEvents();
        }},
-      {35, [&] {
+      {35,
+       [&] {
          // Starting the scanner system may take a while, the window repainting meanwhile:
          // busy pointer (the scanner check keeps it on) and no scanner choice yet.
          Ports().desktop->SetMousePointer(MousePointer::Hourglass);
@@ -159,9 +172,11 @@ void frmScanner::Form_Load() {
          mnuSelScanner.SetEnabled(true);
          if (!available) {
            diagnostics::ReportFatalStartUpEnd(
-               "Form_Load", "No scanner system: SANE did not start or is left out (SaneDevices=0), and the scanner "
-                            "settings '" + ScannersIniIn(Ports().platform->HomeFolder()) +
-                            "' do not list the virtual scanner (VirtualScanner=1).");
+               "Form_Load",
+               "No scanner system: SANE did not start or is left out (SaneDevices=0), and the scanner "
+               "settings '" +
+                   ScannersIniIn(Ports().platform->HomeFolder()) +
+                   "' do not list the virtual scanner (VirtualScanner=1).");
            Ports().desktop->SetMousePointer(MousePointer::Default);
            Ports().desktop->MsgBox(
                "There are no scanners currently installed on this computer. The program will now exit.", vbOKOnly,

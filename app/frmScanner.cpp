@@ -37,12 +37,14 @@ frmScanner::frmScanner()
       chkTrimToSize(Add(ControlKind::CheckBox, "chkTrimToSize", &Frame2, {120, 1080, 1695, 195}, "Trim to Size")),
       chkAutoRotate(Add(ControlKind::CheckBox, "chkAutoRotate", &Frame2, {120, 1440, 1695, 240}, "Auto Rotate Text")),
       chkPreviewer(Add(ControlKind::CheckBox, "chkPreviewer", &Frame2, {120, 1800, 2055, 255}, "Disable Previewer")),
-      chkRequestName(Add(ControlKind::CheckBox, "chkRequestName", &Frame2, {120, 2160, 2055, 210}, "Request File Name")),
+      chkRequestName(
+          Add(ControlKind::CheckBox, "chkRequestName", &Frame2, {120, 2160, 2055, 210}, "Request File Name")),
       Frame5(Add(ControlKind::Frame, "Frame5", &form, {3120, 120, 2865, 6750}, "Scanner Settings")),
       cmbFeeder(Add(ControlKind::DropDownCombo, "cmbFeeder", &Frame5, {285, 400, 2295, 315}, "Set Paper Source")),
       cmbDuplex(Add(ControlKind::DropDownCombo, "cmbDuplex", &Frame5, {285, 795, 2295, 315}, "Set Duplex")),
       cmbColor(Add(ControlKind::DropDownCombo, "cmbColor", &Frame5, {285, 1185, 2295, 315}, "Set Color Mode")),
-      cmbResolution(Add(ControlKind::DropDownCombo, "cmbResolution", &Frame5, {285, 1560, 2295, 315}, "Set Resolution")),
+      cmbResolution(
+          Add(ControlKind::DropDownCombo, "cmbResolution", &Frame5, {285, 1560, 2295, 315}, "Set Resolution")),
       cmbPaper(Add(ControlKind::DropDownCombo, "cmbPaper", &Frame5, {285, 1950, 2295, 315}, "Set Paper Size")),
       lblDupON(Add(ControlKind::Label, "lblDupON", &Frame5, {75, 840, 165, 240}, " >")),
       lblMode(Add(ControlKind::Label, "lblMode", &Frame5, {75, 1200, 165, 240}, " >")),
@@ -81,8 +83,7 @@ frmScanner::frmScanner()
   TxtPages.SetLocked(true);
   TxtPages.SetBordered(true);
   TxtPages.SetBackColor(kWhite);
-  for (Control* marker : {&lblDupON, &lblMode, &lblRes300, &lblLetter, &lblSettings})
-    marker->SetBackColor(kLightRed);
+  for (Control* marker : {&lblDupON, &lblMode, &lblRes300, &lblLetter, &lblSettings}) marker->SetBackColor(kLightRed);
   for (Control* line : {&Line4, &Line2, &Line3}) line->SetBorderColor(kLightGrey);
   cmbPaper.SetSorted(true);
   lblOCR.SetAlignment(TextAlign::Center);

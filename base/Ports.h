@@ -5,8 +5,8 @@
 #include "ports/FileSystem.h"
 #include "ports/Imaging.h"
 #include "ports/PageFiles.h"
-#include "ports/Printer.h"
 #include "ports/Platform.h"
+#include "ports/Printer.h"
 #include "ports/ScannerLibrary.h"
 
 namespace folvex {
@@ -16,8 +16,8 @@ struct PortSet {
   Desktop* desktop = nullptr;
   FileSystem* fs = nullptr;
   ScannerLibrary* twain = nullptr;
-  Imaging* imaging = nullptr;  // the imaging control LEAD1
-  Printer* printer = nullptr;  // the default printer
+  Imaging* imaging = nullptr;      // the imaging control LEAD1
+  Printer* printer = nullptr;      // the default printer
   PageFiles* pageFiles = nullptr;  // a job's page file and its PDF
 };
 

@@ -27,8 +27,8 @@ fs::path FinalTarget(const std::string& path) {
 int CreateTemporary(const fs::path& target, std::string& name) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = (target.parent_path() / ("." + target.filename().string() + ".new-" + std::to_string(getpid()) + "-" +
-                                    std::to_string(++counter)))
+    name = (target.parent_path() /
+            ("." + target.filename().string() + ".new-" + std::to_string(getpid()) + "-" + std::to_string(++counter)))
                .string();
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;

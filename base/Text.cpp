@@ -49,8 +49,7 @@ bool StartsWithIgnoreCase(const std::string& text, const std::string& prefix) {
 }
 
 bool EndsWithIgnoreCase(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() &&
-         strcasecmp(text.c_str() + (text.size() - suffix.size()), suffix.c_str()) == 0;
+  return text.size() >= suffix.size() && strcasecmp(text.c_str() + (text.size() - suffix.size()), suffix.c_str()) == 0;
 }
 
 double Val(const std::string& text) {
@@ -75,8 +74,7 @@ std::string NumberText(double value) {
 }
 
 std::string VersionText(const ProgramVersion& version) {
-  return std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
-         std::to_string(version.revision);
+  return std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.revision);
 }
 
 }  // namespace folvex

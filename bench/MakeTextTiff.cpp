@@ -26,15 +26,16 @@ constexpr int kLinesPerPage = 40;
 constexpr int kWordsPerLine = 11;
 
 const char* const kWords[] = {
-    "account", "address", "agreement", "amount", "annual", "approval", "archive", "balance", "board", "budget",
-    "building", "business", "central", "claim", "client", "committee", "company", "contract", "copy", "cost",
-    "customer", "date", "delivery", "department", "deposit", "director", "document", "due", "estimate", "export",
-    "file", "finance", "form", "freight", "general", "goods", "insurance", "invoice", "item", "journal",
-    "letter", "license", "list", "manager", "meeting", "member", "minutes", "month", "notice", "number",
-    "office", "order", "owner", "page", "paid", "payment", "pension", "period", "policy", "price",
-    "project", "property", "purchase", "quarter", "receipt", "record", "reference", "refund", "register", "rent",
-    "report", "request", "salary", "schedule", "service", "shipment", "signature", "statement", "stock", "supplier",
-    "tax", "terms", "total", "transfer", "travel", "unit", "value", "vendor", "warehouse", "year"};
+    "account",   "address",  "agreement", "amount",    "annual",    "approval",   "archive",   "balance",   "board",
+    "budget",    "building", "business",  "central",   "claim",     "client",     "committee", "company",   "contract",
+    "copy",      "cost",     "customer",  "date",      "delivery",  "department", "deposit",   "director",  "document",
+    "due",       "estimate", "export",    "file",      "finance",   "form",       "freight",   "general",   "goods",
+    "insurance", "invoice",  "item",      "journal",   "letter",    "license",    "list",      "manager",   "meeting",
+    "member",    "minutes",  "month",     "notice",    "number",    "office",     "order",     "owner",     "page",
+    "paid",      "payment",  "pension",   "period",    "policy",    "price",      "project",   "property",  "purchase",
+    "quarter",   "receipt",  "record",    "reference", "refund",    "register",   "rent",      "report",    "request",
+    "salary",    "schedule", "service",   "shipment",  "signature", "statement",  "stock",     "supplier",  "tax",
+    "terms",     "total",    "transfer",  "travel",    "unit",      "value",      "vendor",    "warehouse", "year"};
 constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
 
 std::vector<std::string> PageLines(int page) {
@@ -70,8 +71,7 @@ folvex::pages::PageImage Render(const std::vector<std::string>& lines, double dp
     y += static_cast<int>(dpi * 15 / 72);
   }
   painter.end();
-  folvex::pages::PageImage page =
-      folvex::pages::PageImage::Blank(image.width(), image.height(), colour ? 24 : 1, dpi);
+  folvex::pages::PageImage page = folvex::pages::PageImage::Blank(image.width(), image.height(), colour ? 24 : 1, dpi);
   for (int r = 0; r < image.height(); ++r) {
     const uchar* in = image.constScanLine(r);
     uint8_t* out = page.Row(r);

@@ -59,8 +59,7 @@ bool SwitchRemoteOn(frmScanner& window, Step& step) {
                    vbOKOnly, kAppTitle);
     return false;
   }
-  if (desktop.MsgBox("Are you sure that you want to change the Remote Scan Path?", vbYesNo, "Confirm Change") !=
-      vbYes)
+  if (desktop.MsgBox("Are you sure that you want to change the Remote Scan Path?", vbYesNo, "Confirm Change") != vbYes)
     return false;
   step(9);
   if (!SaveRemoteScanPath(chosen)) return false;

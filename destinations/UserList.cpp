@@ -20,12 +20,18 @@ namespace {
 std::string NoUserFoldersMessage() {
   const std::string fixed = "\"" + FixedRemoteFolder() + "\"";
   return "There are no \"User\" subfolders in the selected \"Remote Scan\" folder. For Citrix and Terminal Server "
-         "you must select the " + fixed + " folder. For scanning over a VPN you must select \"UserFolders\" from the "
+         "you must select the " +
+         fixed +
+         " folder. For scanning over a VPN you must select \"UserFolders\" from the "
          "VPN mapped drive.\r\n\r\n"
-         "If you selected the " + fixed + " folder and there are no User subfolders then it probably indicates that "
+         "If you selected the " +
+         fixed +
+         " folder and there are no User subfolders then it probably indicates that "
          "you may not have yet logged onto a Citrix or Terminal Server session. Once you have done this then start "
          "Folvex Suite 3 on the remote session. The \"Folvex Router\" program should launch and automatically create "
-         "the User folders under the " + fixed + " folder. Once that occurs then you should be able to re-start this "
+         "the User folders under the " +
+         fixed +
+         " folder. Once that occurs then you should be able to re-start this "
          "Folvex Scan program and select a user to scan to with the \"Forward to User\" button.\r\n\r\n"
          "If the above instructions do not resolve the situation then contact your Network Administrator.\r\n\r\n"
          "The program will now close.";
@@ -53,7 +59,8 @@ void frmScanner::LoadUserList() {
       users = fs.ListFolders(sRemoteScanPath);
       if (users.empty()) {
         diagnostics::ReportFatalStartUpEnd(
-            "LoadUserList", "The remote scan root '" + sRemoteScanPath + "' (RemoteScanPath of Setup.ini) holds no user folders.");
+            "LoadUserList",
+            "The remote scan root '" + sRemoteScanPath + "' (RemoteScanPath of Setup.ini) holds no user folders.");
         Ports().desktop->MsgBox(NoUserFoldersMessage(), vbOKOnly, kAppTitle);
         EndAtOnce();
         return;
@@ -65,10 +72,10 @@ void frmScanner::LoadUserList() {
         LogEntry(15, "<LoadUserList>  Folder does not exist.  Path='" + path + "'");
         const std::string serverPathFile = settings::ServerPathFileIn(sTempSettingsPath);
         diagnostics::ReportFatalStartUpEnd(
-            "LoadUserList",
-            "The folder of the users' inboxes '" + path + "' does not exist: " +
-                (Trim(sServerPath).empty() ? "the server root file '" + serverPathFile + "' is missing or empty."
-                                           : "the server root '" + sServerPath + "' comes from '" + serverPathFile + "'."));
+            "LoadUserList", "The folder of the users' inboxes '" + path + "' does not exist: " +
+                                (Trim(sServerPath).empty()
+                                     ? "the server root file '" + serverPathFile + "' is missing or empty."
+                                     : "the server root '" + sServerPath + "' comes from '" + serverPathFile + "'."));
         Ports().desktop->MsgBox(
             "The path to the User Inboxes could not be found. If this is a Remote Scanner installation then select "
             "the \"Set Remote Scan\" option first. The program will now close",

@@ -21,9 +21,7 @@ using namespace std::chrono;
 
 const char* const kWeekdayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
-sys_days DateOf(const LocalDateTime& t) {
-  return sys_days(year_month_day(year(t.year), month(t.month), day(t.day)));
-}
+sys_days DateOf(const LocalDateTime& t) { return sys_days(year_month_day(year(t.year), month(t.month), day(t.day))); }
 
 // Weekday of a date counted Sunday = 1 up to Saturday = 7.
 int WeekdayNumber(sys_days date) { return static_cast<int>(weekday(date).c_encoding()) + 1; }

@@ -54,8 +54,7 @@ namespace {
 
 // One report; a failure of its own steps is reported once more, and that nested report
 // stops at its first failure.
-void Report(const std::string& procedure, int32_t number, int16_t line, const std::string& description,
-            bool nested) {
+void Report(const std::string& procedure, int32_t number, int16_t line, const std::string& description, bool nested) {
   int16_t step = 1;
   try {
     Ports().desktop->SetMousePointer(MousePointer::Default);
@@ -67,12 +66,9 @@ void Report(const std::string& procedure, int32_t number, int16_t line, const st
     step = 4;
     const std::string version = VersionText(Ports().platform->Version());
     const std::string text = "Error in " + Ports().platform->ProgramName() + "." + procedure +
-                             "\r\nError Number: " + std::to_string(number) +
-                             "\r\nError Line: " + std::to_string(line) +
-                             "\r\nError Description: " + description +
-                             "\r\nDistribution Version " + version +
-                             "\r\nDevelopment Version " + version +
-                             "\r\nPlease notify your Network Administrator.";
+                             "\r\nError Number: " + std::to_string(number) + "\r\nError Line: " + std::to_string(line) +
+                             "\r\nError Description: " + description + "\r\nDistribution Version " + version +
+                             "\r\nDevelopment Version " + version + "\r\nPlease notify your Network Administrator.";
     Ports().desktop->MsgBox(text, vbOKOnly, "Error");
   } catch (...) {
     const ErrorReport error = DescribeCurrentException();
@@ -94,7 +90,7 @@ void LogWindowError(const std::string& procedure, int16_t line, int32_t number, 
 void ShowFatalErrorBox(FatalParagraph paragraph, const std::string& subroutine, const std::string& detail) {
   // The station closes after this box: the program ends with a failure.
   diagnostics::SetExitStatus(diagnostics::kExitFailure);
-  const char* opening = paragraph == FatalParagraph::A           ? kParagraphA
+  const char* opening = paragraph == FatalParagraph::A            ? kParagraphA
                         : paragraph == FatalParagraph::AAtStartUp ? kParagraphAStartUp
                                                                   : kParagraphB;
   Ports().desktop->MsgBox(std::string(opening) + "\r\n\r\nThe error occurred in subroutine: " + subroutine +

@@ -21,8 +21,7 @@ enum ErrorNumber : int32_t {
 
 class StationError : public std::runtime_error {
  public:
-  StationError(int32_t number, const std::string& description)
-      : std::runtime_error(description), number_(number) {}
+  StationError(int32_t number, const std::string& description) : std::runtime_error(description), number_(number) {}
   int32_t number() const { return number_; }
   std::string description() const { return what(); }
 

@@ -12,10 +12,10 @@
 #include "jobs/DiskRoom.h"
 #include "jobs/ErrorFolder.h"
 #include "jobs/FileSystemHelpers.h"
+#include "jobs/JobMarkers.h"
 #include "jobs/JobNames.h"
 #include "jobs/JobRoute.h"
 #include "jobs/JobWorkspace.h"
-#include "jobs/JobMarkers.h"
 #include "ocr/HandOff.h"
 #include "ocr/OcrMode.h"
 #include "ocr/WatchPath.h"
@@ -44,9 +44,7 @@ struct CloseProgress {
 };
 
 // The user as the "Scan to User" list shows it ("ALICE", "Local Inbox").
-std::string ShownUser(const frmScanner& w) {
-  return w.cmbScanTo.Text().empty() ? w.sSendToUser : w.cmbScanTo.Text();
-}
+std::string ShownUser(const frmScanner& w) { return w.cmbScanTo.Text().empty() ? w.sSendToUser : w.cmbScanTo.Text(); }
 
 // Off route: builds the PDF from image.tif, delivers it and checks its page count.
 // False when the program is ending (the job name could not be found).
@@ -165,8 +163,8 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   // delivery folder the pick found, whose start sSendToUser is (cut and changed in case).
   const std::string picked = w.sTargetPath.substr(w.sTargetPath.rfind('/') + 1);
   const std::string user = EqualsIgnoreCase(w.sSendToUser, "LOCAL INBOX") ? CurrentUser()
-                           : StartsWithIgnoreCase(picked, w.sSendToUser) ? picked
-                                                                         : w.sSendToUser;
+                           : StartsWithIgnoreCase(picked, w.sSendToUser)  ? picked
+                                                                          : w.sSendToUser;
   step(42);
   ocr::CheckWatchpath(w);
   step(43);

@@ -90,8 +90,8 @@ class TemporaryFile {
   TemporaryFile(int folder, const std::string& host) : folder_(folder) {
     static unsigned counter = 0;
     for (;;) {
-      name_ = kTemporaryPrefix + host + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++) +
-              kTemporarySuffix;
+      name_ =
+          kTemporaryPrefix + host + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + kTemporarySuffix;
       fd_ = openat(folder, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ >= 0) return;
       if (errno != EEXIST) ThrowErrno(errno);
@@ -164,7 +164,8 @@ Placing PlaceByExclusiveCreate(int folder, TemporaryFile& temp, const std::strin
 
   // The name must still hold the empty file created above: a file that stands there
   // now is someone else's document, left alone as any taken name is.
-  struct stat ours {}, now {};
+  struct stat ours {
+  }, now{};
   if (fstat(reserved.get(), &ours) != 0) ThrowErrno(errno);
   if (fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || ours.st_dev != now.st_dev ||
       ours.st_ino != now.st_ino || now.st_size != 0) {
@@ -211,8 +212,8 @@ std::string HostTag() {
   if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
   std::string tag = name;
   for (char& c : tag) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                       c == '-' || c == '_';
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
     if (!plain) c = '_';
   }
   return tag;

@@ -21,9 +21,7 @@ std::string ScannerNumber(const std::string& file) {
 }
 
 // Whether the number written a is greater than the number written b (no leading zeros).
-bool Greater(const std::string& a, const std::string& b) {
-  return a.size() != b.size() ? a.size() > b.size() : a > b;
-}
+bool Greater(const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() > b.size() : a > b; }
 
 // The number written digits plus one ("" counts as 0).
 std::string PlusOne(std::string digits) {

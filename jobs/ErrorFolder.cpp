@@ -122,8 +122,7 @@ std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string
   return kept;
 }
 
-std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& builtPdf,
-                                 const std::string& procedure) {
+std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& builtPdf, const std::string& procedure) {
   const std::string jobFolder = JobFolder(window);
   FileSystem& fs = *Ports().fs;
   if (!fs.FolderExists(jobFolder) && !(!builtPdf.empty() && fs.FileExists(builtPdf))) return "";
@@ -134,8 +133,7 @@ std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& bu
   } catch (...) {
     const ErrorReport error = DescribeCurrentException();
     LogEntry(1, "<" + procedure + ">  The job could not be kept in '" + window.sErrorPath + "': " +
-                    std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder +
-                    "'.");
+                    std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
     return "\r\n\r\nThe pages of this job could not be copied to " + window.sErrorPath + " (" + error.description +
            "). They stay in " + jobFolder + " and are moved there when the program starts again.";
   }

@@ -23,10 +23,10 @@ struct NotRescued {
 
 std::string NotRescuedText(const std::vector<NotRescued>& jobs, const std::string& errorPath) {
   const bool one = jobs.size() == 1;
-  std::string text = one ? std::string("A scan job could not be rescued") :
-                           std::to_string(jobs.size()) + " scan jobs could not be rescued";
-  text += ": the program was stopped before " + std::string(one ? "it was" : "they were") +
-          " closed, and " + (one ? "its" : "their") + " pages could not be moved to the error folder " + errorPath +
+  std::string text = one ? std::string("A scan job could not be rescued")
+                         : std::to_string(jobs.size()) + " scan jobs could not be rescued";
+  text += ": the program was stopped before " + std::string(one ? "it was" : "they were") + " closed, and " +
+          (one ? "its" : "their") + " pages could not be moved to the error folder " + errorPath +
           ".\r\n\r\nThe pages are still in:";
   for (const NotRescued& job : jobs)
     text += "\r\n" + job.jobFolder + " (" + std::to_string(job.error.number) + " - " + job.error.description + ")";
@@ -68,9 +68,8 @@ void RecoverInterruptedJobs(const std::string& tempPath, const std::string& erro
       rescued.push_back(kept);
     } catch (...) {
       const ErrorReport error = DescribeCurrentException();
-      LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' could not be kept in '" + errorPath +
-                      "': " + std::to_string(error.number) + " - " + error.description + ". It stays in '" +
-                      jobFolder + "'.");
+      LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' could not be kept in '" + errorPath + "': " +
+                      std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
       notRescued.push_back({jobFolder, error});
     }
   }

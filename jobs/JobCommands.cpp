@@ -1,9 +1,9 @@
 // The job commands: "Start Scan Job", "Add Pages", "Cancel Scan", and the cancel itself
 // once the user has confirmed it.
+#include "jobs/JobCommands.h"
 #include "base/Ports.h"
 #include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
-#include "jobs/JobCommands.h"
 #include "jobs/JobMarkers.h"
 #include "jobs/JobNames.h"
 #include "jobs/JobRoute.h"

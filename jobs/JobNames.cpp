@@ -22,8 +22,7 @@ void frmScanner::GetJobName() {
     const ErrorReport error = DescribeCurrentException();
     // Only the close asks for a job name: its job must not be lost with the program.
     const std::string kept = KeepJobOfFailedClose(*this, "");
-    ShowFatalErrorBox(FatalParagraph::A, "GetJobName",
-                      std::to_string(error.number) + " - " + error.description + kept);
+    ShowFatalErrorBox(FatalParagraph::A, "GetJobName", std::to_string(error.number) + " - " + error.description + kept);
     Unload();
   }
 }

@@ -3,6 +3,7 @@
 // or, after a close, where the document went, until the next job starts.
 namespace folvex::jobs {
 
-inline constexpr const char* kMarkerLegend = "The red arrow beside the Scanner Settings indicates non-default settings.";
+inline constexpr const char* kMarkerLegend =
+    "The red arrow beside the Scanner Settings indicates non-default settings.";
 
 }  // namespace folvex::jobs

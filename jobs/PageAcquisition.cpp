@@ -111,7 +111,7 @@ void frmScanner::Scan() {
     for (;;) {
       step(131);
       desktop.DoEvents();
-      if (Unloaded()) return;  // the window was closed meanwhile
+      if (Unloaded()) return;      // the window was closed meanwhile
       if (bCancelAfterRun) break;  // "Cancel Scan" pressed: no further sheet is asked for
       lblPreview.SetVisible(true);
       step(132);
@@ -166,7 +166,8 @@ void frmScanner::Scan() {
           TellPageToFeedAgain(pagesKept,
                               "Page " + std::to_string(pagesKept + 1) +
                                   " of the scan job could not be saved: there is no room left on the disk that "
-                                  "holds " + sTempPath + " (61 - Disk full).",
+                                  "holds " +
+                                  sTempPath + " (61 - Disk full).",
                               "Make room on that disk");
         else if (pagesKept > 0)
           TellPageToFeedAgain(pagesKept, StoppedAtPage(pagesKept) + AsSentenceEnd(error.description),
@@ -185,9 +186,9 @@ void frmScanner::Scan() {
     std::string kept;
     if (nScanPageCount > 0) IgnoringFailure([&] { kept = KeepJobOfFailedClose(*this, "", "Scan"); });
     IgnoringFailure([&] {
-      ShowFatalErrorBox(FatalParagraph::A, "cmdStartJob",
-                        std::to_string(error.number) + " - " + error.description + " (" +
-                            std::to_string(step.line) + ")" + kept);
+      ShowFatalErrorBox(
+          FatalParagraph::A, "cmdStartJob",
+          std::to_string(error.number) + " - " + error.description + " (" + std::to_string(step.line) + ")" + kept);
     });
     if (error.number == kErrPermissionDenied)
       IgnoringFailure([&] { desktop.MsgBox("TempPath = " + sTempPath, vbOKOnly + vbCritical, "Error 70"); });

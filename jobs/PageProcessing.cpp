@@ -45,7 +45,8 @@ void frmScanner::ProcessPage(const std::string& path) {
   // The imaging control's display properties (2, 56 and 139) have no counterpart here:
   // nothing depends on them.
   const std::pair<int16_t, std::function<void()>> steps[] = {
-      {5, [&] {
+      {5,
+       [&] {
          // A page whose file is missing fails; it is not saved as the page before it.
          if (!fsoFileExists(path, false, false))
            throw StationError(kImagingPageDropped, "The scanner delivered no file for the page: " + path);
@@ -56,13 +57,14 @@ void frmScanner::ProcessPage(const std::string& path) {
          LEAD1.SetText("Page " + std::to_string(nScanPageCount) + " of the scan job");  // for screen readers
          LEAD1.SetVisible(true);
        }},
-      {6, [&] {
+      {6,
+       [&] {
          if (lead.BitsPerPixel() == 1) local ? save(1, kFormatTiffG4, 1) : save(2, kFormatTiffG4, 1);
        }},
-      {7, [&] {
+      {7,
+       [&] {
          const int bitsPerPixel = lead.BitsPerPixel();
-         if (bitsPerPixel > 1)
-           local ? save(3, kFormatTiffOwnDepth, bitsPerPixel) : save(4, kFormatTiffMultiPage, 8);
+         if (bitsPerPixel > 1) local ? save(3, kFormatTiffOwnDepth, bitsPerPixel) : save(4, kFormatTiffMultiPage, 8);
        }},
       {8, [&] { TxtPages.SetText(PagesText(nScanPageCount)); }},
       {9, [&] { ocr::UpdateMessage(*this); }},

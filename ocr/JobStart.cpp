@@ -1,6 +1,7 @@
 // The OCR side of a new job: the scan work folder cleared of finished jobs when no
 // local OCR program is running, and the job ticket that tells the OCR program how to
 // treat the pages.
+#include "ocr/JobStart.h"
 #include "base/Ports.h"
 #include "base/Text.h"
 #include "base/window/frmScanner.h"
@@ -8,7 +9,6 @@
 #include "jobs/JobRoute.h"
 #include "jobs/ScanWorkFolder.h"
 #include "ocr/HandOff.h"
-#include "ocr/JobStart.h"
 #include "ocr/JobTicket.h"
 #include "ocr/LocalOcrLaunch.h"
 #include "ocr/ProcessList.h"

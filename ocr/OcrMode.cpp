@@ -77,16 +77,16 @@ void frmScanner::ChooseOcrMode() {
   sOCRMode = choice.mode;
   if (choice.boxTicked) chkOCR.SetValue(1);
   if (sOCRMode != ocr::OcrMode::Off) chkOCR_Click();
-  LogEntry(1, "<Form_Load>  sOCRMode='" + ocr::OcrModeName(sOCRMode) + "'   chkOCR.Value=" +
-                  std::to_string(chkOCR.Value()));
+  LogEntry(
+      1, "<Form_Load>  sOCRMode='" + ocr::OcrModeName(sOCRMode) + "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
   RemoveWatchFolderMessage(*this);
 }
 
 void frmScanner::chkOCR_Click() {
   RunReported("chkOCR_Click", [&](Step& step) {
     step(1);
-    LogEntry(1, "<chkOCR_Click>  sOCRMode='" + ocr::OcrModeName(sOCRMode) + "'   chkOCR.Value=" +
-                    std::to_string(chkOCR.Value()));
+    LogEntry(1, "<chkOCR_Click>  sOCRMode='" + ocr::OcrModeName(sOCRMode) +
+                    "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
 
     step(2);
     if (sOCRMode == ocr::OcrMode::Off) {

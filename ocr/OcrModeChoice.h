@@ -15,7 +15,7 @@ inline constexpr const char* kLocalOcrModule = "RTK.dll";  // PEER-FIXED: the OC
 struct OcrModeChoice {
   OcrMode mode = OcrMode::Off;
   bool boxTicked = true;  // the OCR check box at start-up (Remote by watch folder: unticked)
-  std::string reason;  // what decided it, for people
+  std::string reason;     // what decided it, for people
 };
 
 // watchFolderFound is asked only when neither of the first two decides.

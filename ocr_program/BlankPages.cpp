@@ -27,7 +27,8 @@ constexpr int kInkBelow = 128;
 // True when a word holds two letters or digits: dust read as "." or "'" is no word.
 bool HasWord(const PageText& text) {
   for (const Word& word : text.words)
-    if (std::count_if(word.text.begin(), word.text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) >= 2)
+    if (std::count_if(word.text.begin(), word.text.end(),
+                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) >= 2)
       return true;
   return false;
 }

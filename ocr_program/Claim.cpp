@@ -85,8 +85,9 @@ ClaimHolder ThisProcess() {
 std::string RecordName(const std::string& claimed) { return "." + claimed + kRecordSuffix; }
 
 std::string FormatClaimRecord(const ClaimRecord& record) {
-  return "host=" + record.holder.host + "\nboot=" + record.holder.bootId + "\npid=" + std::to_string(record.holder.pid) +
-         "\nstart=" + std::to_string(record.holder.startTime) + "\ndelivered=" + record.delivered + "\n";
+  return "host=" + record.holder.host + "\nboot=" + record.holder.bootId +
+         "\npid=" + std::to_string(record.holder.pid) + "\nstart=" + std::to_string(record.holder.startTime) +
+         "\ndelivered=" + record.delivered + "\n";
 }
 
 std::optional<ClaimRecord> ParseClaimRecord(const std::string& text) {
@@ -99,11 +100,16 @@ std::optional<ClaimRecord> ParseClaimRecord(const std::string& text) {
       const size_t equals = line.find('=');
       if (equals == std::string::npos) continue;
       const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
-      if (key == "host") record.holder.host = value;
-      else if (key == "boot") record.holder.bootId = value;
-      else if (key == "pid") record.holder.pid = static_cast<pid_t>(std::stol(value));
-      else if (key == "start") record.holder.startTime = std::stoll(value);
-      else if (key == "delivered") record.delivered = value, complete = true;
+      if (key == "host")
+        record.holder.host = value;
+      else if (key == "boot")
+        record.holder.bootId = value;
+      else if (key == "pid")
+        record.holder.pid = static_cast<pid_t>(std::stol(value));
+      else if (key == "start")
+        record.holder.startTime = std::stoll(value);
+      else if (key == "delivered")
+        record.delivered = value, complete = true;
     }
   } catch (const std::exception&) {
     return std::nullopt;
@@ -118,7 +124,8 @@ bool ClaimHasLapsed(const FolderHandle& queue, const std::string& claimed, std::
   const std::optional<struct stat> recordStatus = queue.StatusOf(RecordName(claimed));
   std::optional<ClaimRecord> record;
   if (recordStatus)
-    if (const std::optional<std::string> text = ReadRecordText(queue, RecordName(claimed))) record = ParseClaimRecord(*text);
+    if (const std::optional<std::string> text = ReadRecordText(queue, RecordName(claimed)))
+      record = ParseClaimRecord(*text);
   const ClaimHolder self = ThisProcess();
   if (record && record->holder.host == self.host && record->holder.bootId == self.bootId) {
     // A holder of this very boot of this computer is asked directly.

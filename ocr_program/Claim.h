@@ -46,7 +46,7 @@ std::optional<std::string> Claim(const std::string& folder, const std::string& n
 // Who holds a claim.
 struct ClaimHolder {
   std::string host;
-  std::string bootId;   // the kernel's id of this boot
+  std::string bootId;       // the kernel's id of this boot
   long long startTime = 0;  // the process's start, in clock ticks since the boot
   pid_t pid = 0;
 };

@@ -61,7 +61,8 @@ class FolderHandle {
   // is a link or anything but a plain file.
   Descriptor OpenFile(const std::string& name) const;
   // Puts content under name whole: written to a new temporary file of its own, flushed,
-  // and renamed over name (a file replaced keeps its permission bits). False with errno set when it failed; nothing is left behind.
+  // and renamed over name (a file replaced keeps its permission bits). False with errno set when it failed; nothing is
+  // left behind.
   bool WriteFile(const std::string& name, const std::string& content) const;
   // Renames within this folder or into another; without replace, an existing target
   // fails (EEXIST). False with errno set.

@@ -73,14 +73,14 @@ std::vector<std::string> DeliverDocuments(const JobDocuments& documents, const s
     }
     recordText += std::to_string(number) + ";" + names.back() + "\r\n";
     if (documents.paths.size() > 1 && !ReplaceFile(record, recordText))
-      throw std::runtime_error("the record of delivered documents " + record + " cannot be written (delivered: " +
-                               Listed(names) + ")");
+      throw std::runtime_error("the record of delivered documents " + record +
+                               " cannot be written (delivered: " + Listed(names) + ")");
   }
   return names;
 }
 
-std::string DeliveredLine(const std::string& job, const std::vector<std::string>& names,
-                          const JobDocuments& documents, const std::string& user) {
+std::string DeliveredLine(const std::string& job, const std::vector<std::string>& names, const JobDocuments& documents,
+                          const std::string& user) {
   std::string line;
   if (names.empty()) {
     const bool separators = documents.separatorSheets > 0, blank = documents.blankPages > 0;

@@ -22,7 +22,7 @@ std::vector<std::string> DeliverDocuments(const JobDocuments& documents, const s
 // What a job became, one line: "job3: Scanner-8.pdf (2 pages) delivered to Front Desk."
 // for one document, "job3: 3 documents (7 pages) delivered to Alice." for more, and for
 // none the reason there is none; then how many blank pages were left out, if any.
-std::string DeliveredLine(const std::string& job, const std::vector<std::string>& names,
-                          const JobDocuments& documents, const std::string& user);
+std::string DeliveredLine(const std::string& job, const std::vector<std::string>& names, const JobDocuments& documents,
+                          const std::string& user);
 
 }  // namespace folvex::ocr_program

@@ -30,7 +30,8 @@ TicketReading ParseJobTicket(const std::string& text) {
   if (Trim(line).empty()) return Refused("is empty");
   std::vector<std::string> fields = Fields(line);
   if (fields.size() < 5)
-    return Refused("has " + std::to_string(fields.size()) + " of its 5 fields (rotation;user;language;trimming;FromScan)");
+    return Refused("has " + std::to_string(fields.size()) +
+                   " of its 5 fields (rotation;user;language;trimming;FromScan)");
   JobTicket ticket;
   if (EqualsIgnoreCase(fields[0], "AutoRotateON"))
     ticket.autoRotate = true;

@@ -33,7 +33,8 @@ PixelBox JpegBlockSize(const std::string& jpeg) {
   int width = 0, height = 0, subsampling = 0, colours = 0;
   if (tjDecompressHeader3(handle.get(), Bytes(jpeg), jpeg.size(), &width, &height, &subsampling, &colours) != 0)
     Fail(handle.get(), "the page's JPEG data cannot be read");
-  if (subsampling < 0 || subsampling >= TJ_NUMSAMP) throw std::runtime_error("the page's JPEG data has an unknown block size");
+  if (subsampling < 0 || subsampling >= TJ_NUMSAMP)
+    throw std::runtime_error("the page's JPEG data has an unknown block size");
   return {0, 0, tjMCUWidth[subsampling], tjMCUHeight[subsampling]};
 }
 

@@ -70,8 +70,7 @@ int LocalMode::TakeWaitingJobs() {
     const std::string jobName = claim ? claim->original : name;
     const long number = jobs::JobNumberOf(jobName);
     if (number < 0) continue;
-    if (claim ? Abandoned(*claim)
-              : Exists(it->path() / kEndOfJobMarker) || Exists(it->path() / kCancelJobMarker))
+    if (claim ? Abandoned(*claim) : Exists(it->path() / kEndOfJobMarker) || Exists(it->path() / kCancelJobMarker))
       waiting.push_back({number, name});
   }
   std::sort(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) { return a.number < b.number; });
@@ -114,7 +113,8 @@ void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
 
   const std::string count = Trim(ReadWholeFile(folder + "/" + kEndOfJobMarker).value_or(""));
   const int pages = static_cast<int>(Val(count));
-  if (pages <= 0) throw std::runtime_error("the job holds no pages (" + std::string(kEndOfJobMarker) + ": '" + count + "')");
+  if (pages <= 0)
+    throw std::runtime_error("the job holds no pages (" + std::string(kEndOfJobMarker) + ": '" + count + "')");
   PdfRequest request;
   request.title = ticket.title;
   request.autoRotate = ticket.autoRotate;
@@ -122,8 +122,9 @@ void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
   request.removeBlankPages = RemoveBlankPagesSetting();
   for (int page = 1; page <= pages; ++page) {
     const std::string file = folder + "/" + LocalOcrPageName(page);
-    if (!Exists(file)) throw std::runtime_error("page " + std::to_string(page) + " of " + std::to_string(pages) +
-                                        " is missing (" + LocalOcrPageName(page) + ")");
+    if (!Exists(file))
+      throw std::runtime_error("page " + std::to_string(page) + " of " + std::to_string(pages) + " is missing (" +
+                               LocalOcrPageName(page) + ")");
     request.pageFiles.push_back(file);
   }
 
@@ -157,8 +158,7 @@ void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
   std::fprintf(stderr, "folvex-ocr: %s (%s)\n", line.c_str(), inbox.c_str());
 }
 
-void LocalMode::KeepInErrorFolder(const std::string& folder, const std::string& jobName,
-                                  const std::string& reason) {
+void LocalMode::KeepInErrorFolder(const std::string& folder, const std::string& jobName, const std::string& reason) {
   std::error_code error;
   fs::remove_all(folder + "/" + kDocuments, error);
   const std::string errors = working_ + "/ScanErrors";
@@ -174,8 +174,10 @@ void LocalMode::KeepInErrorFolder(const std::string& folder, const std::string& 
       if (errno == EEXIST) continue;
       break;  // the folder stays taken where it is
     }
-    if (::rename(folder.c_str(), target.c_str()) == 0) kept = target;
-    else ::rmdir(target.c_str());
+    if (::rename(folder.c_str(), target.c_str()) == 0)
+      kept = target;
+    else
+      ::rmdir(target.c_str());
     break;
   }
   ReplaceFile(kept + "/" + kErrorNote, jobName + ": " + reason + "\r\n");

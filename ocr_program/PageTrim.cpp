@@ -77,9 +77,9 @@ void CodeGroup4(Pix* bits, PdfImage& image) {
   l_CIDataDestroy(&coded);
   image.width = pixGetWidth(bits);
   image.height = pixGetHeight(bits);
-  image.keys = ImageKeys(image.width, image.height, "/DeviceGray", 1) + "/Filter/CCITTFaxDecode/DecodeParms<</K -1/Columns " +
-               std::to_string(image.width) + "/Rows " + std::to_string(image.height) +
-               (blackIsOne ? "/BlackIs1 true" : "") + ">>";
+  image.keys = ImageKeys(image.width, image.height, "/DeviceGray", 1) +
+               "/Filter/CCITTFaxDecode/DecodeParms<</K -1/Columns " + std::to_string(image.width) + "/Rows " +
+               std::to_string(image.height) + (blackIsOne ? "/BlackIs1 true" : "") + ">>";
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ std::vector<UserQueue> QueueSurvey::Look(const FolderHandle& watch) {
   for (const FolderEntry& entry : watch.List()) {
     if (entry.name[0] == '.') continue;
     if (entry.kind != EntryKind::kFolder) {
-      RefuseOnce(watch.path() + "/" + entry.name, entry.kind == EntryKind::kFile ? "" : "a queue folder that is not a folder");
+      RefuseOnce(watch.path() + "/" + entry.name,
+                 entry.kind == EntryKind::kFile ? "" : "a queue folder that is not a folder");
       continue;
     }
     std::optional<FolderHandle> folder = watch.Child(entry.name);

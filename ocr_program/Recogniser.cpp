@@ -37,9 +37,9 @@ std::string TesseractLanguage(const std::string& ticketLanguage) {
 
 std::string InstalledLanguage(const std::string& name) {
   static const std::pair<const char*, const char*> kNames[] = {
-      {"English", "eng"}, {"French", "fra"},    {"German", "deu"},    {"Spanish", "spa"},  {"Italian", "ita"},
-      {"Dutch", "nld"},   {"Portuguese", "por"}, {"Polish", "pol"},   {"Swedish", "swe"},  {"Danish", "dan"},
-      {"Norwegian", "nor"}, {"Finnish", "fin"}, {"Czech", "ces"}};
+      {"English", "eng"},   {"French", "fra"},     {"German", "deu"}, {"Spanish", "spa"}, {"Italian", "ita"},
+      {"Dutch", "nld"},     {"Portuguese", "por"}, {"Polish", "pol"}, {"Swedish", "swe"}, {"Danish", "dan"},
+      {"Norwegian", "nor"}, {"Finnish", "fin"},    {"Czech", "ces"}};
   for (const auto& [english, code] : kNames)
     if (EqualsIgnoreCase(name, english)) return code;
   // A code names a file of the recognition data: lower-case letters and "_" only.

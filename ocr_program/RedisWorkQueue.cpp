@@ -118,8 +118,7 @@ std::optional<WorkItem> ItemOf(const redisReply* entry) {
 
 RedisAddress ParseRedisUrl(const std::string& url) {
   const auto wrong = [&url](const std::string& why) {
-    return std::invalid_argument("the Redis URL '" + url + "' " + why +
-                                 " (give redis://HOST[:PORT] or unix:PATH)");
+    return std::invalid_argument("the Redis URL '" + url + "' " + why + " (give redis://HOST[:PORT] or unix:PATH)");
   };
   RedisAddress address;
   if (url.rfind("unix:", 0) == 0) {
@@ -134,8 +133,9 @@ RedisAddress ParseRedisUrl(const std::string& url) {
   // A password on a command line is seen by every user of the computer, and the URL
   // goes into error messages: refused, without repeating it.
   if (rest.find('@') != std::string::npos)
-    throw std::invalid_argument("a Redis URL with a login is not taken on the command line (give redis://HOST[:PORT] "
-                                "or unix:PATH, and protect the server by its network or socket rights)");
+    throw std::invalid_argument(
+        "a Redis URL with a login is not taken on the command line (give redis://HOST[:PORT] "
+        "or unix:PATH, and protect the server by its network or socket rights)");
   if (!rest.empty() && rest.back() == '/') rest.pop_back();
   if (rest.find('/') != std::string::npos) throw wrong("has a path");
   std::string port;
@@ -210,8 +210,8 @@ RedisWorkQueue::Reply RedisWorkQueue::Command(const std::vector<std::string>& ar
     argv.push_back(arg.data());
     lengths.push_back(arg.size());
   }
-  Reply reply(static_cast<redisReply*>(
-      redisCommandArgv(context, static_cast<int>(args.size()), argv.data(), lengths.data())));
+  Reply reply(
+      static_cast<redisReply*>(redisCommandArgv(context, static_cast<int>(args.size()), argv.data(), lengths.data())));
   if (!reply) {
     const std::string why = context->errstr[0] ? context->errstr : "no answer";
     connection_.reset();
@@ -251,8 +251,8 @@ std::optional<WorkItem> RedisWorkQueue::Next(std::chrono::milliseconds lease) {
   const std::string stream = prefix_ + ":stream";
   for (;;) {
     // An entry of a service that stopped renewing it: [cursor, [entry...], (deleted ids)].
-    const Reply stuck = Command({"XAUTOCLAIM", stream, kGroup, consumer_, std::to_string(lease.count()), "0-0",
-                                 "COUNT", "1"});
+    const Reply stuck =
+        Command({"XAUTOCLAIM", stream, kGroup, consumer_, std::to_string(lease.count()), "0-0", "COUNT", "1"});
     const redisReply* entries = stuck->elements >= 2 ? stuck->element[1] : nullptr;
     std::optional<WorkItem> item;
     if (entries && entries->type == REDIS_REPLY_ARRAY && entries->elements > 0) item = ItemOf(entries->element[0]);

@@ -32,7 +32,7 @@ class RedisError : public std::runtime_error {
 // Where the Redis server listens: "redis://HOST[:PORT]" (port 6379 unless given; an
 // IPv6 address in brackets) or "unix:PATH".
 struct RedisAddress {
-  std::string host;        // empty for a unix socket
+  std::string host;  // empty for a unix socket
   int port = 6379;
   std::string socketPath;  // empty for TCP
 };

@@ -36,7 +36,6 @@ int PagesOf(const std::vector<std::string>& files) {
   return pages;
 }
 
-
 // The documents of a job, each begun with its first page and put in place at the next
 // separator sheet or the job's end.
 class DocumentsBuilder {

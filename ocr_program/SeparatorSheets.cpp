@@ -30,7 +30,8 @@ std::vector<Token> TokensOf(const PageText& text) {
   for (const Word& word : text.words) {
     Token token{"", word.line};
     for (const char c : word.text)
-      if (std::isalnum(static_cast<unsigned char>(c))) token.letters += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (std::isalnum(static_cast<unsigned char>(c)))
+        token.letters += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!token.letters.empty()) tokens.push_back(std::move(token));
   }
   return tokens;

@@ -2,8 +2,8 @@
 // The service's figures in the Prometheus text format, for node_exporter's textfile
 // collector: documents, pages, images moved to the errors and retries (counters), the
 // pages waiting (a gauge, as WatchPath.txt counts them), the seconds the last look at
-// the queues took (a gauge) and the seconds a page took (a summary). The file is written whole and renamed into place, so that a reader never
-// sees half of it.
+// the queues took (a gauge) and the seconds a page took (a summary). The file is written whole and renamed into place,
+// so that a reader never sees half of it.
 #include <string>
 
 namespace folvex::ocr_program {

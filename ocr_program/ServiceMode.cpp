@@ -262,8 +262,9 @@ void ServiceMode::MakeQueueFolders(const FolderHandle& watch) {
   const std::vector<FolderEntry> queues = watch.List();
   for (const FolderEntry& inbox : inboxes->List()) {
     if (inbox.kind != EntryKind::kFolder || inbox.name[0] == '.') continue;
-    const bool hasQueue = std::any_of(queues.begin(), queues.end(),
-                                      [&](const FolderEntry& queue) { return EqualsIgnoreCase(queue.name, inbox.name); });
+    const bool hasQueue = std::any_of(queues.begin(), queues.end(), [&](const FolderEntry& queue) {
+      return EqualsIgnoreCase(queue.name, inbox.name);
+    });
     if (hasQueue) continue;
     if (watch.Child(inbox.name, kQueueFolderMode))
       std::fprintf(stderr, "folvex-ocr: %s/%s: queue folder made for the user's inbox\n", watch.path().c_str(),
@@ -380,8 +381,12 @@ ServiceMode::Delivery ServiceMode::Deliver(UserQueue& queue, ImageClaim& claim) 
   queue.folder.Remove(recordName);
   claim.delivered = names.empty() ? "" : names.back();
   RecordDelivery(queue.folder, claim);
-  return {Outcome::kDelivered, "", documents.Pages(), inbox->path(),
-          static_cast<int>(names.size()), DeliveredLine(claim.original, names, documents, queue.user)};
+  return {Outcome::kDelivered,
+          "",
+          documents.Pages(),
+          inbox->path(),
+          static_cast<int>(names.size()),
+          DeliveredLine(claim.original, names, documents, queue.user)};
 }
 
 void ServiceMode::Acknowledge(const UserQueue& queue, const ImageClaim& claim) {
@@ -425,8 +430,10 @@ void ServiceMode::KeepAsFailed(const UserQueue& queue, const ImageClaim& claim, 
   std::string kept;
   for (int k = 0; errors && k < 1000 && !keptIn; ++k) {
     kept = k == 0 ? claim.original : std::to_string(k) + "-" + claim.original;
-    if (queue.folder.Rename(claim.claimed, *errors, kept, false)) keptIn = &*errors;
-    else if (errno != EEXIST) break;
+    if (queue.folder.Rename(claim.claimed, *errors, kept, false))
+      keptIn = &*errors;
+    else if (errno != EEXIST)
+      break;
   }
   if (!keptIn) {
     // No error folder, or one on another file system: the image stays in the queue

@@ -36,13 +36,13 @@ namespace folvex::ocr_program {
 
 struct ServiceSettings {
   std::string root;
-  std::string watchFolder;            // empty: root + "/OcrQueue"
+  std::string watchFolder;  // empty: root + "/OcrQueue"
   // Of every document (the queue carries no ticket): an English name or Tesseract's code
   // of an installed language (InstalledLanguage).
   std::string language = "English";
   bool removeBlankPages = false;
-  std::chrono::seconds lease{60};     // a claim without a heartbeat for this long is taken over
-  std::string metricsFile;            // empty: none
+  std::chrono::seconds lease{60};  // a claim without a heartbeat for this long is taken over
+  std::string metricsFile;         // empty: none
   // The shared work list of the services on several computers (see RedisWorkQueue.h);
   // none: the images are chosen by the folder claims alone.
   std::optional<RedisAddress> redis;
@@ -82,9 +82,9 @@ class ServiceMode {
     Outcome outcome = Outcome::kNotDelivered;
     std::string reason;  // why not
     int pages = 0;
-    std::string inbox;   // where it went
+    std::string inbox;  // where it went
     int documents = 0;
-    std::string line;    // what the image became; empty: delivered before, by a service that ended
+    std::string line;  // what the image became; empty: delivered before, by a service that ended
   };
 
   std::vector<UserQueue> Look();
@@ -124,11 +124,11 @@ class ServiceMode {
   std::unique_ptr<Recogniser> recogniser_;
   QueueSurvey survey_;
   ServiceMetrics metrics_;
-  std::string lastUser_;                 // the user served last
-  std::map<std::string, Retry> retries_;  // by "<user>/<image>"
+  std::string lastUser_;                                                     // the user served last
+  std::map<std::string, Retry> retries_;                                     // by "<user>/<image>"
   std::map<std::string, std::pair<SteadyClock::time_point, bool>> markers_;  // first seen; an image seen since
-  long written_ = -1;  // the count last written to WatchPath.txt
-  const volatile bool* stop_ = nullptr;  // Run's stop flag
+  long written_ = -1;                                                        // the count last written to WatchPath.txt
+  const volatile bool* stop_ = nullptr;                                      // Run's stop flag
   std::unique_ptr<RedisWorkQueue> workList_;
   bool workListDown_ = false;  // said in the log; said again when it answers
   SteadyClock::time_point askRedisAgain_;

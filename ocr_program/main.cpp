@@ -92,9 +92,8 @@ int Convert(const std::vector<std::string>& args) {
   Recogniser recogniser(InstalledLanguage(language));
   // Separator sheets cut the pages into documents: OUT.pdf, then OUT-001.pdf ...
   const std::string stem = folvex::EndsWithIgnoreCase(out, ".pdf") ? out.substr(0, out.size() - 4) : out;
-  const JobDocuments documents = WriteSearchablePdf(request, recogniser, [&](int n) {
-    return n == 0 ? out : folvex::NumberedName(stem, n, "pdf");
-  });
+  const JobDocuments documents = WriteSearchablePdf(
+      request, recogniser, [&](int n) { return n == 0 ? out : folvex::NumberedName(stem, n, "pdf"); });
   if (documents.paths.empty()) {
     std::fprintf(stderr, "folvex-ocr: no document: the pages are only separator sheets or blank pages\n");
     return 1;
@@ -164,8 +163,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (geteuid() == 0)
-      std::fprintf(stderr, "folvex-ocr: running as root: the folders it makes belong to root; the installed "
-                           "service runs as the account folvex-ocr\n");
+      std::fprintf(stderr,
+                   "folvex-ocr: running as root: the folders it makes belong to root; the installed "
+                   "service runs as the account folvex-ocr\n");
     // What the service makes (queue and error folders, notes) is the group's too.
     umask(007);
     ServiceMode service(settings);

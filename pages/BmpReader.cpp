@@ -147,7 +147,6 @@ struct BmpReader::Page {
   Resolution dpi_;
 };
 
-
 BmpReader::BmpReader(std::string bytes) : page_(std::make_unique<Page>(std::move(bytes))) {}
 BmpReader::~BmpReader() = default;
 BmpReader::BmpReader(BmpReader&&) noexcept = default;

@@ -35,8 +35,7 @@ bool Decode(Decompressor& d, const std::string& data, int scale, const PageShape
   d.info.scale_denom = static_cast<unsigned>(scale);
   d.info.out_color_space = shape.bitsPerPixel == 8 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_start_decompress(&d.info);
-  if (static_cast<int>(d.info.output_width) != shape.width ||
-      static_cast<int>(d.info.output_height) != shape.height) {
+  if (static_cast<int>(d.info.output_width) != shape.width || static_cast<int>(d.info.output_height) != shape.height) {
     std::snprintf(d.errors.message, sizeof d.errors.message, "unexpected scaled size");
     return false;
   }
@@ -68,8 +67,8 @@ bool ReadJpegFacts(const std::string& data, JpegFacts& facts, std::string& error
   facts.baseline = !info.progressive_mode && !info.arith_code && info.data_precision == 8;
   if (info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr) {
     const jpeg_component_info* c = info.comp_info;
-    const bool chromaFull = c[1].h_samp_factor == 1 && c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1 &&
-                            c[2].v_samp_factor == 1;
+    const bool chromaFull =
+        c[1].h_samp_factor == 1 && c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1 && c[2].v_samp_factor == 1;
     const auto allowed = [](int f) { return f == 1 || f == 2 || f == 4; };
     if (chromaFull && allowed(c[0].h_samp_factor) && allowed(c[0].v_samp_factor) &&
         c[0].v_samp_factor <= c[0].h_samp_factor) {

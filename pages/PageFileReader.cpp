@@ -34,7 +34,8 @@ PageImage ReadPageFile(const std::string& path, int bitsPerPixel) {
   std::vector<uint32_t> rgba(static_cast<size_t>(width) * height);
   if (!TIFFReadRGBAImageOriented(tif, width, height, rgba.data(), ORIENTATION_TOPLEFT, 0))
     file.Fail("cannot read the page of " + path, "damaged image data");
-  PageImage page = PageImage::Blank(static_cast<int>(width), static_cast<int>(height), bitsPerPixel, Dpi(tif, TIFFTAG_XRESOLUTION));
+  PageImage page =
+      PageImage::Blank(static_cast<int>(width), static_cast<int>(height), bitsPerPixel, Dpi(tif, TIFFTAG_XRESOLUTION));
   page.yDpi = Dpi(tif, TIFFTAG_YRESOLUTION);
   for (uint32_t y = 0; y < height; ++y) {
     uint8_t* row = page.Row(static_cast<int>(y));

@@ -207,8 +207,12 @@ void TiffAppender::StartFile(const std::string& path, const TiffPage& page) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return;  // no tail remembered: the next append walks the chain
   const uint16_t entries = static_cast<uint16_t>(page.fields.size() + 2);
-  tail_ = Tail{path, info.st_dev, info.st_ino, static_cast<off_t>(block.out.size()),
-               static_cast<off_t>(directory) + 2 + 12 * static_cast<off_t>(entries), false};
+  tail_ = Tail{path,
+               info.st_dev,
+               info.st_ino,
+               static_cast<off_t>(block.out.size()),
+               static_cast<off_t>(directory) + 2 + 12 * static_cast<off_t>(entries),
+               false};
 }
 
 void TiffAppender::Append(const std::string& path, const TiffPage& page) {
@@ -232,8 +236,8 @@ void TiffAppender::Append(const std::string& path, const TiffPage& page) {
     else if (!(head[0] == 'I' && head[1] == 'I'))
       Damaged(path, "it is not a TIFF file");
     if (Bytes(bigEndian).Get16(head + 2) != 42) Damaged(path, "it is not a classic TIFF file");
-    const bool remembered = last && last->path == path && last->device == info.st_dev &&
-                            last->inode == info.st_ino && last->length == length;
+    const bool remembered = last && last->path == path && last->device == info.st_dev && last->inode == info.st_ino &&
+                            last->length == length;
     link = remembered ? last->link : FindLastLink(file, path, length, Bytes(bigEndian));
   }
 
@@ -254,11 +258,16 @@ void TiffAppender::Append(const std::string& path, const TiffPage& page) {
     file.CutBack(length);
     ThrowFileError("The page cannot be added to", path, err);
   }
-  if (const int closeErr = file.Close(); closeErr != 0) ThrowFileError("The page file cannot be closed:", path, closeErr);
+  if (const int closeErr = file.Close(); closeErr != 0)
+    ThrowFileError("The page file cannot be closed:", path, closeErr);
 
   const uint16_t entries = static_cast<uint16_t>(page.fields.size() + 2);
-  tail_ = Tail{path, info.st_dev, info.st_ino, static_cast<off_t>(at + block.out.size()),
-               static_cast<off_t>(directory) + 2 + 12 * static_cast<off_t>(entries), bigEndian};
+  tail_ = Tail{path,
+               info.st_dev,
+               info.st_ino,
+               static_cast<off_t>(at + block.out.size()),
+               static_cast<off_t>(directory) + 2 + 12 * static_cast<off_t>(entries),
+               bigEndian};
 }
 
 }  // namespace folvex::pages

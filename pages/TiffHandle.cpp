@@ -79,10 +79,17 @@ tmsize_t MemoryWrite(thandle_t handle, void* from, tmsize_t size) {
 toff_t MemorySeek(thandle_t handle, toff_t offset, int whence) {
   State& s = Of(handle);
   switch (whence) {
-    case SEEK_SET: s.position = offset; break;
-    case SEEK_CUR: s.position += offset; break;
-    case SEEK_END: s.position = s.Size() + offset; break;
-    default: return static_cast<toff_t>(-1);
+    case SEEK_SET:
+      s.position = offset;
+      break;
+    case SEEK_CUR:
+      s.position += offset;
+      break;
+    case SEEK_END:
+      s.position = s.Size() + offset;
+      break;
+    default:
+      return static_cast<toff_t>(-1);
   }
   return s.position;
 }

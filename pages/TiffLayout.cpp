@@ -114,8 +114,7 @@ std::string ReadRawStrip(TiffHandle& file, const TiffLayout& page, uint32_t inde
 
 std::string ReadWholeStrip(TiffHandle& file, const TiffLayout& page) {
   std::string strip = ReadRawStrip(file, page, 0, FileSize(file.get()));
-  if (page.compression == COMPRESSION_JPEG && page.jpegTables.size() > 4)
-    return WithJpegTables(page.jpegTables, strip);
+  if (page.compression == COMPRESSION_JPEG && page.jpegTables.size() > 4) return WithJpegTables(page.jpegTables, strip);
   return strip;
 }
 
@@ -192,7 +191,8 @@ void CheckInflatesTo(const std::string& stream, uint64_t expected, const std::st
   }
   inflateEnd(&z);
   if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-    ThrowContentError("damaged page in " + path + ": its Deflate data is damaged (zlib " + std::to_string(status) + ")");
+    ThrowContentError("damaged page in " + path + ": its Deflate data is damaged (zlib " + std::to_string(status) +
+                      ")");
   if (produced < expected)
     ThrowContentError("damaged page in " + path + ": its Deflate data ends " + std::to_string(expected - produced) +
                       " bytes short of the page");
@@ -225,12 +225,12 @@ TiffPage TiffPageOf(const TiffLayout& f, std::string strip) {
   if (f.photometric == PHOTOMETRIC_YCBCR) {
     page.Set(TIFFTAG_YCBCRSUBSAMPLING, kTiffShort, {f.ycbcrH, f.ycbcrV});
     if (f.hasReferenceBlackWhite) {
-    std::vector<uint32_t> rationals;
-    for (float v : f.referenceBlackWhite) {
-      rationals.push_back(static_cast<uint32_t>(std::max(0.0f, v) * 1000 + 0.5f));
-      rationals.push_back(1000);
-    }
-    page.Set(TIFFTAG_REFERENCEBLACKWHITE, kTiffRational, std::move(rationals));
+      std::vector<uint32_t> rationals;
+      for (float v : f.referenceBlackWhite) {
+        rationals.push_back(static_cast<uint32_t>(std::max(0.0f, v) * 1000 + 0.5f));
+        rationals.push_back(1000);
+      }
+      page.Set(TIFFTAG_REFERENCEBLACKWHITE, kTiffRational, std::move(rationals));
     }
   }
   page.strip = std::move(strip);

@@ -36,20 +36,17 @@ struct TiffLayout {
   uint16_t ycbcrH = 2, ycbcrV = 2;  // YCbCr pages
   std::array<float, 6> referenceBlackWhite{};
   bool hasReferenceBlackWhite = false;
-  std::string jpegTables;                       // JPEG pages
+  std::string jpegTables;                         // JPEG pages
   std::array<std::vector<uint16_t>, 3> colorMap;  // red, green, blue; palette pages
 
   bool ContiguousStrips() const { return !tiled && planar == PLANARCONFIG_CONTIG && extraSamples == 0; }
   bool OneContiguousStrip() const { return ContiguousStrips() && strips == 1; }
   bool Grey() const {
-    return samplesPerPixel == 1 &&
-           (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
+    return samplesPerPixel == 1 && (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
   }
   bool Rgb() const { return samplesPerPixel == 3 && photometric == PHOTOMETRIC_RGB; }
   // The bytes of one decoded row of samples, all samples of a pixel together.
-  uint64_t BytesPerRow() const {
-    return (uint64_t{width} * samplesPerPixel * bitsPerSample + 7) / 8;
-  }
+  uint64_t BytesPerRow() const { return (uint64_t{width} * samplesPerPixel * bitsPerSample + 7) / 8; }
   // The bytes of the whole decoded page.
   uint64_t DecodedBytes() const { return BytesPerRow() * height; }
 };

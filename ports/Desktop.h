@@ -40,9 +40,9 @@ struct SourceOption {
   std::string name;   // the device's name of the option
   std::string title;  // what the dialog shows
   Kind kind = Kind::Choice;
-  std::vector<std::string> choices;  // Kind::Choice
+  std::vector<std::string> choices;           // Kind::Choice
   double minimum = 0, maximum = 0, step = 0;  // Kind::Range (step 0: any value)
-  std::string value;  // current value as text; "1"/"0" for Kind::Check
+  std::string value;                          // current value as text; "1"/"0" for Kind::Check
 };
 
 struct SourceOptionsForm {

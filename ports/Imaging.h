@@ -12,10 +12,10 @@ namespace folvex {
 
 // The imaging control's failure codes, each handled its own way by page processing.
 enum ImagingError : int32_t {
-  kImagingPageDropped = 20144,   // drop the page without a message
-  kImagingCountReset = 20002,    // reset the job's page count
-  kImagingFileBusy = 20010,      // retry after a pause
-  kImagingFileUnreadable = 20014 // retry after a pause
+  kImagingPageDropped = 20144,    // drop the page without a message
+  kImagingCountReset = 20002,     // reset the job's page count
+  kImagingFileBusy = 20010,       // retry after a pause
+  kImagingFileUnreadable = 20014  // retry after a pause
 };
 
 // Save format codes: a 1-bit CCITT G4 page, a page at its own depth, a multi-page page

@@ -210,7 +210,8 @@ void frmScanner::cmbPaper_Click() {
 
     step(4);
     iniPaperSize = std::to_string(twss);
-    lblLetter.SetVisible(!EqualsIgnoreCase(shown, EntryOf(TWSS_A4)) && !EqualsIgnoreCase(shown, EntryOf(TWSS_USLETTER)));
+    lblLetter.SetVisible(!EqualsIgnoreCase(shown, EntryOf(TWSS_A4)) &&
+                         !EqualsIgnoreCase(shown, EntryOf(TWSS_USLETTER)));
     chkAutoTrim.SetEnabled(EqualsIgnoreCase(shown, EntryOf(TWSS_USLEGAL)));
   });
 }

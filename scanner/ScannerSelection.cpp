@@ -1,6 +1,7 @@
 // Finding, choosing and opening the scanner: the check run at start-up and after a new
 // choice, the settings applied to a freshly opened source, the guard that opens the
 // default source, and the "Select a Scanner" command.
+#include "scanner/ScannerSelection.h"
 #include "base/AppTitle.h"
 #include "base/Ports.h"
 #include "base/Text.h"
@@ -12,7 +13,6 @@
 #include "ocr/HandOff.h"
 #include "ocr/LocalOcrLaunch.h"
 #include "scanner/PaperSettings.h"
-#include "scanner/ScannerSelection.h"
 #include "scanner/TwainPort.h"
 #include "settings/TextFiles.h"
 
@@ -71,10 +71,10 @@ void frmScanner::IsScanners() {
 
     step(3);
     if (firstSource.empty()) {
-      diagnostics::ReportFatalStartUpEnd(
-          "IsScanners", "No scanner is listed: SANE lists no device, and the scanner settings '" +
-                            ScannersIniIn(Ports().platform->HomeFolder()) +
-                            "' do not list the virtual scanner (VirtualScanner=1).");
+      diagnostics::ReportFatalStartUpEnd("IsScanners",
+                                         "No scanner is listed: SANE lists no device, and the scanner settings '" +
+                                             ScannersIniIn(Ports().platform->HomeFolder()) +
+                                             "' do not list the virtual scanner (VirtualScanner=1).");
       desktop.MsgBox(
           "There are no scanners installed on this computer. You cannot use this program without installing a "
           "scanner. The program will now exit.",

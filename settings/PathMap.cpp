@@ -48,8 +48,12 @@ std::string PathFromServerFile(const std::string& path, const std::string& sourc
     Ports().desktop->MsgBox(
         "The path " + mapped.path + " in " + sourceFile +
             " is a Windows path, which this computer cannot open. Add a line for it to the [PathMap] section of "
-            "Setup.ini (" + files + ") naming the folder where that share is mounted, for example:\r\n\r\n"
-            "[PathMap]\r\n" + ShareOf(mapped.path) + "=/mnt/scans\r\n\r\n"
+            "Setup.ini (" +
+            files +
+            ") naming the folder where that share is mounted, for example:\r\n\r\n"
+            "[PathMap]\r\n" +
+            ShareOf(mapped.path) +
+            "=/mnt/scans\r\n\r\n"
             "Then restart the station. Otherwise, consult with your System Administrator.",
         vbOKOnly, "Server Path Not Mapped");
   }

@@ -33,8 +33,8 @@ std::vector<PathMapEntry> ReadPathMap(const std::vector<std::string>& setupIniFi
 std::string WithForwardSlashes(std::string text);
 
 struct MappedPath {
-  std::string path;                    // the path of this computer; the path unchanged without a match
-  std::optional<PathMapEntry> entry;   // the entry that matched
+  std::string path;                   // the path of this computer; the path unchanged without a match
+  std::optional<PathMapEntry> entry;  // the entry that matched
 };
 MappedPath MapPath(const std::string& path, const std::vector<PathMapEntry>& map);
 

@@ -50,8 +50,8 @@ MappedPath MapPath(const std::string& path, const std::vector<PathMapEntry>& map
 
 bool LooksLikeWindowsPath(const std::string& path) {
   if (path.find('\\') != std::string::npos) return true;
-  const bool driveLetter = path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-                           path[1] == ':';
+  const bool driveLetter =
+      path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':';
   return driveLetter && (path.size() == 2 || path[2] == '/');
 }
 

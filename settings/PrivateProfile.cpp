@@ -112,8 +112,8 @@ std::optional<SectionRange> FindSection(const std::vector<Line>& lines, const st
 
 }  // namespace
 
-std::string GetPrivateProfileString(const std::string& section, const std::string& key,
-                                    const std::string& defaultValue, size_t bufferSize, const std::string& file) {
+std::string GetPrivateProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
+                                    size_t bufferSize, const std::string& file) {
   const auto cut = [bufferSize](const std::string& text) {
     return bufferSize == 0 ? std::string() : text.substr(0, bufferSize - 1);
   };

@@ -2,8 +2,8 @@
 // INI files read and written line by line: "[section]" lines, "key=value" lines,
 // names matched without regard to case, blanks (spaces and tabs) around names and
 // values ignored. CR LF, LF and a lone CR all end a line when reading; lines written
-// end with CR LF. A UTF-8 byte-order mark at the start is skipped and kept. A write leaves every line it does not concern byte for byte as it was, and
-// replaces the file in one step, so that a failed write leaves the old file whole.
+// end with CR LF. A UTF-8 byte-order mark at the start is skipped and kept. A write leaves every line it does not
+// concern byte for byte as it was, and replaces the file in one step, so that a failed write leaves the old file whole.
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,8 +12,8 @@ namespace folvex {
 
 // The value of key in section (text after the first "=", blanks trimmed), or the default
 // when the file, section or key is missing; at most bufferSize - 1 characters.
-std::string GetPrivateProfileString(const std::string& section, const std::string& key,
-                                    const std::string& defaultValue, size_t bufferSize, const std::string& file);
+std::string GetPrivateProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
+                                    size_t bufferSize, const std::string& file);
 
 namespace settings {
 

@@ -39,7 +39,9 @@ bool ShowsPaperSource(const Control& list) {
   return ShowsOneOf(list, {"Scan from SheetFeeder", "Scan from Flatbed", "Scan from Default Source"});
 }
 
-bool ShowsDuplex(const Control& list) { return ShowsOneOf(list, {"Duplex ON", "Duplex OFF", "Duplex is not available"}); }
+bool ShowsDuplex(const Control& list) {
+  return ShowsOneOf(list, {"Duplex ON", "Duplex OFF", "Duplex is not available"});
+}
 
 // A field's text up to its first NUL character.
 std::string UpToNul(const std::string& field) { return field.substr(0, std::strlen(field.c_str())); }

@@ -133,9 +133,15 @@ std::string FileStart(const std::string& path, size_t maxBytes) {
 std::optional<FileVersion> VersionOf(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return std::nullopt;
-  const auto nanoseconds = [](const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; };
-  return FileVersion{st.st_dev, st.st_ino, static_cast<unsigned long long>(st.st_size), st.st_mode,
-                     nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+  const auto nanoseconds = [](const timespec& t) {
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+  };
+  return FileVersion{st.st_dev,
+                     st.st_ino,
+                     static_cast<unsigned long long>(st.st_size),
+                     st.st_mode,
+                     nanoseconds(st.st_mtim),
+                     nanoseconds(st.st_ctim)};
 }
 
 }  // namespace settings

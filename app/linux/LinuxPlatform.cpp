@@ -132,8 +132,7 @@ void LinuxPlatform::SetClock(const LocalDateTime& start, bool running) {
   tm.tm_min = start.minute;
   tm.tm_sec = start.second;
   tm.tm_isdst = -1;
-  clockBase_ = std::chrono::system_clock::from_time_t(std::mktime(&tm)) +
-               std::chrono::milliseconds(start.millisecond);
+  clockBase_ = std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::milliseconds(start.millisecond);
   clockSetAt_ = std::chrono::steady_clock::now();
   clockRunning_ = running;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The running programs as /proc shows them: each process's executable path, its first
-// argument, and the script it runs when it is an interpreter started by a "#!" file. A process whose executable cannot be read (another user's, a kernel
-// thread, one that has ended) is skipped, and so is the OCR service ("<program> serve
+// argument, and the script it runs when it is an interpreter started by a "#!" file. A process whose executable cannot
+// be read (another user's, a kernel thread, one that has ended) is skipped, and so is the OCR service ("<program> serve
 // ..."), which runs the local OCR program's executable but is not that program.
 //
 // The walk runs once a second, and opening a process's arguments costs more than the
@@ -24,7 +24,8 @@ namespace folvex {
 class RunningPrograms {
  public:
   // Calls visit with the executable path, then the first argument (when it has one), then
-  // the script it runs (when it runs one), of every running process that can be read. Throws StationError when /proc cannot be read.
+  // the script it runs (when it runs one), of every running process that can be read. Throws StationError when /proc
+  // cannot be read.
   void Visit(const std::function<void(std::string_view name)>& visit);
 
  private:

@@ -139,10 +139,11 @@ ButtonWidget* CreateClickable(Control& control, QWidget* parent) {
 // hold.
 QString AccessibleNameOf(const Control& control) {
   static const std::map<std::string, QString> names = {
-      {"cmbScanTo", "Scan to User"},     {"TxtPages", "Pages"},           {"chkOCR", "Text Recognition"},
-      {"txtOCR", "OCR messages"},        {"cmbFeeder", "Paper Source"},   {"cmbDuplex", "Duplex"},
-      {"cmbColor", "Color Mode"},        {"cmbResolution", "Resolution"}, {"cmbPaper", "Paper Size"},
-      {"LEAD1", "Preview of the last scanned page"},
+      {"cmbScanTo", "Scan to User"},  {"TxtPages", "Pages"},
+      {"chkOCR", "Text Recognition"}, {"txtOCR", "OCR messages"},
+      {"cmbFeeder", "Paper Source"},  {"cmbDuplex", "Duplex"},
+      {"cmbColor", "Color Mode"},     {"cmbResolution", "Resolution"},
+      {"cmbPaper", "Paper Size"},     {"LEAD1", "Preview of the last scanned page"},
   };
   const auto found = names.find(control.Name());
   return found == names.end() ? QString() : found->second;
@@ -205,30 +206,39 @@ QRadioButton* CreateOptionButton(Control& control, QWidget* parent) {
 
 QWidget* CreateWidget(Control& control, QWidget* parent) {
   switch (control.Kind()) {
-    case ControlKind::Frame: return new QGroupBox(parent);
+    case ControlKind::Frame:
+      return new QGroupBox(parent);
     case ControlKind::Button: {
       auto* button = CreateClickable<QPushButton>(control, parent);
       button->setAutoDefault(true);  // Enter presses the focused button, as Space does
       return button;
     }
-    case ControlKind::CheckBox: return CreateClickable<QCheckBox>(control, parent);
-    case ControlKind::OptionButton: return CreateOptionButton(control, parent);
+    case ControlKind::CheckBox:
+      return CreateClickable<QCheckBox>(control, parent);
+    case ControlKind::OptionButton:
+      return CreateOptionButton(control, parent);
     case ControlKind::DropDownList:
-    case ControlKind::DropDownCombo: return CreateList(control, parent);
+    case ControlKind::DropDownCombo:
+      return CreateList(control, parent);
     case ControlKind::Label: {
       auto* label = new QLabel(parent);
       label->setTextFormat(Qt::PlainText);
       label->setAutoFillBackground(true);
       return label;
     }
-    case ControlKind::TextBox: return CreateTextBox(control, parent);
-    case ControlKind::Shape: return new ShapeWidget(parent);
-    case ControlKind::Line: return new LineWidget(parent);
-    case ControlKind::ImageArea: return new PreviewWidget(parent);
+    case ControlKind::TextBox:
+      return CreateTextBox(control, parent);
+    case ControlKind::Shape:
+      return new ShapeWidget(parent);
+    case ControlKind::Line:
+      return new LineWidget(parent);
+    case ControlKind::ImageArea:
+      return new PreviewWidget(parent);
     case ControlKind::Form:
     case ControlKind::Menu:
     case ControlKind::MenuSeparator:
-    case ControlKind::Timer: return nullptr;
+    case ControlKind::Timer:
+      return nullptr;
   }
   return nullptr;
 }
@@ -244,7 +254,8 @@ QWidget* CreateControlWidget(Control& control, QWidget* parent) {
     widget->setAccessibleName(name);
     widget->setAccessibleDescription(name);
   }
-  if (const QString line = AccessibleDescriptionOfLine(control); !line.isEmpty()) widget->setAccessibleDescription(line);
+  if (const QString line = AccessibleDescriptionOfLine(control); !line.isEmpty())
+    widget->setAccessibleDescription(line);
   ShowControl(control, *widget);
   return widget;
 }
@@ -254,8 +265,12 @@ void ShowControl(const Control& control, QWidget& widget) {
   ShowFont(control, widget);
   ShowGeometry(control, widget);
   switch (control.Kind()) {
-    case ControlKind::Frame: static_cast<QGroupBox&>(widget).setTitle(ToQString(control.Text())); break;
-    case ControlKind::Button: static_cast<QPushButton&>(widget).setText(ToQString(control.Text())); break;
+    case ControlKind::Frame:
+      static_cast<QGroupBox&>(widget).setTitle(ToQString(control.Text()));
+      break;
+    case ControlKind::Button:
+      static_cast<QPushButton&>(widget).setText(ToQString(control.Text()));
+      break;
     case ControlKind::CheckBox:
     case ControlKind::OptionButton: {
       auto& box = static_cast<QAbstractButton&>(widget);
@@ -266,9 +281,15 @@ void ShowControl(const Control& control, QWidget& widget) {
       break;
     }
     case ControlKind::DropDownList:
-    case ControlKind::DropDownCombo: ShowList(control, static_cast<QComboBox&>(widget)); break;
-    case ControlKind::Label: ShowLabel(control, static_cast<QLabel&>(widget)); break;
-    case ControlKind::TextBox: ShowTextBox(control, widget); break;
+    case ControlKind::DropDownCombo:
+      ShowList(control, static_cast<QComboBox&>(widget));
+      break;
+    case ControlKind::Label:
+      ShowLabel(control, static_cast<QLabel&>(widget));
+      break;
+    case ControlKind::TextBox:
+      ShowTextBox(control, widget);
+      break;
     case ControlKind::Shape:
       static_cast<ShapeWidget&>(widget).SetLook(ToQColor(control.BackColor()), ToQColor(control.BorderColor()),
                                                 control.BorderWidth());
@@ -276,11 +297,14 @@ void ShowControl(const Control& control, QWidget& widget) {
     case ControlKind::Line:
       static_cast<LineWidget&>(widget).SetLook(ToQColor(control.BorderColor()), control.BorderWidth());
       break;
-    case ControlKind::ImageArea: ShowPreview(control, static_cast<PreviewWidget&>(widget)); break;
+    case ControlKind::ImageArea:
+      ShowPreview(control, static_cast<PreviewWidget&>(widget));
+      break;
     case ControlKind::Form:
     case ControlKind::Menu:
     case ControlKind::MenuSeparator:
-    case ControlKind::Timer: break;
+    case ControlKind::Timer:
+      break;
   }
   widget.setEnabled(control.Enabled());
   widget.setVisible(control.Visible());

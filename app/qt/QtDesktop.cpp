@@ -6,9 +6,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "base/AppTitle.h"
 #include "app/qt/QtConvert.h"
 #include "app/qt/SourceOptionsDialog.h"
+#include "base/AppTitle.h"
 
 namespace folvex {
 
@@ -19,35 +19,53 @@ QString TitleOrDefault(const std::string& title) { return ToQString(title.empty(
 
 QMessageBox::Icon IconOf(int style) {
   switch (style & 0x70) {
-    case vbCritical: return QMessageBox::Critical;
-    case vbQuestion: return QMessageBox::Question;
-    case vbExclamation: return QMessageBox::Warning;
-    case vbInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case vbCritical:
+      return QMessageBox::Critical;
+    case vbQuestion:
+      return QMessageBox::Question;
+    case vbExclamation:
+      return QMessageBox::Warning;
+    case vbInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
   }
 }
 
 // The buttons of a style, the first of them being the default.
 std::vector<QMessageBox::StandardButton> ButtonsOf(int style) {
   switch (style & 0x0F) {
-    case vbOKCancel: return {QMessageBox::Ok, QMessageBox::Cancel};
-    case vbAbortRetryIgnore: return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
-    case vbYesNoCancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-    case vbYesNo: return {QMessageBox::Yes, QMessageBox::No};
-    case vbRetryCancel: return {QMessageBox::Retry, QMessageBox::Cancel};
-    default: return {QMessageBox::Ok};
+    case vbOKCancel:
+      return {QMessageBox::Ok, QMessageBox::Cancel};
+    case vbAbortRetryIgnore:
+      return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+    case vbYesNoCancel:
+      return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    case vbYesNo:
+      return {QMessageBox::Yes, QMessageBox::No};
+    case vbRetryCancel:
+      return {QMessageBox::Retry, QMessageBox::Cancel};
+    default:
+      return {QMessageBox::Ok};
   }
 }
 
 MsgBoxResult ResultOf(QMessageBox::StandardButton button) {
   switch (button) {
-    case QMessageBox::Cancel: return vbCancel;
-    case QMessageBox::Abort: return vbAbort;
-    case QMessageBox::Retry: return vbRetry;
-    case QMessageBox::Ignore: return vbIgnore;
-    case QMessageBox::Yes: return vbYes;
-    case QMessageBox::No: return vbNo;
-    default: return vbOK;
+    case QMessageBox::Cancel:
+      return vbCancel;
+    case QMessageBox::Abort:
+      return vbAbort;
+    case QMessageBox::Retry:
+      return vbRetry;
+    case QMessageBox::Ignore:
+      return vbIgnore;
+    case QMessageBox::Yes:
+      return vbYes;
+    case QMessageBox::No:
+      return vbNo;
+    default:
+      return vbOK;
   }
 }
 

@@ -16,8 +16,7 @@ class QtDesktop : public Desktop {
   std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                       const std::string& defaultText) override;
   std::string BrowseForFolder(const std::string& title) override;
-  std::optional<std::string> ChooseSource(const std::vector<std::string>& sources,
-                                          const std::string& current) override;
+  std::optional<std::string> ChooseSource(const std::vector<std::string>& sources, const std::string& current) override;
   bool ShowSourceOptions(SourceOptionsForm& form) override;
   void SetMousePointer(MousePointer pointer) override;
   void DoEvents() override;

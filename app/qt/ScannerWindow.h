@@ -39,7 +39,7 @@ class ScannerWindow : public QMainWindow {
   QWidget* content_;
   std::map<const Control*, QWidget*> widgets_;
   std::vector<std::pair<Control*, Control::SubscriptionId>> subscriptions_;
-  bool placed_ = false;  // centred on the screen at the first showing
+  bool placed_ = false;            // centred on the screen at the first showing
   bool focusLost_ = false;         // the control with focus was disabled; none placed yet
   bool followPending_ = false;     // FollowJobWithFocus is due once events run
   QPointer<QWidget> placedFocus_;  // where FollowJobWithFocus put the focus last

@@ -62,8 +62,8 @@ QWidget* RangeEditor(const SourceOption& option, QWidget* parent, ValueReader& r
   auto* spin = new QDoubleSpinBox(parent);
   const double step = option.step > 0 ? option.step : (option.maximum - option.minimum) / 100;
   // Any value (no step) is offered to two places at least.
-  spin->setDecimals(std::max({DecimalsOf(option.minimum), DecimalsOf(option.maximum),
-                              option.step > 0 ? DecimalsOf(option.step) : 2}));
+  spin->setDecimals(std::max(
+      {DecimalsOf(option.minimum), DecimalsOf(option.maximum), option.step > 0 ? DecimalsOf(option.step) : 2}));
   spin->setRange(option.minimum, option.maximum);
   spin->setSingleStep(step);
   spin->setValue(OnGrid(current, option));
@@ -89,9 +89,15 @@ bool RunSourceOptionsDialog(SourceOptionsForm& form, QWidget* parent) {
     const SourceOption& option = form.options[i];
     QWidget* editor = nullptr;
     switch (option.kind) {
-      case SourceOption::Kind::Choice: editor = ChoiceEditor(option, &dialog, readers[i]); break;
-      case SourceOption::Kind::Range: editor = RangeEditor(option, &dialog, readers[i]); break;
-      case SourceOption::Kind::Check: editor = CheckEditor(option, &dialog, readers[i]); break;
+      case SourceOption::Kind::Choice:
+        editor = ChoiceEditor(option, &dialog, readers[i]);
+        break;
+      case SourceOption::Kind::Range:
+        editor = RangeEditor(option, &dialog, readers[i]);
+        break;
+      case SourceOption::Kind::Check:
+        editor = CheckEditor(option, &dialog, readers[i]);
+        break;
     }
     editor->setObjectName(ToQString(option.name));
     if (option.kind == SourceOption::Kind::Check)

@@ -2,13 +2,13 @@
 // The running station as the program puts it together: the ports on Linux, the scanner
 // library, the imaging back end, the page-file operations, Qt's desktop services and printer, the window model
 // and its Qt view. The program's main and the end-to-end driver both build it so.
-#include "base/Ports.h"
-#include "base/window/frmScanner.h"
 #include "app/linux/LinuxFileSystem.h"
 #include "app/linux/LinuxPlatform.h"
 #include "app/qt/QtDesktop.h"
 #include "app/qt/ScannerWindow.h"
 #include "app/qt/TerminationSignals.h"
+#include "base/Ports.h"
+#include "base/window/frmScanner.h"
 #include "jobs/imaging/PageImaging.h"
 #include "jobs/pdf/PageFileOperations.h"
 #include "printing/qt/QtPrinter.h"

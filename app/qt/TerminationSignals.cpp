@@ -1,10 +1,10 @@
 #include "app/qt/TerminationSignals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QSocketNotifier>
 #include <cerrno>
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace folvex {
 

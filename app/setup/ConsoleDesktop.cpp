@@ -12,11 +12,14 @@ MsgBoxResult ConsoleDesktop::MsgBox(const std::string& text, int style, const st
     if (c == '\r' || c == '\n') c = ' ';
   std::cerr << "folvex-scan-setup: " << (title.empty() ? kAppTitle : title) << ": " << line << "\n";
   switch (style & 0x0F) {
-    case vbYesNo: return vbNo;
+    case vbYesNo:
+      return vbNo;
     case vbOKCancel:
     case vbYesNoCancel:
-    case vbRetryCancel: return vbCancel;
-    default: return vbOK;
+    case vbRetryCancel:
+      return vbCancel;
+    default:
+      return vbOK;
   }
 }
 

@@ -121,8 +121,8 @@ class Check {
     const std::string program = Ports().platform->ProgramFolder();
     const ocr::OcrModeChoice choice =
         ocr::ChooseOcrModeFor(remote, program, [&form] { return ocr::CheckWatchpath(form); });
-    out_ << "OCR mode: " << ocr::OcrModeName(choice.mode) << (choice.boxTicked ? "" : ", text recognition unticked at start") << " ("
-         << choice.reason << ")\n";
+    out_ << "OCR mode: " << ocr::OcrModeName(choice.mode)
+         << (choice.boxTicked ? "" : ", text recognition unticked at start") << " (" << choice.reason << ")\n";
     if (!form.sWatchPath.empty()) out_ << "  Watch folder: " << form.sWatchPath << "\n";
     if (choice.mode == ocr::OcrMode::Local) {
       const std::string ocrProgram = program + "/" + kLocalOcrProgram;
@@ -179,9 +179,10 @@ int RunSetupCheck(std::ostream& out, std::ostream& err) {
   Check check(out, working);
   out << "Station of account " << CurrentUser() << ", program folder " << Ports().platform->ProgramFolder() << "\n";
   if (Trim(working).empty())
-    check.Block("No working folder: neither the data folder ($XDG_DATA_HOME, ~/.local/share) nor the documents "
-                "folder can be found",
-                "give the account a home folder");
+    check.Block(
+        "No working folder: neither the data folder ($XDG_DATA_HOME, ~/.local/share) nor the documents "
+        "folder can be found",
+        "give the account a home folder");
   else
     check.Folder("Working folder: ", working);
   const settings::SetupValue remote = check.SetupIni();

@@ -1,7 +1,7 @@
 #include "base/window/Control.h"
 
-#include <algorithm>
 #include <strings.h>
+#include <algorithm>
 
 namespace folvex {
 

@@ -13,19 +13,19 @@
 namespace folvex {
 
 enum class ControlKind {
-  Form,          // the window itself: caption, size, visible
-  Frame,         // captioned group box
+  Form,   // the window itself: caption, size, visible
+  Frame,  // captioned group box
   Button,
-  DropDownList,  // pick only
-  DropDownCombo, // editable shown text
+  DropDownList,   // pick only
+  DropDownCombo,  // editable shown text
   CheckBox,
   OptionButton,
   Label,
   TextBox,
-  Shape,         // filled rectangle
-  Line,          // horizontal line
-  ImageArea,     // the page preview
-  Menu,          // top-level menu or menu command
+  Shape,      // filled rectangle
+  Line,       // horizontal line
+  ImageArea,  // the page preview
+  Menu,       // top-level menu or menu command
   MenuSeparator,
   Timer,
 };
@@ -80,7 +80,7 @@ class Control {
   // List entries. A sorted list keeps them in alphabetical order (case ignored).
   const std::vector<std::string>& List() const { return list_; }
   void AddItem(const std::string& entry);
-  void Clear();  // entries and shown text
+  void Clear();           // entries and shown text
   int ListIndex() const;  // entry equal to the shown text, -1 when none
   bool Sorted() const { return sorted_; }
   void SetSorted(bool sorted) { sorted_ = sorted; }

@@ -29,11 +29,11 @@ struct WindowState {
   std::string sErrorPath;         // working folder + "/ScanErrors"
   std::string sWatchPath;         // remote OCR watch folder
   ocr::OcrMode sOCRMode = ocr::OcrMode::Unchosen;
-  std::string sOCRLanguage;       // "English" or "French"
+  std::string sOCRLanguage;  // "English" or "French"
   int32_t nPagesInQueue = 0;
   int32_t nJobNumber = 0;
   int32_t nScanPageCount = 0;
-  jobs::JobName sJobName;  // the open job's document name, made at its start
+  jobs::JobName sJobName;                    // the open job's document name, made at its start
   jobs::Route jobRoute = jobs::Route::None;  // the open job's route, fixed at its start
   bool bCancelRequested = false;
   bool bCancelAfterRun = false;  // "Cancel Scan" pressed during a run: asked once the run is over

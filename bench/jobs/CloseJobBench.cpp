@@ -14,8 +14,8 @@
 #include <map>
 #include <string>
 
-#include "tests/e2e/EndToEndTest.h"
 #include "bench/ProcessMemory.h"
+#include "tests/e2e/EndToEndTest.h"
 
 namespace folvex::e2e {
 namespace {
@@ -85,7 +85,8 @@ void ScanAndClose(benchmark::State& state) {
     state.counters["scan_ms_per_page"] = 1000 * scan / pages;
     state.counters["close_ms_per_page"] = 1000 * close / pages;
     state.counters["close_peak_MB"] = peak * 1024 / 1e6;
-    state.counters["pdf_MB"] = fs::file_size(office.Inbox("Alice") / office.PdfsIn(office.Inbox("Alice")).front()) / 1e6;
+    state.counters["pdf_MB"] =
+        fs::file_size(office.Inbox("Alice") / office.PdfsIn(office.Inbox("Alice")).front()) / 1e6;
     station.Exit();
   }
 }

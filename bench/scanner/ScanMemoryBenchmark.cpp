@@ -16,8 +16,8 @@
 
 #include "app/linux/LinuxPlatform.h"
 #include "base/Ports.h"
-#include "scanner/library/TwainScannerLibrary.h"
 #include "bench/ProcessMemory.h"
+#include "scanner/library/TwainScannerLibrary.h"
 
 namespace folvex {
 namespace {

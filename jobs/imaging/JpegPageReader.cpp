@@ -36,7 +36,8 @@ class JpegAcquiredPage : public AcquiredPage {
 
   void DecodeReduced(int width, int height, const pages::RowSink& sink) const override {
     std::string error;
-    if (!pages::DecodeJpeg(bytes_, facts_, pages::JpegScaleFor(facts_.width, facts_.height, width, height), sink, error))
+    if (!pages::DecodeJpeg(bytes_, facts_, pages::JpegScaleFor(facts_.width, facts_.height, width, height), sink,
+                           error))
       ThrowUnreadable(path_, error);
   }
 

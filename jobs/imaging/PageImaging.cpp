@@ -14,8 +14,7 @@ namespace {
 class PageFileEncoder {
  public:
   // path names the page in messages.
-  PageFileEncoder(const pages::PageShape& shape, const pages::Resolution& dpi, const std::string& path)
-      : path_(path) {
+  PageFileEncoder(const pages::PageShape& shape, const pages::Resolution& dpi, const std::string& path) : path_(path) {
     try {
       encoder_.emplace(shape, dpi);
     } catch (const pages::PageError& e) {

@@ -11,8 +11,8 @@ int PreviewRowOf(int y, int sourceHeight, int height) {
 }  // namespace
 
 PreviewScaler::PreviewScaler(const pages::PageShape& source, int boxWidth, int boxHeight) : source_(source) {
-  const double scale = std::min({1.0, static_cast<double>(boxWidth) / source.width,
-                                 static_cast<double>(boxHeight) / source.height});
+  const double scale =
+      std::min({1.0, static_cast<double>(boxWidth) / source.width, static_cast<double>(boxHeight) / source.height});
   auto image = std::make_shared<PreviewImage>();
   image->width = std::max(1, static_cast<int>(source.width * scale + 0.5));
   image->height = std::max(1, static_cast<int>(source.height * scale + 0.5));

@@ -23,7 +23,7 @@ class PreviewScaler {
 
   pages::PageShape source_;
   std::shared_ptr<PreviewImage> image_;
-  std::vector<int> column_;       // preview column of each page column
+  std::vector<int> column_;        // preview column of each page column
   std::vector<uint32_t> covered_;  // page columns in each preview column
   std::vector<uint64_t> sums_;     // per preview column: black pixels (one bit) or sample sums
   int sourceRow_ = 0;

@@ -111,8 +111,8 @@ class TiffAcquiredPage : public AcquiredPage {
       known = f.photometric == PHOTOMETRIC_MINISWHITE || f.photometric == PHOTOMETRIC_MINISBLACK ||
               f.photometric == PHOTOMETRIC_PALETTE;
     else if (f.samplesPerPixel == 3 && f.bitsPerSample == 8 && f.planar == PLANARCONFIG_CONTIG)
-      known = f.photometric == PHOTOMETRIC_RGB ||
-              (f.photometric == PHOTOMETRIC_YCBCR && f.compression == COMPRESSION_JPEG);
+      known =
+          f.photometric == PHOTOMETRIC_RGB || (f.photometric == PHOTOMETRIC_YCBCR && f.compression == COMPRESSION_JPEG);
     if (!known) ThrowUnreadable(path_, "this kind of image is not handled");
   }
 
@@ -161,7 +161,7 @@ class TiffAcquiredPage : public AcquiredPage {
     }
     // One bit: 1 must be black; grey: 0 must be black.
     const bool invert = f.samplesPerPixel == 1 && (f.bitsPerSample == 1 ? f.photometric == PHOTOMETRIC_MINISBLACK
-                                                                           : f.photometric == PHOTOMETRIC_MINISWHITE);
+                                                                        : f.photometric == PHOTOMETRIC_MINISWHITE);
     if (!invert) return in;
     for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(~in[i]);
     if (shape.bitsPerPixel == 1 && shape.width % 8) out[bytes - 1] &= static_cast<uint8_t>(0xFF00 >> (shape.width % 8));

@@ -47,8 +47,8 @@ class DecodeCheckPipeline {
   std::condition_variable changed_;
   std::vector<Worker> workers_;
   bool finishing_ = false;
-  int busy_ = 0;            // pages taken by a worker and not yet checked
-  int failedPage_ = -1;     // the lowest page that failed its check
+  int busy_ = 0;         // pages taken by a worker and not yet checked
+  int failedPage_ = -1;  // the lowest page that failed its check
   std::string failure_;
 };
 

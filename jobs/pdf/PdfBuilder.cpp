@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <numbers>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <numbers>
 #include <random>
 
 #include "jobs/pdf/PdfError.h"
@@ -177,8 +177,10 @@ int PdfBuilder::OverlayFont() {
     fontId_ = NewId();
     std::string widths;
     for (int code = 32; code <= 255; ++code) widths += code == 32 ? "500" : " 500";
-    PutObject(fontId_, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/Encoding/WinAnsiEncoding/FirstChar 32"
-                       "/LastChar 255/Widths[" + widths + "]>>");
+    PutObject(fontId_,
+              "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/Encoding/WinAnsiEncoding/FirstChar 32"
+              "/LastChar 255/Widths[" +
+                  widths + "]>>");
   }
   return fontId_;
 }
@@ -200,8 +202,10 @@ void PdfBuilder::AddPage(const PdfImage& image, const PdfPageOverlay& overlay) {
       FlateImageData flate(content);
       std::string operators = DrawImage(width, height);
       if (overlay.imageTurn != 0)
-        operators = "q " + TurnAboutMiddle(overlay.imageTurn, image.width * 72.0 / image.xDpi, image.height * 72.0 / image.yDpi) +
-                    " " + operators + " Q";
+        operators =
+            "q " +
+            TurnAboutMiddle(overlay.imageTurn, image.width * 72.0 / image.xDpi, image.height * 72.0 / image.yDpi) +
+            " " + operators + " Q";
       operators += "\n" + overlay.content;
       flate.Write(reinterpret_cast<const unsigned char*>(operators.data()), operators.size());
       flate.Finish();

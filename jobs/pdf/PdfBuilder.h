@@ -7,10 +7,10 @@
 // not ending in ".pdf") and only Commit puts it in place (rename), after checking with
 // qpdf that it reads back with all its pages: a reader of the folder sees the old file or
 // the whole new one, never a part. Commit does not flush the file to disk: the PDF is
-// built in the work folder, and whoever delivers it from there flushes the delivered copy. Adding pages to an existing PDF starts
-// from a copy of it and writes the new pages as an incremental update (new objects, a new
-// page-tree root over the old one and the new pages, a cross-reference section pointing
-// back at the old one): the old file's bytes stay as they are.
+// built in the work folder, and whoever delivers it from there flushes the delivered copy. Adding pages to an existing
+// PDF starts from a copy of it and writes the new pages as an incremental update (new objects, a new page-tree root
+// over the old one and the new pages, a cross-reference section pointing back at the old one): the old file's bytes
+// stay as they are.
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -107,9 +107,9 @@ class PdfBuilder {
   int catalogId_ = 0, pagesId_ = 0, infoId_ = 0;
   std::vector<Written> written_;  // objects of this update, for its cross-reference section
   std::vector<int> kids_;
-  int contentId_ = 0;             // the last page's content stream, reused by pages of its size
+  int contentId_ = 0;  // the last page's content stream, reused by pages of its size
   std::string contentSize_;
-  int fontId_ = 0;                // the overlay font, written with the first page that uses it
+  int fontId_ = 0;  // the overlay font, written with the first page that uses it
 };
 
 }  // namespace folvex

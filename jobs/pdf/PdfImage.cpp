@@ -11,7 +11,8 @@ std::string ImageKeys(int width, int height, const std::string& colorSpace, int 
 }
 
 struct FlateImageData::Pipes {
-  explicit Pipes(std::string& out) : text("image data", nullptr, out), flate("image data", &text, Pl_Flate::a_deflate) {}
+  explicit Pipes(std::string& out)
+      : text("image data", nullptr, out), flate("image data", &text, Pl_Flate::a_deflate) {}
   Pl_String text;
   Pl_Flate flate;
 };

@@ -21,8 +21,8 @@ struct PdfUpdateBase {
   // closing ">>": the catalog without /Pages, the page-tree root without /Parent, the
   // document information without /Title (empty when the file has none).
   std::string catalogOpen, pagesOpen, infoOpen;
-  std::string infoRef;     // "n g R" of the document information, or empty
-  std::string firstId;     // the first string of the trailer's /ID as PDF text, or empty
+  std::string infoRef;  // "n g R" of the document information, or empty
+  std::string firstId;  // the first string of the trailer's /ID as PDF text, or empty
 };
 
 // Reads the base for an update of the PDF file; throws PdfError when qpdf cannot read it,

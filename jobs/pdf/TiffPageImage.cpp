@@ -67,8 +67,8 @@ std::string OfPageShape(TiffHandle& file, const Layout& page, std::string stream
   if (!pages::ReadJpegFacts(stream, frame, error)) throw PdfError("damaged page in " + file.path() + ": " + error);
   if (!pages::JpegStreamEnds(stream))
     throw PdfError("damaged page in " + file.path() + ": JPEG stream cut short (no end marker)");
-  const bool same = frame.width == int(page.width) && frame.height == int(page.height) &&
-                    frame.components == page.samplesPerPixel;
+  const bool same =
+      frame.width == int(page.width) && frame.height == int(page.height) && frame.components == page.samplesPerPixel;
   if (!same) stream.clear();
   return stream;
 }
@@ -85,9 +85,11 @@ std::string WholeJpegStream(TiffHandle& file, const Layout& page) {
 
 bool FlateCarriesOver(const Layout& page) {
   const bool deflate = page.compression == COMPRESSION_ADOBE_DEFLATE || page.compression == COMPRESSION_DEFLATE;
-  const bool predictorOk = page.predictor == PREDICTOR_NONE || (page.predictor == PREDICTOR_HORIZONTAL && page.bitsPerSample == 8);
+  const bool predictorOk =
+      page.predictor == PREDICTOR_NONE || (page.predictor == PREDICTOR_HORIZONTAL && page.bitsPerSample == 8);
   return deflate && page.OneContiguousStrip() && page.fillOrder == FILLORDER_MSB2LSB && predictorOk &&
-         (page.bitsPerSample == 8 || (page.bitsPerSample == 1 && page.samplesPerPixel == 1)) && (page.Grey() || page.Rgb());
+         (page.bitsPerSample == 8 || (page.bitsPerSample == 1 && page.samplesPerPixel == 1)) &&
+         (page.Grey() || page.Rgb());
 }
 
 // Deflate data goes into the PDF as stored once it is known to inflate to the whole page.
@@ -95,7 +97,8 @@ PdfImage FlateImage(TiffHandle& file, const Layout& page) {
   PdfImage image = Started(page);
   image.data = pages::ReadWholeStrip(file, page);
   pages::CheckInflatesTo(image.data, page.DecodedBytes(), file.path());
-  image.keys = ImageKeys(image.width, image.height, ColorSpace(page), page.bitsPerSample) + DecodeKey(page) + "/Filter/FlateDecode";
+  image.keys = ImageKeys(image.width, image.height, ColorSpace(page), page.bitsPerSample) + DecodeKey(page) +
+               "/Filter/FlateDecode";
   if (page.predictor == PREDICTOR_HORIZONTAL)
     image.keys += "/DecodeParms<</Predictor 2/Colors " + std::to_string(page.samplesPerPixel) +
                   "/BitsPerComponent 8/Columns " + std::to_string(page.width) + ">>";
@@ -109,12 +112,14 @@ bool DecodesByRow(TiffHandle& file, Layout& page) {
     if (!TIFFSetField(file.get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB)) return false;
     page.photometric = PHOTOMETRIC_RGB;
   }
-  return (page.bitsPerSample == 8 || (page.bitsPerSample == 1 && page.samplesPerPixel == 1)) && (page.Grey() || page.Rgb());
+  return (page.bitsPerSample == 8 || (page.bitsPerSample == 1 && page.samplesPerPixel == 1)) &&
+         (page.Grey() || page.Rgb());
 }
 
 PdfImage DecodedRowsImage(TiffHandle& file, const Layout& page) {
   PdfImage image = Started(page);
-  image.keys = ImageKeys(image.width, image.height, ColorSpace(page), page.bitsPerSample) + DecodeKey(page) + "/Filter/FlateDecode";
+  image.keys = ImageKeys(image.width, image.height, ColorSpace(page), page.bitsPerSample) + DecodeKey(page) +
+               "/Filter/FlateDecode";
   std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(file.get())));
   FlateImageData flate(image.data);
   file.TakeError();

@@ -10,9 +10,9 @@
 
 #include "base/Text.h"
 #include "diagnostics/StationError.h"
-#include "ports/ScannerLibrary.h"
 #include "pages/PageEncoders.h"
 #include "pages/PageError.h"
+#include "ports/ScannerLibrary.h"
 #include "scanner/library/ScannerLog.h"
 
 namespace folvex {

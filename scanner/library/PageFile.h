@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "ports/ScannerLibrary.h"
 #include "pages/PageLayout.h"
+#include "ports/ScannerLibrary.h"
 
 namespace folvex {
 

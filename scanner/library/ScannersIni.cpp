@@ -15,9 +15,7 @@ namespace {
 constexpr size_t kValueLimit = 4096;
 }
 
-std::string ScannersIniPath() {
-  return ScannersIniIn(Ports().platform->HomeFolder());
-}
+std::string ScannersIniPath() { return ScannersIniIn(Ports().platform->HomeFolder()); }
 
 std::string ReadScannersKey(const std::string& section, const std::string& key, const std::string& defaultValue) {
   return GetPrivateProfileString(section, key, defaultValue, kValueLimit, ScannersIniPath());

@@ -14,8 +14,8 @@
 #include "ports/Desktop.h"
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/PageFile.h"
-#include "scanner/library/ScannerLog.h"
 #include "scanner/library/ScanSource.h"
+#include "scanner/library/ScannerLog.h"
 #include "scanner/library/SourceManager.h"
 
 namespace folvex {
@@ -127,7 +127,7 @@ class TwainScannerLibrary : public ScannerLibrary {
   std::unique_ptr<ScanSource> source_;
 
   std::atomic<int> state_{kNothingLoaded};
-  bool acquiring_ = false;  // a page is being scanned on the worker thread
+  bool acquiring_ = false;   // a page is being scanned on the worker thread
   bool deviceWork_ = false;  // sources are being listed or opened on the worker thread
   bool runActive_ = false;
   bool stopAfterPage_ = false;  // the run ends once the page being scanned is delivered

@@ -44,7 +44,8 @@ std::array<uint8_t, kGlyphHeight> Glyph(char c) {
 std::array<uint16_t, kSmoothHeight> SmoothGlyph(char c) {
   const std::array<uint8_t, kGlyphHeight> rows = Glyph(c);
   const auto ink = [&](int row, int col) {
-    return row >= 0 && row < kGlyphHeight && col >= 0 && col < kGlyphWidth && ((rows[row] >> (kGlyphWidth - 1 - col)) & 1);
+    return row >= 0 && row < kGlyphHeight && col >= 0 && col < kGlyphWidth &&
+           ((rows[row] >> (kGlyphWidth - 1 - col)) & 1);
   };
   std::array<uint16_t, kSmoothHeight> smooth{};
   const auto set = [&](int row, int col, bool on) {

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "base/Text.h"
-#include "ports/ScannerLibrary.h"
 #include "pages/PageError.h"
 #include "pages/PageFileReader.h"
+#include "ports/ScannerLibrary.h"
 #include "scanner/library/PaperSizes.h"
 #include "scanner/virtual/TestPageRenderer.h"
 
@@ -44,8 +44,9 @@ std::optional<pages::PageImage> GivenPage(const std::string& folder, int n, int 
   if (files.empty()) return std::nullopt;
   std::sort(files.begin(), files.end());
   try {
-    return pages::ReadPageFile(files[static_cast<size_t>(n - 1) % files.size()],
-                               pixelType == TWPT_RGB ? 24 : pixelType == TWPT_GRAY ? 8 : 1);
+    return pages::ReadPageFile(files[static_cast<size_t>(n - 1) % files.size()], pixelType == TWPT_RGB    ? 24
+                                                                                 : pixelType == TWPT_GRAY ? 8
+                                                                                                          : 1);
   } catch (const pages::PageError&) {
     return std::nullopt;
   }

@@ -70,7 +70,8 @@ TEST_F(LinuxAdaptersTest, FileSystemDeletesByPatternCopiesAndListsFoldersAndFile
 
 TEST_F(LinuxAdaptersTest, SpecialFoldersFollowTheXdgSettings) {
   EXPECT_EQ(platform->SpecialFolderPath(kFolderDocuments), (home / "Documents").string());
-  WriteFile(home / ".config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  WriteFile(home / ".config/user-dirs.dirs",
+            "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
   EXPECT_EQ(platform->SpecialFolderPath(kFolderDocuments), (home / "Dokumente").string());
 
   EXPECT_EQ(platform->SpecialFolderPath(kFolderApplicationData), (home / ".local/share").string());

@@ -170,8 +170,7 @@ TEST_F(StartUpTest, RemoteScanRootDecidesTheServerRootAndTheMenuCheck) {
   ASSERT_EQ(desktop.messages.size(), 3u);  // the third: the user list has no root
   EXPECT_EQ(desktop.messages[0].title, "Remote Scan Path Not Found");
   EXPECT_EQ(desktop.messages[1].title, "Folder Not Found");
-  EXPECT_EQ(desktop.messages[1].text,
-            "The currently selected Remote Scan Path cannot be accessed. Please re-select.");
+  EXPECT_EQ(desktop.messages[1].text, "The currently selected Remote Scan Path cannot be accessed. Please re-select.");
   EXPECT_EQ(window.sServerPath, dm);
   EXPECT_EQ(window.sRemoteScanPath, remote.string());
   EXPECT_EQ(window.mnuRemoteScan.Value(), 0);

@@ -41,7 +41,8 @@ TEST(WindowModelTest, SelectingAnOptionClearsItsPartnerAndRunsItsClick) {
 
 TEST(WindowModelTest, SortedListsKeepAlphabeticalOrderAndTheShownTextIsSeparate) {
   frmScanner window;
-  for (const char* entry : {"Paper Size: US Letter", "Paper Size: A4", "Paper Size: a3"}) window.cmbPaper.AddItem(entry);
+  for (const char* entry : {"Paper Size: US Letter", "Paper Size: A4", "Paper Size: a3"})
+    window.cmbPaper.AddItem(entry);
   EXPECT_EQ(window.cmbPaper.List(),
             (std::vector<std::string>{"Paper Size: a3", "Paper Size: A4", "Paper Size: US Letter"}));
   EXPECT_EQ(window.cmbPaper.Text(), "Set Paper Size");

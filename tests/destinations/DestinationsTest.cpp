@@ -8,7 +8,8 @@ namespace fs = std::filesystem;
 
 DestinationsTest::DestinationsTest() : server(root / "server") {
   platform->SetClock({2026, 12, 16, 9, 30, 0, 0}, true);  // a Wednesday; pauses need a running clock
-  WriteFile(home / ".config/FolvexScan/Scanners.ini", "[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\nDefaultSource=Folvex Virtual Scanner\r\n");
+  WriteFile(home / ".config/FolvexScan/Scanners.ini",
+            "[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\nDefaultSource=Folvex Virtual Scanner\r\n");
   WriteFile(Working() / "serverpath.txt", server.string());
   ports.twain = &scanners;
   scoped_ = std::make_unique<ScopedPorts>(ports);

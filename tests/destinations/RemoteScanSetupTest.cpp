@@ -67,8 +67,8 @@ TEST_F(RemoteScanSetupTest, SwitchingRemoteOffEmptiesTheRootAndShutsDown) {
     const std::string log = Log();
     size_t at = log.find("<mnuRemoteScan_Click>  Start.");
     for (const std::string& line :
-         {std::string("<mnuRemoteScan_Click>  RemoteScan=True"), "<mnuRemoteScan_Click>  sServerPath='" +
-                                                                      server.string() + "'",
+         {std::string("<mnuRemoteScan_Click>  RemoteScan=True"),
+          "<mnuRemoteScan_Click>  sServerPath='" + server.string() + "'",
           std::string("<mnuRemoteScan_Click>  Shutdown Application. The Folvex Scan Program needs to be restarted "
                       "after changing the \"Remote Scan\" option")}) {
       ASSERT_NE(at, std::string::npos);
@@ -166,7 +166,8 @@ TEST_F(RemoteScanSetupTest, WithTheProgramFolderReadOnlyTheChoiceLandsInTheUsers
 TEST_F(RemoteScanSetupTest, WithTheProgramFolderReadOnlySwitchingOffOverridesTheAdministratorsRoot) {
   const fs::path config = root / "config";  // XDG_CONFIG_HOME is honoured
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  WriteFile(config / "FolvexScan/Scanners.ini", "[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\nDefaultSource=Folvex Virtual Scanner\r\n");
+  WriteFile(config / "FolvexScan/Scanners.ini",
+            "[Scanners]\r\nVirtualScanner=1\r\nSaneDevices=0\r\nDefaultSource=Folvex Virtual Scanner\r\n");
   WriteSetupIni("RemoteScanPath=" + picked.string() + "\r\n");
   {
     const Unwritable installed({programFolder, programFolder / "Setup.ini"});
@@ -193,8 +194,8 @@ TEST_F(RemoteScanSetupTest, AWriteFailingEverywhereIsReportedAndTheModeStaysAsIt
   ASSERT_EQ(Titles(), (Entries{"Confirm Change", "Error"}));
   EXPECT_EQ(desktop.messages[1].text.rfind("Error in FolvexScan.SaveRemoteScanPath\r\nError Number: 75", 0), 0u);
   EXPECT_NE(desktop.messages[1].text.find("RemoteScanPath could not be written to Setup.ini: neither " +
-                                          (programFolder / "Setup.ini").string() + " nor " +
-                                          UserSetupIni().string() + " could be written"),
+                                          (programFolder / "Setup.ini").string() + " nor " + UserSetupIni().string() +
+                                          " could be written"),
             std::string::npos)
       << desktop.messages[1].text;
   EXPECT_FALSE(window->Unloaded());

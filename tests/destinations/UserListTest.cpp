@@ -129,16 +129,23 @@ TEST_F(UserListTest, ARemoteRootWithoutSubFoldersEndsTheProgramWithTheFourParagr
 
   const std::string fixed = "\"" + (home / "FolvexScan").string() + "\"";
   ASSERT_EQ(desktop.messages.size(), 1u);
-  EXPECT_EQ(desktop.messages[0].text,
-            "There are no \"User\" subfolders in the selected \"Remote Scan\" folder. For Citrix and Terminal Server "
-            "you must select the " + fixed + " folder. For scanning over a VPN you must select \"UserFolders\" from "
-            "the VPN mapped drive.\r\n\r\nIf you selected the " + fixed + " folder and there are no User subfolders "
-            "then it probably indicates that you may not have yet logged onto a Citrix or Terminal Server session. "
-            "Once you have done this then start Folvex Suite 3 on the remote session. The \"Folvex Router\" program "
-            "should launch and automatically create the User folders under the " + fixed + " folder. Once that "
-            "occurs then you should be able to re-start this Folvex Scan program and select a user to scan to with "
-            "the \"Forward to User\" button.\r\n\r\nIf the above instructions do not resolve the situation then "
-            "contact your Network Administrator.\r\n\r\nThe program will now close.");
+  EXPECT_EQ(
+      desktop.messages[0].text,
+      "There are no \"User\" subfolders in the selected \"Remote Scan\" folder. For Citrix and Terminal Server "
+      "you must select the " +
+          fixed +
+          " folder. For scanning over a VPN you must select \"UserFolders\" from "
+          "the VPN mapped drive.\r\n\r\nIf you selected the " +
+          fixed +
+          " folder and there are no User subfolders "
+          "then it probably indicates that you may not have yet logged onto a Citrix or Terminal Server session. "
+          "Once you have done this then start Folvex Suite 3 on the remote session. The \"Folvex Router\" program "
+          "should launch and automatically create the User folders under the " +
+          fixed +
+          " folder. Once that "
+          "occurs then you should be able to re-start this Folvex Scan program and select a user to scan to with "
+          "the \"Forward to User\" button.\r\n\r\nIf the above instructions do not resolve the situation then "
+          "contact your Network Administrator.\r\n\r\nThe program will now close.");
   EXPECT_EQ(desktop.messages[0].title, "Folvex Scanner");
   EXPECT_EQ(desktop.messages[0].style, vbOKOnly);
   EXPECT_TRUE(desktop.ended);

@@ -97,9 +97,9 @@ TEST_F(DebugLogTest, RotationDeletesTheComingDayAndOnFridaysMondayToo) {
     std::vector<std::string> deleted;
   };
   const Case cases[] = {
-      {14, {"Tuesday"}},            // Monday
-      {18, {"Monday", "Saturday"}}, // Friday
-      {19, {"Sunday"}},             // Saturday
+      {14, {"Tuesday"}},             // Monday
+      {18, {"Monday", "Saturday"}},  // Friday
+      {19, {"Sunday"}},              // Saturday
   };
   for (const Case& c : cases) {
     for (const char* day : days) WriteFile(logFolder / (std::string("FolvexScan_") + day + ".log"), "old\r\n");

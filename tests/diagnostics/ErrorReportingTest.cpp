@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "diagnostics/Reported.h"
 #include "diagnostics/ErrorReport.h"
+#include "diagnostics/Reported.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {

@@ -70,10 +70,9 @@ class HeardEvents {
   // Events that tell a screen reader of changed text or value.
   int TextChanges(const std::string& control) const {
     return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const Event& e) {
-      return e.control == control &&
-             (e.type == QAccessible::TextInserted || e.type == QAccessible::TextRemoved ||
-              e.type == QAccessible::TextUpdated || e.type == QAccessible::ValueChanged ||
-              e.type == QAccessible::NameChanged);
+      return e.control == control && (e.type == QAccessible::TextInserted || e.type == QAccessible::TextRemoved ||
+                                      e.type == QAccessible::TextUpdated || e.type == QAccessible::ValueChanged ||
+                                      e.type == QAccessible::NameChanged);
     }));
   }
 

@@ -68,9 +68,12 @@ std::string Said(const StationDriver& station) {
 void Run(StationDriver& station, const fs::path& screenshot) {
   stage = "starting the station";
   switch (station.Start()) {
-    case StationDriver::Started::Ready: break;
-    case StationDriver::Started::AlreadyRunning: Fail("another FolvexScan is running for this user");
-    case StationDriver::Started::EndedInStartUp: Fail("the station ended during start-up" + Said(station));
+    case StationDriver::Started::Ready:
+      break;
+    case StationDriver::Started::AlreadyRunning:
+      Fail("another FolvexScan is running for this user");
+    case StationDriver::Started::EndedInStartUp:
+      Fail("the station ended during start-up" + Said(station));
   }
   stage = "waiting for the scanner";
   if (!station.WaitForText("lblStatus", "Current Scanner:"))

@@ -29,8 +29,9 @@ EndToEndTest::EndToEndTest() {
     savedEnvironment_[name] = value ? std::optional<std::string>(value) : std::nullopt;
   }
   const fs::path runtime = root / "runtime";
-  for (const fs::path& folder : {home / ".config", home / ".local/share", home / ".local/state", home / ".cache",
-                                 runtime, programFolder, server / "FilesToArchive/Alice", server / "FilesToArchive/Bob"})
+  for (const fs::path& folder :
+       {home / ".config", home / ".local/share", home / ".local/state", home / ".cache", runtime, programFolder,
+        server / "FilesToArchive/Alice", server / "FilesToArchive/Bob"})
     fs::create_directories(folder);
   chmod(runtime.c_str(), 0700);
   setenv("HOME", home.c_str(), 1);

@@ -25,10 +25,9 @@ const std::vector<std::vector<std::string>> kEnglish = {
     {"Minutes of the board meeting", "The budget was approved"},
     {"Second page printed upside down", "Nobody noticed the mistake"},
     {"Third page of the minutes", "The meeting closed at noon"}};
-const std::vector<std::vector<std::string>> kFrench = {
-    {"Compte rendu de la réunion", "Le budget a été approuvé"},
-    {"Deuxième page du compte rendu", "Les élèves étaient présents"},
-    {"Troisième page pour finir", "La séance est levée à midi"}};
+const std::vector<std::vector<std::string>> kFrench = {{"Compte rendu de la réunion", "Le budget a été approuvé"},
+                                                       {"Deuxième page du compte rendu", "Les élèves étaient présents"},
+                                                       {"Troisième page pour finir", "La séance est levée à midi"}};
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -58,7 +57,8 @@ class OcrProgramRoad : public EndToEndTest {
   }
 
   // Whether pdftotext finds every word printed on the pages.
-  static ::testing::AssertionResult HoldsWords(const fs::path& pdf, const std::vector<std::vector<std::string>>& pages) {
+  static ::testing::AssertionResult HoldsWords(const fs::path& pdf,
+                                               const std::vector<std::vector<std::string>>& pages) {
     std::vector<std::string> lines;
     for (const auto& page : pages) lines.insert(lines.end(), page.begin(), page.end());
     return ocr_program::testing::HasWords(PdfWords(pdf.string()), lines);
@@ -123,9 +123,13 @@ TEST_F(OcrProgramRoad, AStackWithTwoSeparatorSheetsLandsAsThreeDocuments) {
   otherSeparator.topInches = 1.5;
   otherSeparator.quarterTurns = 2;
   const std::vector<std::vector<std::string>> text = {
-      {"Invoice from the harbour office"}, {"Second page of the harbour invoice"}, {},
-      {"Receipt for seven garden chairs", "Each stack ends with END OF SCAN JOB sheets"}, {},
-      {"Letter about the winter schedule"}, {"Second page of the letter"}};
+      {"Invoice from the harbour office"},
+      {"Second page of the harbour invoice"},
+      {},
+      {"Receipt for seven garden chairs", "Each stack ends with END OF SCAN JOB sheets"},
+      {},
+      {"Letter about the winter schedule"},
+      {"Second page of the letter"}};
   const fs::path folder = root / "stack";
   fs::create_directories(folder);
   for (size_t i = 0; i < text.size(); ++i) {

@@ -31,8 +31,8 @@ std::string Caption(const QAbstractButton& button) { return Std(button.text().re
 
 QAbstractButton* ButtonCaptioned(QWidget& dialog, const std::string& caption) {
   for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
-    if (button->isVisible() && QString::fromStdString(Caption(*button)).compare(QString::fromStdString(caption),
-                                                                                 Qt::CaseInsensitive) == 0)
+    if (button->isVisible() &&
+        QString::fromStdString(Caption(*button)).compare(QString::fromStdString(caption), Qt::CaseInsensitive) == 0)
       return button;
   return nullptr;
 }

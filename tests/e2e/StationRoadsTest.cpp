@@ -212,7 +212,8 @@ TEST_F(StationRoads, TheLocalRouteHandsTheJobToTheLocalOcrProgram) {
 
   StationDriver& s = Launch();
   EXPECT_EQ(s.Text("lblOCR"), "Text Recognition is ON/Local");
-  ASSERT_TRUE(s.WaitUntil([&] { return Contains(ReadFile(journal), "started "); })) << "the OCR program was not started";
+  ASSERT_TRUE(s.WaitUntil([&] { return Contains(ReadFile(journal), "started "); }))
+      << "the OCR program was not started";
   s.Choose("cmbScanTo", "ALICE");
   s.Click("CmdStartJob");
   ASSERT_EQ(JobCommands(), kOpen);
@@ -248,7 +249,8 @@ TEST_F(StationRoads, TheRemoteRouteQueuesThePagesInTheUsersWatchFolder) {
   EXPECT_EQ(JobCommands(), kReady);
   EXPECT_EQ(TiffPages(watch / "Alice/ScannerRemoteOCR.tif"), 3);
   EXPECT_TRUE(fs::exists(watch / "Alice/message.msg"));
-  EXPECT_TRUE(Contains(s.Text("txtOCR"), "...waiting\n0 pages in queue\nJob1 sent to Remote OCR\n")) << s.Text("txtOCR");
+  EXPECT_TRUE(Contains(s.Text("txtOCR"), "...waiting\n0 pages in queue\nJob1 sent to Remote OCR\n"))
+      << s.Text("txtOCR");
   EXPECT_TRUE(PdfsIn(Inbox("Alice")).empty());
   EXPECT_TRUE(Contains(Log(), "<CmdCloseJob_Click>  Remote OCR.  sOCRMode='Remote'")) << Log();
   EXPECT_EQ(s.Text("lblMessage"), "Handed to OCR for ALICE");
@@ -339,14 +341,16 @@ TEST_F(StationRoads, JobsClosedForTheLocalOcrProgramWaitForItAcrossRestarts) {
   const fs::path journal = programFolder / "FolvexOcr.journal";
   WriteFile(programFolder / "FolvexOcr.exe",
             "#!/bin/sh\necho \"started $$\" >> \"$(dirname \"$0\")/FolvexOcr.journal\"\nexec sleep 120\n");
-  fs::permissions(programFolder / "FolvexOcr.exe", fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
+  fs::permissions(programFolder / "FolvexOcr.exe", fs::perms::owner_exec | fs::perms::group_exec,
+                  fs::perm_options::add);
   WriteFile(programFolder / "RTK.dll", "");
   const EndOcrPrograms endOcrPrograms{journal};
   const fs::path temp = Working() / "ScanTemp";
 
   StationDriver* s = &Launch();
   ASSERT_EQ(s->Text("lblOCR"), "Text Recognition is ON/Local");
-  ASSERT_TRUE(s->WaitUntil([&] { return Contains(ReadFile(journal), "started "); })) << "the OCR program was not started";
+  ASSERT_TRUE(s->WaitUntil([&] { return Contains(ReadFile(journal), "started "); }))
+      << "the OCR program was not started";
   for (const char* user : {"ALICE", "BOB"}) {
     s->Choose("cmbScanTo", user);
     s->Click("CmdStartJob");

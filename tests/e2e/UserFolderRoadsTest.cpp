@@ -158,7 +158,8 @@ TEST_F(UserFolderRoads, WindowsPathsInTheServersFilesAreMappedToTheMountedShares
   EXPECT_EQ(TiffPages(sDrive / "Ocr/Queue/Alice/ScannerRemoteOCR.tif"), 3);
   EXPECT_NE(s.Text("txtOCR").find("4 pages in queue"), std::string::npos) << s.Text("txtOCR");
   const std::string log = Log();
-  EXPECT_EQ(log.find(unmapped, log.find(unmapped) + 1), std::string::npos) << "not reported again at the pick or the close";
+  EXPECT_EQ(log.find(unmapped, log.find(unmapped) + 1), std::string::npos)
+      << "not reported again at the pick or the close";
   EXPECT_NE(log.find("<PathMap>  '\\\\DOCSERVER\\DM' from "), std::string::npos) << log;
   EXPECT_NE(log.find("is '" + (sDrive / "Ocr/Queue").string() + "'"), std::string::npos) << log;
 }

@@ -160,11 +160,16 @@ TEST_F(CloseJobTest, TypedTitlesNameTheDocumentAndStayOneFileInTheInbox) {
 // with a space and an accent: the file name is the title cut at a letter, the PDF keeps
 // the whole title, and a second job of that title takes the numbered name.
 TEST_F(CloseJobTest, ALongTitleIsCutForTheFileNameOnlyAndTheNextTakesANumber) {
-  inbox = root / "server/FilesToArchive/anna mar\xC3\xAD" "a";
+  inbox = root /
+          "server/FilesToArchive/anna mar\xC3\xAD"
+          "a";
   fs::create_directories(inbox);
   window.sTargetPath = inbox.string();
   std::string title;
-  while (title.size() < 300) title += "Gr\xC3\xBC\xC3\x9F""e aus K\xC3\xB6ln ";
+  while (title.size() < 300)
+    title +=
+        "Gr\xC3\xBC\xC3\x9F"
+        "e aus K\xC3\xB6ln ";
   for (int job = 0; job < 2; ++job) {
     OpenJob(1, 1, title);
     window.cmdCloseJob_Click();
@@ -379,8 +384,9 @@ TEST_F(CloseJobTest, RemoteOcrRouteQueuesTheImageUnderAFreeNameThenTheMarker) {
   window.cmdCloseJob_Click();
   EXPECT_EQ(Names(queue),
             (std::vector<std::string>{"ScannerRemoteOCR-001.tif", "ScannerRemoteOCR.tif", "message.msg"}));
-  const std::string twoJobs = "...waiting\r\n7 pages in queue\r\nJob1 sent to Remote OCR\r\n"
-                              "...waiting\r\n10 pages in queue\r\nJob2 sent to Remote OCR\r\n";
+  const std::string twoJobs =
+      "...waiting\r\n7 pages in queue\r\nJob1 sent to Remote OCR\r\n"
+      "...waiting\r\n10 pages in queue\r\nJob2 sent to Remote OCR\r\n";
   EXPECT_EQ(window.txtOCR.Text(), twoJobs);
 
   // With remote scanning on, its folder takes the job whatever the list says, and the

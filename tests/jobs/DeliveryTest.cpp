@@ -17,8 +17,8 @@
 #include "jobs/Delivery.h"
 #include "jobs/JobNames.h"
 #include "tests/jobs/ExfatMount.h"
-#include "tests/support/SmallDisk.h"
 #include "tests/jobs/JobTestSupport.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {
@@ -244,7 +244,6 @@ void DeliveryTest::EightStationsDeliverFiftyEach(const fs::path& inbox) {
     EXPECT_TRUE(PdfChecksOut((inbox / sample).string())) << sample;
 }
 
-
 TEST_F(DeliveryTest, EightStationsDeliveringFiftyEachIntoOneInboxLoseNothing) { EightStationsDeliverFiftyEach(inbox); }
 
 std::pair<std::string, pid_t> DeliveryTest::KillADeliveryDuringTheCopy(const fs::path& folder) {
@@ -266,7 +265,8 @@ std::pair<std::string, pid_t> DeliveryTest::KillADeliveryDuringTheCopy(const fs:
     for (int wait = 0; wait < 1000 && left.empty(); ++wait) {
       for (const auto& entry : fs::directory_iterator(folder)) {
         std::error_code ec;
-        if (entry.path().filename().string().starts_with(".folvex-") && fs::file_size(entry.path(), ec) == firstPart.size())
+        if (entry.path().filename().string().starts_with(".folvex-") &&
+            fs::file_size(entry.path(), ec) == firstPart.size())
           left = entry.path().filename().string();
       }
       if (left.empty()) usleep(5000);
@@ -332,7 +332,8 @@ TEST_F(ExfatDeliveryTest, DeliversWholeNeverReplacesAndCleansUpAfterAKill) {
   const auto [left, pid] = KillADeliveryDuringTheCopy(usbInbox);
   ASSERT_FALSE(left.empty()) << "the delivery was not caught while copying";
   EXPECT_EQ(DeliverNewFile(source, usbInbox.string(), Names({"Scanner-10.pdf"})), "Scanner-10.pdf");
-  EXPECT_EQ(FolderNames(usbInbox.string()), (std::vector<std::string>{"Scanner-10.pdf", "Scanner-8.pdf", "Scanner-9.pdf"}));
+  EXPECT_EQ(FolderNames(usbInbox.string()),
+            (std::vector<std::string>{"Scanner-10.pdf", "Scanner-8.pdf", "Scanner-9.pdf"}));
 }
 
 TEST_F(ExfatDeliveryTest, EightStationsDeliveringFiftyEachIntoOneInboxLoseNothing) {

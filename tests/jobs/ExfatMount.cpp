@@ -44,8 +44,10 @@ ExfatMount::ExfatMount(const fs::path& work, int sizeMb) : folder_(work / "exfat
 ExfatMount::~ExfatMount() {
   // The FUSE daemon may still be finishing a request: try a few times.
   for (int attempt = 0; mounted_ && attempt < 50; ++attempt) {
-    if (RunProgram({"umount", folder_.string()}) == 0) mounted_ = false;
-    else usleep(100000);
+    if (RunProgram({"umount", folder_.string()}) == 0)
+      mounted_ = false;
+    else
+      usleep(100000);
   }
   if (!loopDevice_.empty()) RunProgram({"losetup", "-d", loopDevice_});
 }

@@ -66,7 +66,8 @@ double MeanDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t
   if (a.size() != b.size() || a.empty()) return 256;
   double sum = 0;
   for (size_t i = 0; i < a.size(); ++i)
-    for (int shift = 0; shift < 24; shift += 8) sum += std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF));
+    for (int shift = 0; shift < 24; shift += 8)
+      sum += std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF));
   return sum / (3.0 * a.size());
 }
 
@@ -95,11 +96,11 @@ class ImagingTest : public StationTest {
 struct FileCase {
   const char* name;
   int bitsPerPixel;
-  int tiffCompression;    // for .tif acquisition files; 0 the library's default
+  int tiffCompression;  // for .tif acquisition files; 0 the library's default
   uint16_t pageCompression;
   uint16_t samples;
-  bool dataAsIs;          // the page's strip is the acquisition's compressed data
-  double tolerance;       // mean difference from the pattern; 0: the very pixels
+  bool dataAsIs;     // the page's strip is the acquisition's compressed data
+  double tolerance;  // mean difference from the pattern; 0: the very pixels
 };
 
 TEST_F(ImagingTest, EveryKindOfAcquisitionFileBecomesPagesOfItsOwnKind) {
@@ -142,7 +143,8 @@ TEST_F(ImagingTest, EveryKindOfAcquisitionFileBecomesPagesOfItsOwnKind) {
         EXPECT_LE(MeanDifference(pixels, expected), c.tolerance);
     }
     if (c.dataAsIs) {
-      const std::string own = fs::path(c.name).extension() == ".jpg" ? ReadFile(acquisition) : PageStrip(acquisition, 0);
+      const std::string own =
+          fs::path(c.name).extension() == ".jpg" ? ReadFile(acquisition) : PageStrip(acquisition, 0);
       EXPECT_TRUE(PageStrip(out, 0) == own) << "the compressed data was not carried over as it is";
     }
     if (c.bitsPerPixel == 24) {  // colour stays colour: the middle third is red
@@ -162,7 +164,7 @@ TEST_F(ImagingTest, ThePreviewFitsTheAreaAndShowsThePage) {
     EXPECT_EQ(preview->height, 200);
     ASSERT_EQ(preview->pixels.size(), 300u * 200u);
     const auto at = [&](int x, int y) { return preview->pixels[y * 300 + x]; };
-    EXPECT_LT(at(50, 100) & 0xFF, 40u);            // black third
+    EXPECT_LT(at(50, 100) & 0xFF, 40u);                                            // black third
     for (int shift : {0, 8, 16}) EXPECT_GE((at(250, 100) >> shift) & 0xFF, 245u);  // white third
     if (bits == 24) {
       EXPECT_GT((at(150, 100) >> 16) & 0xFF, 180u);  // red third
@@ -245,7 +247,8 @@ TEST_F(ImagingTest, AFullDiskLeavesThePageFileAsItWas) {
 
   // A file size limit: writes beyond it fail (the signal it raises is ignored here, as a
   // full disk raises none).
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &previous);
   rlimit saved{};

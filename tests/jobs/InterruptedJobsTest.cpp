@@ -74,7 +74,8 @@ TEST_F(InterruptedJobsTest, ARestartTreatsEachJobAsItsStateAllows) {
     const char* after;  // "kept in <error folder>", "stays" or "gone"
   };
   const Job jobs[] = {
-      {"job1", {{"Jobfile.dat", "AutoRotateOFF;Clerk1;English;AutoTrimOFF;FromScan"}, {"image.tif", "open, Off"}},
+      {"job1",
+       {{"Jobfile.dat", "AutoRotateOFF;Clerk1;English;AutoTrimOFF;FromScan"}, {"image.tif", "open, Off"}},
        "kept in job2"},  // job1 of the error folder is taken
       {"job2", {{"image-1.tif", "open, Local"}, {"image-2.tif", "page 2"}}, "kept in job3"},
       {"job3", {{"Jobfile.dat", "t"}, {"image-1.tif", "closed"}, {"EndOfJob.000", "1"}}, "stays"},
@@ -103,8 +104,8 @@ TEST_F(InterruptedJobsTest, ARestartTreatsEachJobAsItsStateAllows) {
       const fs::path kept = Errors() / after.substr(8);
       EXPECT_FALSE(fs::exists(Temp() / job.folder)) << job.folder;
       EXPECT_EQ(Contents(kept), job.files) << job.folder;
-      EXPECT_NE(Log().find("<Form_Load>  The interrupted job '" + (Temp() / job.folder).string() +
-                           "' was kept in '" + kept.string() + "'."),
+      EXPECT_NE(Log().find("<Form_Load>  The interrupted job '" + (Temp() / job.folder).string() + "' was kept in '" +
+                           kept.string() + "'."),
                 std::string::npos)
           << job.folder;
     }

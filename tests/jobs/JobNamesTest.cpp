@@ -35,7 +35,7 @@ TEST_F(JobNamesTest, GetJobNameTakesTheNumberAfterTheHighestScannerNumber) {
            {{"Scanner-9999.pdf", "Scanner-10000.pdf"}, "Scanner-10001.pdf"},
            {{"Scanner-0099.pdf", "Scanner-98.pdf"}, "Scanner-100.pdf"},
            {{"Scanner-99999999999999999999.pdf"}, "Scanner-100000000000000000000.pdf"},
-           {{"Scanner-12.tif"}, "Scanner-13.pdf"},       // the extension plays no part
+           {{"Scanner-12.tif"}, "Scanner-13.pdf"},  // the extension plays no part
            {{"Scanner-3b.pdf", "Scanner-x.pdf", "Scanner"}, "Scanner-4.pdf"},
            {{"SCANNER-9"}, "Scanner-10.pdf"},
        }) {
@@ -89,7 +89,8 @@ TEST_F(JobNamesTest, UniqueFileNameGivesTheFirstFreeNumberedName) {
   for (const Case& c : std::vector<Case>{
            {{}, false, "ScannerRemoteOCR.tif"},
            {{"ScannerRemoteOCR.tif"}, false, "ScannerRemoteOCR-001.tif"},
-           {{"ScannerRemoteOCR.tif", "ScannerRemoteOCR-001.tif", "ScannerRemoteOCR-002.tif"}, false,
+           {{"ScannerRemoteOCR.tif", "ScannerRemoteOCR-001.tif", "ScannerRemoteOCR-002.tif"},
+            false,
             "ScannerRemoteOCR-003.tif"},
            {{"ScannerRemoteOCR-001.tif"}, false, "ScannerRemoteOCR.tif"},
            {{}, true, "ScannerRemoteOCR-001.tif"},

@@ -107,7 +107,7 @@ std::string ScanJobFixture::DeliveredFile(int n) {
 
 std::vector<bool> ScanJobFixture::Commands() const {
   const frmScanner& w = window;
-  return {w.CmdStartJob.Enabled(), w.cmbScanTo.Enabled(),  w.mnuSelScanner.Enabled(), w.mnuPrintEOJ.Enabled(),
+  return {w.CmdStartJob.Enabled(), w.cmbScanTo.Enabled(),     w.mnuSelScanner.Enabled(), w.mnuPrintEOJ.Enabled(),
           w.cmdAddPages.Enabled(), w.cmdCancelScan.Enabled(), w.cmdCloseJob.Enabled()};
 }
 

@@ -22,8 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // SANE reads its configuration once a process: the test backend is there for every test.
-const auto* const kSaneConfig =
-    ::testing::AddGlobalTestEnvironment(new SaneConfigEnvironment(SaneTestBackendFiles()));
+const auto* const kSaneConfig = ::testing::AddGlobalTestEnvironment(new SaneConfigEnvironment(SaneTestBackendFiles()));
 
 class ScanJobTest : public ScanJobFixture {
  protected:
@@ -271,8 +270,7 @@ TEST_F(ScanJobTest, APageWithoutAFileOrWithAnEmptyOneStaysCountedAndTheCloseWarn
     EXPECT_NE(desktop.messages[0].text.find("4 pages were scanned but the final PDF file contains 3 pages"),
               std::string::npos)
         << desktop.messages[0].text;
-    EXPECT_EQ(TiffPageCount((fs::path(window.sErrorPath) / ("job" + std::to_string(job)) / "image.tif").string()),
-              3);
+    EXPECT_EQ(TiffPageCount((fs::path(window.sErrorPath) / ("job" + std::to_string(job)) / "image.tif").string()), 3);
   }
 }
 
@@ -433,8 +431,10 @@ TEST_F(ScanJobTest, AFullDiskWhileAPageIsWrittenKeepsThePagesBeforeIt) {
     EXPECT_EQ(Commands(), kOpen);
     ASSERT_EQ(desktop.messages.size(), 1u);
     const std::string& text = desktop.messages[0].text;
-    EXPECT_NE(text.find("Page " + std::to_string(kept + 1) + " of the scan job could not be saved: there is no room "
-                        "left on the disk that holds " + window.sTempPath + " (61 - Disk full)."),
+    EXPECT_NE(text.find("Page " + std::to_string(kept + 1) +
+                        " of the scan job could not be saved: there is no room "
+                        "left on the disk that holds " +
+                        window.sTempPath + " (61 - Disk full)."),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("scanner stopped"), std::string::npos) << text;

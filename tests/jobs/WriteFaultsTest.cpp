@@ -191,7 +191,10 @@ TEST_F(WriteFaultsTest, PdfBuild) {
 
     // Below the size of the pages, so that the PDF cannot reach it.
     const rlim_t limit = fs::file_size(temp / "job1/image.tif") / 2;
-    EXPECT_EQ(InChild(fault, [&] { return CloseShowing("61 - Disk full"); }, limit), 0) << DebugLogText();
+    EXPECT_EQ(InChild(
+                  fault, [&] { return CloseShowing("61 - Disk full"); }, limit),
+              0)
+        << DebugLogText();
     EXPECT_TRUE(Contents(inbox).empty());
     int copies = 0;
     for (const auto& [name, content] : Contents(work)) {
@@ -219,16 +222,17 @@ TEST_F(WriteFaultsTest, ErrorFolderRescue) {
       if (fault == Fault::kFullDisk) small.Fill();
 
       const rlim_t limit = fs::file_size(temp / "job1/image.tif") / 2;
-      EXPECT_EQ(InChild(fault,
-                        [&] {
-                          try {
-                            KeepJobInErrorFolder((temp / "job1").string(), "", errors.string(), 1);
-                          } catch (...) {
-                            return DescribeCurrentException().number == kErrDiskFull && otherDisk ? 0 : 1;
-                          }
-                          return otherDisk ? 2 : 0;
-                        },
-                        limit),
+      EXPECT_EQ(InChild(
+                    fault,
+                    [&] {
+                      try {
+                        KeepJobInErrorFolder((temp / "job1").string(), "", errors.string(), 1);
+                      } catch (...) {
+                        return DescribeCurrentException().number == kErrDiskFull && otherDisk ? 0 : 1;
+                      }
+                      return otherDisk ? 2 : 0;
+                    },
+                    limit),
                 0);
       const fs::path kept = otherDisk ? temp / "job1" : errors / "job1";
       EXPECT_EQ(Contents(kept), job);

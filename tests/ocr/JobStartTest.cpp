@@ -41,8 +41,8 @@ TEST_F(JobStartTest, TheTicketCarriesTheOptionsOfTheJob) {
        "AutoRotateON;Clerk1;English;AutoTrimON;FromScan"},
       {"both trims, legal trim disabled", true, true, false, true, false, "Clerk1", "English", "",
        "AutoRotateON;Clerk1;English;TrimToSizeON;FromScan"},
-      {"the local inbox stands for the signed-in user", true, false, true, false, false, "LOCAL INBOX", "English",
-       "", "AutoRotateON;" + me + ";English;AutoTrimOFF;FromScan"},
+      {"the local inbox stands for the signed-in user", true, false, true, false, false, "LOCAL INBOX", "English", "",
+       "AutoRotateON;" + me + ";English;AutoTrimOFF;FromScan"},
   };
   SetOcrState(ocr::OcrMode::Remote, true);
   int job = 0;
@@ -116,8 +116,8 @@ TEST_F(JobStartTest, NoValueMayAddOrShiftATicketField) {
 // was given up; a job closed for the local OCR program waits for it in either mode, and
 // the pages of a job that never left the station stay.
 TEST_F(JobStartTest, AJobStartWithoutLocalOcrProgramRemovesOnlyFinishedJobs) {
-  const std::map<std::string, std::string> closed = {{"job2/Jobfile.dat", "t"}, {"job2/image-1.tif", "page"},
-                                                     {"job2/EndOfJob.000", "1"}};
+  const std::map<std::string, std::string> closed = {
+      {"job2/Jobfile.dat", "t"}, {"job2/image-1.tif", "page"}, {"job2/EndOfJob.000", "1"}};
   for (const bool local : {false, true}) {
     SCOPED_TRACE(local ? "Local" : "Remote");
     fs::remove_all(scanTemp);
@@ -177,8 +177,8 @@ TEST_F(JobStartTest, ALeftoverThatCannotBeDeletedDoesNotStopTheJobStart) {
   EXPECT_EQ(ErrorNumberOf([&] { ocr::PrepareOcrJob(form); }), 0);
   EXPECT_TRUE(fs::exists(locked));
   EXPECT_NE(LogText().find("<Scan>  '" + (fs::path(scanTemp) / "job1").string() +
-                                "' could not be removed (70 - Permission denied); it is left, and new jobs take "
-                                "the next free job folder."),
+                           "' could not be removed (70 - Permission denied); it is left, and new jobs take "
+                           "the next free job folder."),
             std::string::npos);
 }
 

@@ -80,9 +80,8 @@ TEST_F(ProcessListTest, TheFirstArgumentCountsLaterArgumentsDoNot) {
 TEST_F(ProcessListTest, TheOcrServiceIsNotTakenForTheLocalProgram) {
   const pid_t service =
       Spawn("/bin/bash", {"bash", "-c", "exec -a /opt/Folvex/FolvexOcr.exe tail serve -F 2>/dev/null"});
-  ASSERT_TRUE(WaitFor([&] {
-    return ReadFile("/proc/" + std::to_string(service) + "/cmdline").find("serve") != std::string::npos;
-  }));
+  ASSERT_TRUE(WaitFor(
+      [&] { return ReadFile("/proc/" + std::to_string(service) + "/cmdline").find("serve") != std::string::npos; }));
   EXPECT_FALSE(ProgramLoaded("FolvexOCR.exe"));
   const pid_t local = Spawn("/bin/sleep", {"/opt/Folvex/FolvexOcr.exe", "30"});
   EXPECT_TRUE(WaitFor([] { return ProgramLoaded("FolvexOCR.exe"); }));
@@ -104,8 +103,8 @@ TEST_F(ProcessListTest, AProgramThatCannotStartIsAFailureWithTheStationsNumber) 
     std::string path;
     int32_t number;
   };
-  for (const Case& c : {Case{notExecutable, kErrPermissionDenied},
-                        Case{(root / "Programs/Missing.exe").string(), kErrFileNotFound}}) {
+  for (const Case& c :
+       {Case{notExecutable, kErrPermissionDenied}, Case{(root / "Programs/Missing.exe").string(), kErrFileNotFound}}) {
     try {
       platform->StartProgram(c.path);
       ADD_FAILURE() << c.path << " started";
@@ -131,7 +130,8 @@ TEST_F(ProcessListTest, AProgramTheStationStartedCountsAsRunningWhileItLives) {
   platform->StartProgram(program);
   const std::vector<pid_t> started = WaitForStandIns(1);
   ASSERT_EQ(started.size(), 1u);
-  ASSERT_TRUE(WaitFor([&] { return ReadFile("/proc/" + std::to_string(started[0]) + "/cmdline").rfind("other-name", 0) == 0; }));
+  ASSERT_TRUE(WaitFor(
+      [&] { return ReadFile("/proc/" + std::to_string(started[0]) + "/cmdline").rfind("other-name", 0) == 0; }));
   EXPECT_TRUE(ProgramLoaded("FolvexOCR.exe"));
   kill(started[0], SIGKILL);
   ASSERT_TRUE(WaitFor([&] { return ProcessGone(started[0]); }));

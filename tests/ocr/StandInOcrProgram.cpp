@@ -250,10 +250,10 @@ int main() {
   for (;; std::this_thread::sleep_for(kPollInterval)) {
     const Clock::time_point now = Clock::now();
     if (fs::exists(work / "Run.000")) runMarkerSeen = now;
-    const char* end = !fs::is_directory(work)                 ? "working folder gone"
-                      : now - start > kLifetime                ? "lifetime over"
+    const char* end = !fs::is_directory(work)                   ? "working folder gone"
+                      : now - start > kLifetime                 ? "lifetime over"
                       : now - runMarkerSeen > kStationGoneAfter ? "Run.000 gone"
-                                                               : nullptr;
+                                                                : nullptr;
     if (end != nullptr) {
       Journal(std::string("ended: ") + end);
       return 0;

@@ -40,9 +40,13 @@ TEST(ClaimTest, ClaimNamesAreReadBackWhateverTheHostAndTheOriginalName) {
 }
 
 TEST(ClaimTest, AClaimOfThisProgramIsReadAsItsOwnAndNotAsAbandoned) {
-  const std::optional<ClaimName> own = ParseClaimName(ClaimedName("job 12 of anna mar\xC3\xAD" "a"));
+  const std::optional<ClaimName> own =
+      ParseClaimName(ClaimedName("job 12 of anna mar\xC3\xAD"
+                                 "a"));
   ASSERT_TRUE(own);
-  EXPECT_EQ(own->original, "job 12 of anna mar\xC3\xAD" "a");
+  EXPECT_EQ(own->original,
+            "job 12 of anna mar\xC3\xAD"
+            "a");
   EXPECT_EQ(own->pid, getpid());
   EXPECT_FALSE(Abandoned(*own));
 }

@@ -24,8 +24,7 @@ TEST(DemoPages, ReadAsTheirTextAtTheUsualResolutions) {
     PixPtr pix(pixCreate(page.width, page.height, 8));
     pixSetResolution(pix.get(), static_cast<int>(dpi), static_cast<int>(dpi));
     for (int y = 0; y < page.height; ++y)
-      for (int x = 0; x < page.width; ++x)
-        pixSetPixel(pix.get(), x, y, page.Row(y)[x]);
+      for (int x = 0; x < page.width; ++x) pixSetPixel(pix.get(), x, y, page.Row(y)[x]);
     std::string read;
     for (const Word& word : recogniser.Read(pix.get(), false).words) read += word.text + " ";
     const std::vector<std::string> words = WordsOf(read);

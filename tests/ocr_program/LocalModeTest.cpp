@@ -20,7 +20,8 @@ namespace folvex::ocr_program::testing {
 namespace {
 
 // A long user folder with letters outside ASCII, as an office names them.
-const std::string kLongUser = "Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m-\xC5\x81ukasz of the accounts department, Riverside office";
+const std::string kLongUser =
+    "Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m-\xC5\x81ukasz of the accounts department, Riverside office";
 const std::vector<std::string> kLines = {"Quarterly report of the front office", "Seven boxes were archived"};
 
 class LocalModeTest : public OcrProgramTest {
@@ -76,8 +77,7 @@ TEST_F(LocalModeTest, AClosedJobLandsAsOneSearchablePdfAndItsFolderGoes) {
   // Titled: the title as a file name, and as the PDF's title as typed.
   const fs::path titled = Inbox("Alice") / "Rapport d'\xC3\xA9t\xC3\xA9 _ 2026.pdf";
   ASSERT_TRUE(fs::exists(titled)) << ::testing::PrintToString(EntriesOf(Inbox("Alice")));
-  EXPECT_NE(PdfInfo(titled.string()).find("Title: Rapport d'\xC3\xA9t\xC3\xA9 / 2026"),
-            std::string::npos);
+  EXPECT_NE(PdfInfo(titled.string()).find("Title: Rapport d'\xC3\xA9t\xC3\xA9 / 2026"), std::string::npos);
 
   EXPECT_TRUE(EntriesOf(work_ / "ScanTemp").empty());
   EXPECT_FALSE(fs::exists(work_ / "ScanErrors"));
@@ -96,10 +96,13 @@ TEST_F(LocalModeTest, SeparatorSheetsCutAJobIntoDocumentsNamedAsTheStationNamesT
   otherSeparator.topInches = 1.5;
   otherSeparator.quarterTurns = 2;
   const std::vector<std::string> quoting = {"Each stack ends with END OF SCAN JOB sheets", "printed by the station"};
-  const std::vector<std::vector<std::string>> text = {
-      {"Invoice from the harbour office"}, {"Second page of the harbour invoice"}, {},
-      {"Receipt for seven garden chairs"}, quoting, {},
-      {"Letter about the winter schedule"}};
+  const std::vector<std::vector<std::string>> text = {{"Invoice from the harbour office"},
+                                                      {"Second page of the harbour invoice"},
+                                                      {},
+                                                      {"Receipt for seven garden chairs"},
+                                                      quoting,
+                                                      {},
+                                                      {"Letter about the winter schedule"}};
   std::vector<TextPage> sheets;
   for (const auto& lines : text) sheets.push_back(lines.empty() ? StationSeparatorSheet() : TextPage{lines});
   sheets[5] = otherSeparator;
@@ -107,7 +110,8 @@ TEST_F(LocalModeTest, SeparatorSheetsCutAJobIntoDocumentsNamedAsTheStationNamesT
   // Untitled, with empty runs (a separator first, two in a row, one last); and a job of
   // separator sheets only.
   const TextPage sep = StationSeparatorSheet();
-  Job(4, "AutoRotateOFF;Front Desk;English;AutoTrimOFF;FromScan", {sep, TextPage{kLines}, sep, sep, TextPage{kLines}, sep}, "6");
+  Job(4, "AutoRotateOFF;Front Desk;English;AutoTrimOFF;FromScan",
+      {sep, TextPage{kLines}, sep, sep, TextPage{kLines}, sep}, "6");
   Job(5, "AutoRotateOFF;Front Desk;English;AutoTrimOFF;FromScan", {sep}, "1");
 
   LocalMode local(work_.string());
@@ -158,7 +162,8 @@ TEST_F(LocalModeTest, AJobThatFailsHalfwayIsKeptAndARetryDeliversOnlyTheRest) {
   fs::rename(kept, work_ / "ScanTemp" / "job6");
   EXPECT_EQ(local.TakeWaitingJobs(), 1);
   EXPECT_EQ(EntriesOf(Inbox("Alice")), (std::vector<std::string>{"Minutes-001.pdf", "Minutes.pdf"}));
-  EXPECT_NE(FileText(work_ / "MessageSC.txt").find("job6: 2 documents (2 pages) delivered to Alice."), std::string::npos);
+  EXPECT_NE(FileText(work_ / "MessageSC.txt").find("job6: 2 documents (2 pages) delivered to Alice."),
+            std::string::npos);
 }
 
 TEST_F(LocalModeTest, ACancelledJobGoesWithoutADocumentAndAnOpenJobWaits) {
@@ -238,21 +243,21 @@ TEST_P(LocalModeBadInput, MovesTheWholeJobToTheErrorFolderSayingWhyAndDeliversNo
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, LocalModeBadInput,
-    ::testing::Values(
-        BadJob{"DamagedPage", "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 2, "2", "page2",
-               "page 2 (image-2.tif) cannot be read: "},
-        BadJob{"EmptyJob", "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 0, "0", "", "the job holds no pages"},
-        BadJob{"MissingPage", "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 2, "2", "no page1",
-               "page 1 of 2 is missing (image-1.tif)"},
-        BadJob{"TicketWithFieldsMissing", "AutoRotateOFF;Alice;English", 1, "1", "",
-               "the job ticket has 3 of its 5 fields"},
-        BadJob{"TicketWithoutUser", "AutoRotateOFF;;English;AutoTrimOFF;FromScan", 1, "1", "",
-               "the job ticket names no user"},
-        BadJob{"TicketInAnotherLanguage", "AutoRotateOFF;Alice;German;AutoTrimOFF;FromScan", 1, "1", "",
-               "the job ticket names the language 'German'"},
-        BadJob{"NoTicket", "", 1, "1", "no ticket", "the job has no readable job ticket Jobfile.dat"},
-        BadJob{"UserWithoutInbox", "AutoRotateOFF;bob;English;AutoTrimOFF;FromScan", 1, "1", "",
-               "the user 'bob' has no inbox folder in "}),
+    ::testing::Values(BadJob{"DamagedPage", "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 2, "2", "page2",
+                             "page 2 (image-2.tif) cannot be read: "},
+                      BadJob{"EmptyJob", "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 0, "0", "",
+                             "the job holds no pages"},
+                      BadJob{"MissingPage", "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 2, "2", "no page1",
+                             "page 1 of 2 is missing (image-1.tif)"},
+                      BadJob{"TicketWithFieldsMissing", "AutoRotateOFF;Alice;English", 1, "1", "",
+                             "the job ticket has 3 of its 5 fields"},
+                      BadJob{"TicketWithoutUser", "AutoRotateOFF;;English;AutoTrimOFF;FromScan", 1, "1", "",
+                             "the job ticket names no user"},
+                      BadJob{"TicketInAnotherLanguage", "AutoRotateOFF;Alice;German;AutoTrimOFF;FromScan", 1, "1", "",
+                             "the job ticket names the language 'German'"},
+                      BadJob{"NoTicket", "", 1, "1", "no ticket", "the job has no readable job ticket Jobfile.dat"},
+                      BadJob{"UserWithoutInbox", "AutoRotateOFF;bob;English;AutoTrimOFF;FromScan", 1, "1", "",
+                             "the user 'bob' has no inbox folder in "}),
     [](const ::testing::TestParamInfo<BadJob>& info) { return std::string(info.param.name); });
 
 TEST_F(LocalModeTest, AFullInboxDiskKeepsTheJobWholeAndLeavesNothingHalfInTheInbox) {

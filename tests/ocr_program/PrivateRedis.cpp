@@ -32,9 +32,9 @@ bool Answers(const std::string& socketPath) {
 }  // namespace
 
 PrivateRedis::PrivateRedis(const std::string& folder) : socket_(folder + "/redis.sock") {
-  std::vector<std::string> args = {"redis-server", "--port",    "0",  "--unixsocket", socket_, "--dir",
-                                   folder,         "--save",    "",   "--appendonly", "no",    "--logfile",
-                                   folder + "/redis.log"};
+  std::vector<std::string> args = {
+      "redis-server", "--port", "0",         "--unixsocket",       socket_, "--dir", folder, "--save", "",
+      "--appendonly", "no",     "--logfile", folder + "/redis.log"};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -25,13 +25,12 @@ TEST(RedisUrl, GivesTheServersAddress) {
     int port;
     const char* socket;
   };
-  for (const Case& c : {Case{"redis://queue.office.lan", "queue.office.lan", 6379, ""},
-                        Case{"redis://10.0.0.7:6380", "10.0.0.7", 6380, ""},
-                        Case{"redis://10.0.0.7:6380/", "10.0.0.7", 6380, ""},
-                        Case{"redis://[fd00::7]:7000", "fd00::7", 7000, ""},
-                        Case{"redis://[::1]", "::1", 6379, ""},
-                        Case{"unix:/run/redis/redis-server.sock", "", 6379, "/run/redis/redis-server.sock"},
-                        Case{"unix:///run/redis.sock", "", 6379, "/run/redis.sock"}}) {
+  for (const Case& c :
+       {Case{"redis://queue.office.lan", "queue.office.lan", 6379, ""},
+        Case{"redis://10.0.0.7:6380", "10.0.0.7", 6380, ""}, Case{"redis://10.0.0.7:6380/", "10.0.0.7", 6380, ""},
+        Case{"redis://[fd00::7]:7000", "fd00::7", 7000, ""}, Case{"redis://[::1]", "::1", 6379, ""},
+        Case{"unix:/run/redis/redis-server.sock", "", 6379, "/run/redis/redis-server.sock"},
+        Case{"unix:///run/redis.sock", "", 6379, "/run/redis.sock"}}) {
     const RedisAddress address = ParseRedisUrl(c.url);
     EXPECT_EQ(address.host, c.host) << c.url;
     EXPECT_EQ(address.port, c.port) << c.url;

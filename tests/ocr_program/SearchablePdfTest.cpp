@@ -10,7 +10,8 @@ namespace folvex::ocr_program::testing {
 namespace {
 
 const std::vector<std::string> kEnglish = {"Invoice number 4471 for office supplies", "Please pay within thirty days"};
-const std::vector<std::string> kFrench = {"Facture pour le bureau de Lyon", "Merci de payer avant la fin du mois", "Le trésorier a été prévenu"};
+const std::vector<std::string> kFrench = {"Facture pour le bureau de Lyon", "Merci de payer avant la fin du mois",
+                                          "Le trésorier a été prévenu"};
 
 class SearchablePdf : public OcrProgramTest {
  protected:

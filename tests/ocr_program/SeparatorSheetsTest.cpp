@@ -78,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "so that our scanner splits the stack."},
                               "Liberation Serif", 14, 0.4, 0.5),
                       true, false},
-        SeparatorCase{"AFewOtherWords", Printed({"Signed in Lyon"}, "Liberation Serif", 16, 0.5, 1.0), true,
-                      false}),
+        SeparatorCase{"AFewOtherWords", Printed({"Signed in Lyon"}, "Liberation Serif", 16, 0.5, 1.0), true, false}),
     [](const ::testing::TestParamInfo<SeparatorCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -187,7 +187,8 @@ TEST_F(ServiceModeTest, UsersAreServedInTurnOldestFirst) {
 
   std::vector<std::pair<fs::file_time_type, std::string>> delivered;
   for (const char* user : {"Alice", "Front Desk"})
-    for (const std::string& name : EntriesOf(Inbox(user))) delivered.emplace_back(fs::last_write_time(Inbox(user) / name), name);
+    for (const std::string& name : EntriesOf(Inbox(user)))
+      delivered.emplace_back(fs::last_write_time(Inbox(user) / name), name);
   std::sort(delivered.begin(), delivered.end());
   ASSERT_EQ(delivered.size(), 13u);
   std::vector<std::string> firstThree;
@@ -245,9 +246,10 @@ TEST_F(ServiceModeTest, TheMetricsFileIsReplacedWholeAndCountsWhatHappened) {
   EXPECT_GT(reads.load(), 0);
   EXPECT_EQ(torn.load(), 0);
   const std::string text = FileText(metrics);
-  for (const char* line : {"folvex_ocr_documents_total 3\n", "folvex_ocr_pages_total 3\n", "folvex_ocr_errors_total 0\n",
-                           "folvex_ocr_queue_pages 0\n", "folvex_ocr_page_seconds_count 3\n",
-                           "# TYPE folvex_ocr_page_seconds summary\n", "# TYPE folvex_ocr_queue_pages gauge\n"})
+  for (const char* line :
+       {"folvex_ocr_documents_total 3\n", "folvex_ocr_pages_total 3\n", "folvex_ocr_errors_total 0\n",
+        "folvex_ocr_queue_pages 0\n", "folvex_ocr_page_seconds_count 3\n", "# TYPE folvex_ocr_page_seconds summary\n",
+        "# TYPE folvex_ocr_queue_pages gauge\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
   EXPECT_EQ(EntriesOf(metrics.parent_path()), std::vector<std::string>{"folvex_ocr.prom"});
 }
@@ -274,7 +276,8 @@ TEST_F(ServiceModeTest, TwoServicesTakeEachImageOnce) {
   for (const char* name : {"A.tif", "B.tif", "C.tif"}) Queue("Alice", name);
   for (const char* name : {"D.tif", "E.tif"}) Queue("front desk", name);
   std::vector<pid_t> services;
-  for (int copy = 0; copy < 2; ++copy) services.push_back(StartOcrProgram("folvex-ocr", {"serve", server_.string()}, {}));
+  for (int copy = 0; copy < 2; ++copy)
+    services.push_back(StartOcrProgram("folvex-ocr", {"serve", server_.string()}, {}));
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while ((EntriesOf(Inbox("Alice")).size() < 3 || EntriesOf(Inbox("Front Desk")).size() < 2 ||

@@ -42,8 +42,10 @@ double ShownSkew(const std::string& pdf, const std::string& prefix) {
     size_t lineFound = 0;
     const std::vector<std::string> words = WordsOf(line);
     for (const std::string& word : words) {
-      if (std::find(pdfWords.begin(), pdfWords.end(), word) != pdfWords.end()) ++lineFound;
-      else missing += " '" + word + "'";
+      if (std::find(pdfWords.begin(), pdfWords.end(), word) != pdfWords.end())
+        ++lineFound;
+      else
+        missing += " '" + word + "'";
     }
     if (lineFound + 1 < words.size()) return ::testing::AssertionFailure() << "line not read: " << line;
     found += lineFound;

@@ -53,25 +53,24 @@ TEST_P(WordPlacement, StartsAtTheWordsBaselineAndRunsAlongIt) {
 
 // The word "Word" at x 100..200, y 50..100 of the upright page; the baseline lies a
 // fifth of the box above its bottom (y 90).
-INSTANTIATE_TEST_SUITE_P(
-    EveryQuarterTurn, WordPlacement,
-    ::testing::Values(
-        // Upright as stored: origin (100, 90) px -> (50, (200 - 90) / 2) pt, running right.
-        Case{0, {400, 200, 144, 144}, {"Word", 100, 50, 200, 100}, 50, 55, 1, 0},
-        // Stored upside down (turned twice to stand upright): the point maps to
-        // (400 - 100, 200 - 90) px and the text runs to the left.
-        Case{2, {400, 200, 144, 144}, {"Word", 100, 50, 200, 100}, 150, 45, -1, 0},
-        // Stored 200 x 400, turned once clockwise to stand upright (400 x 200): upright
-        // (100, 90) was stored at (90, 400 - 100) px; the text runs up the stored page.
-        Case{1, {200, 400, 144, 144}, {"Word", 100, 50, 200, 100}, 45, 50, 0, 1},
-        // Turned three times clockwise to stand upright: upright (100, 90) was stored at
-        // (110, 100) px; the text runs down the stored page.
-        Case{3, {200, 400, 144, 144}, {"Word", 100, 50, 200, 100}, 55, 150, 0, -1}),
-    [](const ::testing::TestParamInfo<Case>& info) { return "QuarterTurns" + std::to_string(info.param.quarterTurns); });
+INSTANTIATE_TEST_SUITE_P(EveryQuarterTurn, WordPlacement,
+                         ::testing::Values(
+                             // Upright as stored: origin (100, 90) px -> (50, (200 - 90) / 2) pt, running right.
+                             Case{0, {400, 200, 144, 144}, {"Word", 100, 50, 200, 100}, 50, 55, 1, 0},
+                             // Stored upside down (turned twice to stand upright): the point maps to
+                             // (400 - 100, 200 - 90) px and the text runs to the left.
+                             Case{2, {400, 200, 144, 144}, {"Word", 100, 50, 200, 100}, 150, 45, -1, 0},
+                             // Stored 200 x 400, turned once clockwise to stand upright (400 x 200): upright
+                             // (100, 90) was stored at (90, 400 - 100) px; the text runs up the stored page.
+                             Case{1, {200, 400, 144, 144}, {"Word", 100, 50, 200, 100}, 45, 50, 0, 1},
+                             // Turned three times clockwise to stand upright: upright (100, 90) was stored at
+                             // (110, 100) px; the text runs down the stored page.
+                             Case{3, {200, 400, 144, 144}, {"Word", 100, 50, 200, 100}, 55, 150, 0, -1}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return "QuarterTurns" + std::to_string(info.param.quarterTurns);
+                         });
 
-TEST(TextLayer, NoWordsNoLayer) {
-  EXPECT_EQ(TextLayerContent(PageText{}, StoredPage{400, 200, 144, 144}), "");
-}
+TEST(TextLayer, NoWordsNoLayer) { EXPECT_EQ(TextLayerContent(PageText{}, StoredPage{400, 200, 144, 144}), ""); }
 
 TEST(TextLayer, WordsOfALineFollowTheFirstAndAreInvisible) {
   PageText text;
@@ -93,10 +92,13 @@ TEST(TextLayer, WinAnsiKeepsLatinLettersAndMarksTheRest) {
   } cases[] = {
       {"Facture", "Facture"},
       {"\xC3\xA7\xC3\xA0 \xC5\x93uvre", "\xE7\xE0 \x9Cuvre"},  // ça œuvre
-      {"\xE2\x82\xAC" "12", "\x80" "12"},                       // €12
-      {"\xE2\x80\x99", "\x92"},                                 // ’
-      {"\xE4\xB8\xAD", "?"},                                    // a CJK character
-      {"\xC3", "?"},                                            // a sequence cut short
+      {"\xE2\x82\xAC"
+       "12",
+       "\x80"
+       "12"},                    // €12
+      {"\xE2\x80\x99", "\x92"},  // ’
+      {"\xE4\xB8\xAD", "?"},     // a CJK character
+      {"\xC3", "?"},             // a sequence cut short
   };
   for (const auto& c : cases) EXPECT_EQ(WinAnsiText(c.utf8), c.winAnsi) << c.utf8;
 }

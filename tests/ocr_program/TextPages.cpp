@@ -6,9 +6,9 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QPainter>
 #include <QTransform>
 #include <cstdio>
 #include <random>
@@ -83,8 +83,10 @@ QImage Drawn(const TextPage& page) {
   const QColor backing(30, 30, 30);
   const double dpi = page.dpi;
   painter.fillRect(QRectF(0, 0, page.darkLeftInches * dpi, image.height()), backing);
-  painter.fillRect(QRectF(image.width() - page.darkRightInches * dpi, 0, page.darkRightInches * dpi, image.height()), backing);
-  painter.fillRect(QRectF(0, image.height() - page.darkBottomInches * dpi, image.width(), page.darkBottomInches * dpi), backing);
+  painter.fillRect(QRectF(image.width() - page.darkRightInches * dpi, 0, page.darkRightInches * dpi, image.height()),
+                   backing);
+  painter.fillRect(QRectF(0, image.height() - page.darkBottomInches * dpi, image.width(), page.darkBottomInches * dpi),
+                   backing);
   painter.end();
   if (page.quarterTurns % 4 != 0) image = image.transformed(QTransform().rotate(90.0 * page.quarterTurns));
   return image;

@@ -126,9 +126,7 @@ class JpegStripsTest : public ::testing::TestWithParam<StripCase> {
   }
   void TearDown() override { fs::remove(path); }
 
-  pages::JpegStripPage Page() const {
-    return {layout.width, layout.height, layout.rowsPerStrip, layout.jpegTables};
-  }
+  pages::JpegStripPage Page() const { return {layout.width, layout.height, layout.rowsPerStrip, layout.jpegTables}; }
 
   fs::path path;
   pages::TiffLayout layout;
@@ -158,7 +156,8 @@ TEST_P(JpegStripsTest, TheJoinedStreamHoldsTheStripsAndDecodesToThePage) {
   // Every stored sample is carried: without smoothing, the joined stream gives the rows
   // of the strips decoded one by one.
   std::string stripRows;
-  for (const std::string& strip : strips) stripRows += DecodedRows(pages::WithJpegTables(layout.jpegTables, strip), false);
+  for (const std::string& strip : strips)
+    stripRows += DecodedRows(pages::WithJpegTables(layout.jpegTables, strip), false);
   EXPECT_TRUE(DecodedRows(joined, false) == stripRows);
 
   // With smoothing, as readers decode: libtiff's rows. Where chroma is halved from top to
@@ -186,10 +185,9 @@ size_t Find(const std::string& data, const std::string& marker) { return data.fi
 const Damage kDamages[] = {
     {"LastStripCutShort", [](auto&, auto& s) { s.back().resize(s.back().size() - 3); },
      "a strip does not end with its end marker"},
-    {"RestartMarkerInsideData",
-     [](auto&, auto& s) { s[1].insert(s[1].size() - 10, "\xFF\xD3"); }, "a strip holds markers inside its coded data"},
-    {"StripWithRestartInterval",
-     [](auto&, auto& s) { s[1].insert(2, std::string("\xFF\xDD\x00\x04\x00\x08", 6)); },
+    {"RestartMarkerInsideData", [](auto&, auto& s) { s[1].insert(s[1].size() - 10, "\xFF\xD3"); },
+     "a strip holds markers inside its coded data"},
+    {"StripWithRestartInterval", [](auto&, auto& s) { s[1].insert(2, std::string("\xFF\xDD\x00\x04\x00\x08", 6)); },
      "a strip has restart markers of its own"},
     {"FrameOfAnotherWidth", [](auto&, auto& s) { s[1][Find(s[1], "\xFF\xC0") + 8] ^= 1; },
      "a strip's frame is not the size of its rows"},

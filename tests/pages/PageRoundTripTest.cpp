@@ -71,7 +71,7 @@ PageImage DecodeCurrent(pages::TiffHandle& file, const pages::TiffLayout& layout
   for (int y = 0; y < page.height; ++y) {
     EXPECT_GE(TIFFReadScanline(tif, page.Row(y), static_cast<uint32_t>(y), 0), 0) << file.TakeError();
     const bool flip = layout.bitsPerSample == 1 ? layout.photometric == PHOTOMETRIC_MINISBLACK
-                                                 : layout.photometric == PHOTOMETRIC_MINISWHITE;
+                                                : layout.photometric == PHOTOMETRIC_MINISWHITE;
     if (flip)
       for (size_t i = 0; i < page.BytesPerRow(); ++i) page.Row(y)[i] = static_cast<uint8_t>(~page.Row(y)[i]);
   }
@@ -155,7 +155,8 @@ TEST_F(PagesTest, EveryCompressionDepthAndResolutionIsWrittenReadBackAndAppended
     const pages::TiffLayout layout = pages::ReadTiffLayout(file);
     EXPECT_EQ(layout.compression, c.compression);
     // libtiff reads a large uncompressed strip as several (strip chopping).
-    EXPECT_EQ(layout.OneContiguousStrip(), c.compression != COMPRESSION_NONE || page.height * page.BytesPerRow() < 8192);
+    EXPECT_EQ(layout.OneContiguousStrip(),
+              c.compression != COMPRESSION_NONE || page.height * page.BytesPerRow() < 8192);
     EXPECT_EQ(layout.dpi.Known(), c.xDpi > 0);
     EXPECT_DOUBLE_EQ(layout.dpi.XDpi(), c.xDpi);
     EXPECT_DOUBLE_EQ(layout.dpi.YDpi(), c.yDpi);
@@ -241,9 +242,10 @@ TEST_F(PagesTest, BmpAndJpegFilesKeepTheirPixelsAndResolution) {
     EXPECT_DOUBLE_EQ(facts.dpi.YDpi(), 150);
     PageImage decoded = PageImage::Blank(facts.width, facts.height, bits, 0);
     y = 0;
-    ASSERT_TRUE(pages::DecodeJpeg(data, facts, 1, [&](const uint8_t* row) {
-      std::copy(row, row + decoded.BytesPerRow(), decoded.Row(y++));
-    }, error)) << error;
+    ASSERT_TRUE(pages::DecodeJpeg(
+        data, facts, 1, [&](const uint8_t* row) { std::copy(row, row + decoded.BytesPerRow(), decoded.Row(y++)); },
+        error))
+        << error;
     ExpectSamePixels(page, decoded, true);
   }
 }

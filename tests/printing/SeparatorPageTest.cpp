@@ -60,9 +60,7 @@ class SeparatorPageTest : public StationTest {
   // shows here at once, without waiting for a backend that might still write.
   static std::string Jobs() { return Shell("lpstat -W all -o 2>&1"); }
 
-  std::string Log() {
-    return ReadFile(home / ".local/share/FolvexTemp/FolvexScan/Log Files/FolvexScan_Wednesday.log");
-  }
+  std::string Log() { return ReadFile(home / ".local/share/FolvexTemp/FolvexScan/Log Files/FolvexScan_Wednesday.log"); }
 
   // What the PDF printer wrote since the test began.
   std::vector<fs::path> Printed() {
@@ -77,7 +75,8 @@ class SeparatorPageTest : public StationTest {
   fs::path WaitForPrintedPdf() {
     for (int i = 0; i < 300; ++i) {
       const auto files = Printed();
-      if (files.size() == 1 && Shell("pdfinfo '" + files[0].string() + "' 2>/dev/null").find("Pages:") != std::string::npos)
+      if (files.size() == 1 &&
+          Shell("pdfinfo '" + files[0].string() + "' 2>/dev/null").find("Pages:") != std::string::npos)
         return files[0];
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -165,8 +164,7 @@ TEST_F(CupsWithoutDefaultPrinter, SaysNoDefaultPrinterIsSelectedAndPrintsNothing
   EXPECT_EQ(Jobs(), jobsBefore) << "no job sent to the printer";
   EXPECT_TRUE(Printed().empty());
   const std::string log = Log();
-  EXPECT_NE(log.find("*** ERROR *** FolvexScan.frmScanner.mnuPrintEOJ_Click.1: 482 - Printer error"),
-            std::string::npos)
+  EXPECT_NE(log.find("*** ERROR *** FolvexScan.frmScanner.mnuPrintEOJ_Click.1: 482 - Printer error"), std::string::npos)
       << log;
   EXPECT_EQ(log.find("</mnuPrintEOJ_Click>  End."), std::string::npos);
 }

@@ -87,9 +87,11 @@ void FillAsInUse(frmScanner& m) {
   m.form.SetText("Folvex Scan v1.0.0");
   for (const char* user : {"Local Inbox", "Anna Berg", "Marc Dupont"}) m.cmbScanTo.AddItem(user);
   m.cmbScanTo.SetText("Anna Berg");
-  const std::pair<Control*, const char*> settings[] = {
-      {&m.cmbFeeder, "Document Feeder"}, {&m.cmbDuplex, "Duplex OFF"}, {&m.cmbColor, "Black and White"},
-      {&m.cmbResolution, "300 dpi"}, {&m.cmbPaper, "Letter 8.5 x 11 in."}};
+  const std::pair<Control*, const char*> settings[] = {{&m.cmbFeeder, "Document Feeder"},
+                                                       {&m.cmbDuplex, "Duplex OFF"},
+                                                       {&m.cmbColor, "Black and White"},
+                                                       {&m.cmbResolution, "300 dpi"},
+                                                       {&m.cmbPaper, "Letter 8.5 x 11 in."}};
   for (const auto& [list, text] : settings) {
     list->AddItem(text);
     list->SetText(text);
@@ -133,8 +135,10 @@ bool CaptionFits(QWidget& widget) {
     QStyleOptionButton option;
     option.initFrom(box);
     option.text = box->text();
-    const auto contents = qobject_cast<QRadioButton*>(box) ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents;
-    return box->fontMetrics().horizontalAdvance(box->text()) <= box->style()->subElementRect(contents, &option, box).width();
+    const auto contents =
+        qobject_cast<QRadioButton*>(box) ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents;
+    return box->fontMetrics().horizontalAdvance(box->text()) <=
+           box->style()->subElementRect(contents, &option, box).width();
   }
   if (auto* button = qobject_cast<QPushButton*>(&widget))
     return button->fontMetrics().horizontalAdvance(button->text()) + 8 <= button->width();

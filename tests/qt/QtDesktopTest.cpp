@@ -49,18 +49,37 @@ TEST_P(MsgBoxTest, ShowsExactlyTheButtonsAndIconAsked) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryButtonSetAndIcon, MsgBoxTest,
-    ::testing::Values(
-        BoxCase{"OkOnly", vbOKOnly, {QMessageBox::Ok}, QMessageBox::NoIcon, QMessageBox::Ok, vbOK},
-        BoxCase{"OkCancelExclamation", vbOKCancel + vbExclamation, {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Warning,
-                QMessageBox::Cancel, vbCancel},
-        BoxCase{"AbortRetryIgnoreCritical", vbAbortRetryIgnore + vbCritical, {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
-                QMessageBox::Critical, QMessageBox::Ignore, vbIgnore},
-        BoxCase{"YesNoCancelQuestion", vbYesNoCancel + vbQuestion, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
-                QMessageBox::Question, QMessageBox::No, vbNo},
-        BoxCase{"YesNoQuestion", vbYesNo + vbQuestion, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Question,
-                QMessageBox::Yes, vbYes},
-        BoxCase{"RetryCancelInformation", vbRetryCancel + vbInformation, {QMessageBox::Retry, QMessageBox::Cancel},
-                QMessageBox::Information, QMessageBox::Retry, vbRetry}),
+    ::testing::Values(BoxCase{"OkOnly", vbOKOnly, {QMessageBox::Ok}, QMessageBox::NoIcon, QMessageBox::Ok, vbOK},
+                      BoxCase{"OkCancelExclamation",
+                              vbOKCancel + vbExclamation,
+                              {QMessageBox::Ok, QMessageBox::Cancel},
+                              QMessageBox::Warning,
+                              QMessageBox::Cancel,
+                              vbCancel},
+                      BoxCase{"AbortRetryIgnoreCritical",
+                              vbAbortRetryIgnore + vbCritical,
+                              {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
+                              QMessageBox::Critical,
+                              QMessageBox::Ignore,
+                              vbIgnore},
+                      BoxCase{"YesNoCancelQuestion",
+                              vbYesNoCancel + vbQuestion,
+                              {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
+                              QMessageBox::Question,
+                              QMessageBox::No,
+                              vbNo},
+                      BoxCase{"YesNoQuestion",
+                              vbYesNo + vbQuestion,
+                              {QMessageBox::Yes, QMessageBox::No},
+                              QMessageBox::Question,
+                              QMessageBox::Yes,
+                              vbYes},
+                      BoxCase{"RetryCancelInformation",
+                              vbRetryCancel + vbInformation,
+                              {QMessageBox::Retry, QMessageBox::Cancel},
+                              QMessageBox::Information,
+                              QMessageBox::Retry,
+                              vbRetry}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QtDesktopTest, ABoxWithoutTitleShowsTheApplicationTitle) {
@@ -108,8 +127,7 @@ TEST(QtDesktopTest, ScannerChooserListsTheSourcesWithTheCurrentOneChosen) {
   QtDesktop desktop;
   const std::vector<std::string> sources = {"Folvex Virtual Scanner", "Noname frontend-tester (test:0)"};
   WhenShown<QInputDialog>([](QInputDialog& chooser) {
-    EXPECT_EQ(chooser.comboBoxItems(),
-              QStringList({"Folvex Virtual Scanner", "Noname frontend-tester (test:0)"}));
+    EXPECT_EQ(chooser.comboBoxItems(), QStringList({"Folvex Virtual Scanner", "Noname frontend-tester (test:0)"}));
     EXPECT_NE(chooser.findChild<QListView*>(), nullptr);  // a list, not a drop-down
     EXPECT_EQ(chooser.textValue(), "Noname frontend-tester (test:0)");
     chooser.setTextValue("Folvex Virtual Scanner");

@@ -22,7 +22,9 @@ namespace {
 using ScannerWindowTest = WindowTest;
 
 bool IsMenu(const Control& c) { return c.Kind() == ControlKind::Menu || c.Kind() == ControlKind::MenuSeparator; }
-bool IsWidget(const Control& c) { return !IsMenu(c) && c.Kind() != ControlKind::Form && c.Kind() != ControlKind::Timer; }
+bool IsWidget(const Control& c) {
+  return !IsMenu(c) && c.Kind() != ControlKind::Form && c.Kind() != ControlKind::Timer;
+}
 
 TEST_F(ScannerWindowTest, AfterStartUpOnlyTheControlsTheModelEnablesAreEnabled) {
   WriteFile(home / ".local/share/FolvexTemp/serverpath.txt", (root / "server").string());
@@ -32,8 +34,8 @@ TEST_F(ScannerWindowTest, AfterStartUpOnlyTheControlsTheModelEnablesAreEnabled) 
   EXPECT_TRUE(view.isVisible());
   EXPECT_EQ(view.windowTitle(), "Folvex Scan v1.0.0");
   // Without an OCR module the OCR box and the language are disabled too.
-  const std::set<std::string> disabled = {"CmdStartJob", "cmdAddPages", "cmdCancelScan", "cmdCloseJob",
-                                          "chkAutoRotate", "chkOCR", "optEnglish", "optFrench"};
+  const std::set<std::string> disabled = {"CmdStartJob",   "cmdAddPages", "cmdCancelScan", "cmdCloseJob",
+                                          "chkAutoRotate", "chkOCR",      "optEnglish",    "optFrench"};
   for (Control* control : model.Controls()) {
     if (IsWidget(*control)) {
       EXPECT_EQ(ViewOf(*control).isEnabled(), !disabled.contains(control->Name())) << control->Name();
@@ -49,21 +51,28 @@ TEST_F(ScannerWindowTest, AfterStartUpOnlyTheControlsTheModelEnablesAreEnabled) 
 // command, a timer tick.
 void Operate(Control& control, QWidget* widget, QAction* action, QTimer* timer) {
   switch (control.Kind()) {
-    case ControlKind::Button: QTest::mouseClick(widget, Qt::LeftButton); break;
+    case ControlKind::Button:
+      QTest::mouseClick(widget, Qt::LeftButton);
+      break;
     case ControlKind::CheckBox:
     case ControlKind::OptionButton:
       // On the box itself, which every check box and option button has, caption or not.
       QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(7, widget->height() / 2));
       break;
     case ControlKind::DropDownList:
-    case ControlKind::DropDownCombo: QTest::keyClick(widget, Qt::Key_Down); break;
-    case ControlKind::Menu: action->trigger(); break;
+    case ControlKind::DropDownCombo:
+      QTest::keyClick(widget, Qt::Key_Down);
+      break;
+    case ControlKind::Menu:
+      action->trigger();
+      break;
     case ControlKind::Timer: {
       QTimerEvent tick(timer->timerId());
       QCoreApplication::sendEvent(timer, &tick);
       break;
     }
-    default: FAIL() << control.Name() << " has a handler but no gesture";
+    default:
+      FAIL() << control.Name() << " has a handler but no gesture";
   }
 }
 
@@ -281,8 +290,7 @@ const ModelChange kModelChanges[] = {
        EXPECT_EQ(window.width(), 809);
        EXPECT_EQ(window.minimumSize(), window.maximumSize());
      }},
-    {"timer started and stopped by the model",
-     [](frmScanner& m) { m.Timer1.SetEnabled(true); },
+    {"timer started and stopped by the model", [](frmScanner& m) { m.Timer1.SetEnabled(true); },
      [](WindowTest& t, frmScanner& m) {
        auto& timer = VIEW(QTimer, Timer1);
        EXPECT_TRUE(timer.isActive());
@@ -294,13 +302,12 @@ const ModelChange kModelChanges[] = {
 
 #undef VIEW
 
-INSTANTIATE_TEST_SUITE_P(EveryKindOfChange, ModelChangeTest, ::testing::ValuesIn(kModelChanges),
-                         [](const auto& info) {
-                           std::string name = info.param.what;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryKindOfChange, ModelChangeTest, ::testing::ValuesIn(kModelChanges), [](const auto& info) {
+  std::string name = info.param.what;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+});
 
 }  // namespace
 }  // namespace folvex::test

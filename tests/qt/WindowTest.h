@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <string>
 
-#include "base/window/frmScanner.h"
 #include "app/qt/ScannerWindow.h"
+#include "base/window/frmScanner.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {

@@ -13,8 +13,8 @@
 #include "diagnostics/StationError.h"
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/PageFile.h"
-#include "tests/support/FileSizeLimit.h"
 #include "tests/scanner/ScannerTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>

@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTestDevice = "Noname frontend-tester (test:0)";
 
-const auto* const kSaneConfig =
-    ::testing::AddGlobalTestEnvironment(new SaneConfigEnvironment(SaneTestBackendFiles()));
+const auto* const kSaneConfig = ::testing::AddGlobalTestEnvironment(new SaneConfigEnvironment(SaneTestBackendFiles()));
 
 class SaneTestBackendTest : public ScannerTest {
  protected:

@@ -11,8 +11,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // SANE starts here with no backend at all: it lists no device.
-const auto* const kNoSaneDevices =
-    ::testing::AddGlobalTestEnvironment(new SaneConfigEnvironment(std::map<std::string, std::string>{{"dll.conf", ""}}));
+const auto* const kNoSaneDevices = ::testing::AddGlobalTestEnvironment(
+    new SaneConfigEnvironment(std::map<std::string, std::string>{{"dll.conf", ""}}));
 
 constexpr const char* kVirtual = "Folvex Virtual Scanner";
 constexpr const char* kVirtualDefault =

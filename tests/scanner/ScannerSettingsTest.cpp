@@ -80,14 +80,13 @@ TEST_P(SavedResolutionTest, BlackAndWhiteShowsTheModesDefault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SavedResolutionTest,
-    ::testing::Values(
-        SavedResolutionCase{"Saved400Ordinary", "Folvex Virtual Scanner", "300,400", "400", 300, "300 dpi Resolution",
-                            "300", false, false},
-        SavedResolutionCase{"Saved400Kofax", "kOfAx Desk Scanner", "300,400", "400", 400, "400 dpi Resolution", "400",
-                            true, true},
-        // A saved 200 stays set in the scanner while the list shows 300; the scan applies 300.
-        SavedResolutionCase{"Saved200Ordinary", "Folvex Virtual Scanner", "200,300", "200", 200,
-                            "300 dpi Resolution", "200", false, false}),
+    ::testing::Values(SavedResolutionCase{"Saved400Ordinary", "Folvex Virtual Scanner", "300,400", "400", 300,
+                                          "300 dpi Resolution", "300", false, false},
+                      SavedResolutionCase{"Saved400Kofax", "kOfAx Desk Scanner", "300,400", "400", 400,
+                                          "400 dpi Resolution", "400", true, true},
+                      // A saved 200 stays set in the scanner while the list shows 300; the scan applies 300.
+                      SavedResolutionCase{"Saved200Ordinary", "Folvex Virtual Scanner", "200,300", "200", 200,
+                                          "300 dpi Resolution", "200", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScannerSettingsTest, ColourOutsideAJobSwitchesToItsDefaultResolution) {
@@ -115,9 +114,9 @@ TEST_F(ScannerSettingsTest, ColourDuringAJobLeavesTheResolutionAlone) {
 }
 
 TEST_F(ScannerSettingsTest, SavedColourModesComeBackFromTheSource) {
-  for (const auto& [saved, shown, marker] : {std::tuple{"1", "Scan in GrayScale", true},
-                                             std::tuple{"2", "Scan in Color", true},
-                                             std::tuple{"7", "Scan in Black & White", false}}) {
+  for (const auto& [saved, shown, marker] :
+       {std::tuple{"1", "Scan in GrayScale", true}, std::tuple{"2", "Scan in Color", true},
+        std::tuple{"7", "Scan in Black & White", false}}) {
     frmScanner& w = StartOn("", std::string("Color=") + saved + "\r\n");
     EXPECT_EQ(w.cmbColor.Text(), shown) << saved;
     EXPECT_EQ(w.lblMode.Visible(), marker) << saved;

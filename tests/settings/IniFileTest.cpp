@@ -47,10 +47,9 @@ TEST_F(IniFileTest, ReadsMatchIgnoringCaseAndTrimAfterTheFirstEquals) {
        "Folvex Virtual Scanner"},
       {"a lone CR inside mixed line ends", "[SCAN]\nColor=2\rDuplex=1\r\n", "SCAN", "Duplex", "1"},
       {"a lone CR before a section line", "[A]\r\nk=1\r[B]\nk=2\n", "A", "k", "1"},
-      {"a UTF-8 byte-order mark before the first section",
-       "\xEF\xBB\xBF[DEFAULTPATHS]\r\nSettingsFolder=/srv/s\r\n", "DEFAULTPATHS", "SettingsFolder", "/srv/s"},
-      {"a byte-order mark only counts at the start",
-       "[A]\r\n\xEF\xBB\xBF[B]\r\nk=1\r\n", "B", "k", ""},
+      {"a UTF-8 byte-order mark before the first section", "\xEF\xBB\xBF[DEFAULTPATHS]\r\nSettingsFolder=/srv/s\r\n",
+       "DEFAULTPATHS", "SettingsFolder", "/srv/s"},
+      {"a byte-order mark only counts at the start", "[A]\r\n\xEF\xBB\xBF[B]\r\nk=1\r\n", "B", "k", ""},
   };
   for (const Case& c : cases) {
     WriteFile(file, c.content);
@@ -95,8 +94,7 @@ TEST_F(IniFileTest, WritingTouchesOnlyTheLineItConcerns) {
   WriteFile(file, original);
 
   Ini(file, "scan", "papersize").SetValue("3");
-  EXPECT_EQ(ReadFile(file),
-            "; station settings\n[SCAN]\r\nOCRLanguage=0\r\nPaperSize=3\r\n\r\n[Other]\nX = 1");
+  EXPECT_EQ(ReadFile(file), "; station settings\n[SCAN]\r\nOCRLanguage=0\r\nPaperSize=3\r\n\r\n[Other]\nX = 1");
 
   Ini(file, "SCAN", "Duplex").SetValue("1");  // appended after the section's last key
   EXPECT_EQ(ReadFile(file),
@@ -188,7 +186,8 @@ TEST_F(IniFileFailureTest, AFullDiskLeavesTheOldFileWhole) {
   ini.SetValue(std::string(100, 'x'));
   const std::string after = ReadFile(full);
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(small)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(small))
+    names.push_back(entry.path().filename().string());
   umount2(small.c_str(), MNT_DETACH);
 
   EXPECT_EQ(ini.LastReturnCode(), 0);

@@ -22,9 +22,7 @@ class LocationsTest : public StationTest {
   void WriteSetup(const std::string& lines) { WriteFile(programFolder / "Setup.ini", "[DEFAULTPATHS]\r\n" + lines); }
   fs::path UserSetup() const { return home / ".config/FolvexScan/Setup.ini"; }
   void WriteUserSetup(const std::string& lines) { WriteFile(UserSetup(), "[DEFAULTPATHS]\r\n" + lines); }
-  std::string Log() {
-    return ReadFile(home / ".local/share/FolvexTemp/FolvexScan/Log Files/FolvexScan_Monday.log");
-  }
+  std::string Log() { return ReadFile(home / ".local/share/FolvexTemp/FolvexScan/Log Files/FolvexScan_Monday.log"); }
 };
 
 TEST_F(LocationsTest, WithoutSetupIniTheDocumentsFolderIsUsedAndRemoteScanningIsOff) {

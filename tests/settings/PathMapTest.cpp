@@ -59,13 +59,12 @@ class ServerPathFileTest : public StationTest {
     platform->SetClock({2026, 12, 14, 10, 0, 0, 0}, false);
     DebugLogInitialize();
   }
-  std::string Log() {
-    return ReadFile(home / ".local/share/FolvexTemp/FolvexScan/Log Files/FolvexScan_Monday.log");
-  }
+  std::string Log() { return ReadFile(home / ".local/share/FolvexTemp/FolvexScan/Log Files/FolvexScan_Monday.log"); }
 };
 
 TEST_F(ServerPathFileTest, ServerPathTxtIsMappedWithoutItsLineBreakAndEachMappingLoggedOnce) {
-  WriteFile(programFolder / "Setup.ini", "[DEFAULTPATHS]\r\nRemoteScanPath=\r\n[PathMap]\r\n\\\\docserver\\dm=/mnt/dm\r\n");
+  WriteFile(programFolder / "Setup.ini",
+            "[DEFAULTPATHS]\r\nRemoteScanPath=\r\n[PathMap]\r\n\\\\docserver\\dm=/mnt/dm\r\n");
   // The user's own entry for the same prefix wins.
   WriteFile(home / ".config/FolvexScan/Setup.ini", "[PathMap]\r\n\\\\DOCSERVER\\DM=/media/dm\r\n");
   const std::string file = WriteFile(root / "serverpath.txt", "\\\\docserver\\dm\\Main\n");

@@ -23,7 +23,9 @@ class ScannerPreferencesTest : public StationTest {
   fs::path Working() const { return root / "work"; }
   fs::path Settings() const { return Working() / "Settings.ini"; }
   std::string Log() const { return ReadFile(DebugLog()->Path() + "/" + DebugLog()->FileName()); }
-  bool Logged(const std::string& text) const { return Log().find("<GetIniFileSettings>  " + text) != std::string::npos; }
+  bool Logged(const std::string& text) const {
+    return Log().find("<GetIniFileSettings>  " + text) != std::string::npos;
+  }
 
   frmScanner window;
 };
@@ -41,9 +43,9 @@ TEST_F(ScannerPreferencesTest, WithoutSettingsIniEveryValueTakesItsDefault) {
   EXPECT_EQ(window.iniColor, "0");
   EXPECT_EQ(window.iniResolution, "200");
   EXPECT_EQ(window.iniFeeder, "");
-  for (const char* line : {"sIniFilePath='", "iniOCRLanguage=0   English", "iniTrimToSize=0", "iniPreviewer=0",
-                           "iniRequestName=0", "iniPaperSize=3", "iniDuplex=0", "iniColor=0", "iniResolution=200",
-                           "iniFeeder=0"})
+  for (const char* line :
+       {"sIniFilePath='", "iniOCRLanguage=0   English", "iniTrimToSize=0", "iniPreviewer=0", "iniRequestName=0",
+        "iniPaperSize=3", "iniDuplex=0", "iniColor=0", "iniResolution=200", "iniFeeder=0"})
     EXPECT_TRUE(Logged(line)) << line;
   EXPECT_FALSE(fs::exists(Settings()));  // reading never creates the file
 }

@@ -31,8 +31,8 @@ bool PathEndsWithArmedSuffix(int fd) {
   // A file written beside its target first ("<folder>/.<name>.new-...") counts too.
   const char* const name = std::strrchr(armedSuffix, '/');
   if (name == nullptr) return false;
-  const std::string beside = std::string(armedSuffix, static_cast<size_t>(name + 1 - armedSuffix)) + "." +
-                             (name + 1) + ".new-";
+  const std::string beside =
+      std::string(armedSuffix, static_cast<size_t>(name + 1 - armedSuffix)) + "." + (name + 1) + ".new-";
   return std::strstr(path, beside.c_str()) != nullptr;
 }
 

@@ -5,11 +5,15 @@ namespace folvex::test {
 namespace {
 MsgBoxResult FirstButton(int style) {
   switch (style & 0x0F) {
-    case vbAbortRetryIgnore: return vbAbort;
+    case vbAbortRetryIgnore:
+      return vbAbort;
     case vbYesNoCancel:
-    case vbYesNo: return vbYes;
-    case vbRetryCancel: return vbRetry;
-    default: return vbOK;
+    case vbYesNo:
+      return vbYes;
+    case vbRetryCancel:
+      return vbRetry;
+    default:
+      return vbOK;
   }
 }
 }  // namespace

@@ -30,10 +30,9 @@ StationTest::StationTest() : pageFiles([](const std::string& reason) { ScannerFa
   fs::create_directories(programFolder);
   if (const char* h = std::getenv("HOME")) savedHome_ = h;
   setenv("HOME", home.c_str(), 1);
-  for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"})
-    unsetenv(name);
-  platform = std::make_unique<LinuxPlatform>(LinuxPlatformOptions{
-      programFolder.string(), "FolvexScan", (root / "instance.lock").string()});
+  for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(name);
+  platform = std::make_unique<LinuxPlatform>(
+      LinuxPlatformOptions{programFolder.string(), "FolvexScan", (root / "instance.lock").string()});
   ports = PortSet{platform.get(), &desktop, &fileSystem, nullptr, &imaging, nullptr, &pageFiles};
   scopedPorts_ = std::make_unique<ScopedPorts>(ports);
 }

@@ -13,8 +13,8 @@
 
 #include "app/DebugLogStart.h"
 #include "app/linux/LinuxFileSystem.h"
-#include "base/Ports.h"
 #include "app/linux/LinuxPlatform.h"
+#include "base/Ports.h"
 #include "jobs/imaging/PageImaging.h"
 #include "jobs/pdf/PageFileOperations.h"
 #include "tests/support/ScriptedDesktop.h"

@@ -129,8 +129,8 @@ const BadInput kBadInputs[] = {
      "", "page 2 of 2: damaged page", "out/Job 7.pdf"},
     {"UnwritableOutput", [](const std::string& tif, const std::string&) { Group4Tiff(tif, 1, 301, 217); }, "",
      "cannot write", "gone/Job 7.pdf"},
-    {"FullDisk", [](const std::string& tif, const std::string&) { Group4Tiff(tif, 6, 1700, 2200); },
-     "ulimit -f 400; ", "cannot write", "out/Job 7.pdf"},
+    {"FullDisk", [](const std::string& tif, const std::string&) { Group4Tiff(tif, 6, 1700, 2200); }, "ulimit -f 400; ",
+     "cannot write", "out/Job 7.pdf"},
 };
 
 class FolvexPdfToolBadInputTest : public FolvexPdfToolTest, public ::testing::WithParamInterface<BadInput> {};

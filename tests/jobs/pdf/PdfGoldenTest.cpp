@@ -51,13 +51,17 @@ TEST(PdfGoldenTest, ASmallPdfHasTheSameBytesEveryTime) {
     builder.AddPage(ReadTiffPageImage(file));
     builder.Commit();
   }
-  if (zone) setenv("TZ", savedZone.c_str(), 1); else unsetenv("TZ");
+  if (zone)
+    setenv("TZ", savedZone.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 
   EXPECT_TRUE(QpdfCheckPasses(pdf, work.string()));
   const std::string golden = ReadAll(FOLVEX_PDF_GOLDEN);
   ASSERT_FALSE(golden.empty()) << "missing " << FOLVEX_PDF_GOLDEN;
-  EXPECT_TRUE(ReadAll(pdf) == golden) << "the PDF differs from " << FOLVEX_PDF_GOLDEN << "; the new bytes go beside it as .new.pdf";
+  EXPECT_TRUE(ReadAll(pdf) == golden) << "the PDF differs from " << FOLVEX_PDF_GOLDEN
+                                      << "; the new bytes go beside it as .new.pdf";
   if (ReadAll(pdf) != golden)
     fs::copy_file(pdf, fs::path(FOLVEX_PDF_GOLDEN).replace_extension(".new.pdf"), fs::copy_options::overwrite_existing);
   fs::remove_all(work);

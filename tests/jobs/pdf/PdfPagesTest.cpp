@@ -29,7 +29,8 @@ const PageKind kKinds[] = {
     {"Group4", {.bits = 1, .compression = COMPRESSION_CCITTFAX4}, "/CCITTFaxDecode", true},
     {"Group4BlackIsOneReversedBits",
      {.bits = 1, .compression = COMPRESSION_CCITTFAX4, .photometric = PHOTOMETRIC_MINISBLACK, .fillOrder = 2},
-     "/CCITTFaxDecode", false},
+     "/CCITTFaxDecode",
+     false},
     {"Group4ManyStrips", {.bits = 1, .compression = COMPRESSION_CCITTFAX4, .rowsPerStrip = 50}, "/FlateDecode", false},
     {"JpegColour", {.bits = 24, .compression = COMPRESSION_JPEG}, "/DCTDecode", true},
     {"JpegColourSharedTables", {.bits = 24, .compression = COMPRESSION_JPEG, .jpegTablesMode = 3}, "/DCTDecode", false},
@@ -39,13 +40,20 @@ const PageKind kKinds[] = {
     // page's tables are joined.
     {"JpegColourManyStrips", {.bits = 24, .compression = COMPRESSION_JPEG, .rowsPerStrip = 64}, "/FlateDecode", false},
     {"JpegGreyStripsSharedTables",
-     {.bits = 8, .compression = COMPRESSION_JPEG, .rowsPerStrip = 16, .jpegTablesMode = 3}, "/DCTDecode", false},
-    {"DeflateGreyPredictor", {.bits = 8, .compression = COMPRESSION_ADOBE_DEFLATE, .predictor = 2}, "/FlateDecode", true},
+     {.bits = 8, .compression = COMPRESSION_JPEG, .rowsPerStrip = 16, .jpegTablesMode = 3},
+     "/DCTDecode",
+     false},
+    {"DeflateGreyPredictor",
+     {.bits = 8, .compression = COMPRESSION_ADOBE_DEFLATE, .predictor = 2},
+     "/FlateDecode",
+     true},
     {"DeflateColour", {.bits = 24, .compression = COMPRESSION_ADOBE_DEFLATE}, "/FlateDecode", true},
     {"Deflate1Bit", {.bits = 1, .compression = COMPRESSION_ADOBE_DEFLATE}, "/FlateDecode", true},
     {"Lzw1Bit", {.bits = 1, .compression = COMPRESSION_LZW}, "/FlateDecode", false},
-    {"UncompressedGreyWhiteIsZero", {.bits = 8, .compression = COMPRESSION_NONE, .photometric = PHOTOMETRIC_MINISWHITE},
-     "/FlateDecode", false},
+    {"UncompressedGreyWhiteIsZero",
+     {.bits = 8, .compression = COMPRESSION_NONE, .photometric = PHOTOMETRIC_MINISWHITE},
+     "/FlateDecode",
+     false},
     {"PackBitsColour", {.bits = 24, .compression = COMPRESSION_PACKBITS}, "/FlateDecode", false},
     {"Palette", {.bits = 8, .compression = COMPRESSION_LZW, .palette = true}, "/FlateDecode", false},
 };
@@ -104,7 +112,8 @@ TEST_F(PdfPagesTest, ColourPagesInJpegStripsGoInWithoutDecoding) {
                     pdf = (root / "Scanner-1.pdf").string();
   std::vector<TiffPageSpec> specs;
   for (int seed = 1; seed <= 3; ++seed)
-    specs.push_back({.width = 1240, .height = 1754, .bits = 24, .compression = COMPRESSION_NONE, .dpi = 150, .seed = seed});
+    specs.push_back(
+        {.width = 1240, .height = 1754, .bits = 24, .compression = COMPRESSION_NONE, .dpi = 150, .seed = seed});
   WriteTiff(rgb, specs);
   const Result copy = RunCommand("tiffcp -c jpeg -r 192 " + Quoted(rgb) + " " + Quoted(tif), root.string());
   ASSERT_EQ(copy.status, 0) << copy.err;

@@ -199,7 +199,8 @@ std::string PdfTitle(const std::string& path) {
 std::vector<uint32_t> PdfPagePixels(const std::string& pdf, int page, const std::string& workFolder) {
   const std::string root = workFolder + "/decoded";
   const std::string number = std::to_string(page + 1);
-  const Result run = RunCommand("pdfimages -tiff -f " + number + " -l " + number + " " + Quoted(pdf) + " " + Quoted(root), workFolder);
+  const Result run =
+      RunCommand("pdfimages -tiff -f " + number + " -l " + number + " " + Quoted(pdf) + " " + Quoted(root), workFolder);
   Check(run.status == 0, "pdfimages failed: " + run.err);
   std::vector<uint32_t> pixels = TiffPagePixels(root + "-000.tif", 0);
   std::filesystem::remove(root + "-000.tif");
@@ -222,7 +223,8 @@ std::vector<uint32_t> JpegPixels(const std::string& data) {
     jpeg_read_scanlines(&info, rows, 1);
     for (uint32_t x = 0; x < info.output_width; ++x) {
       const uint8_t* p = row.data() + size_t(x) * info.output_components;
-      const uint32_t r = p[0], g = info.output_components == 3 ? p[1] : p[0], b = info.output_components == 3 ? p[2] : p[0];
+      const uint32_t r = p[0], g = info.output_components == 3 ? p[1] : p[0],
+                     b = info.output_components == 3 ? p[2] : p[0];
       pixels.push_back(r | g << 8 | b << 16 | 0xFFu << 24);
     }
   }
@@ -263,7 +265,8 @@ std::string ReadBytes(const std::string& path) {
 
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
