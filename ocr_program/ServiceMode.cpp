@@ -333,17 +333,25 @@ void ServiceMode::Work(UserQueue& queue, ImageClaim claim, const WorkItem* liste
                delivery.inbox.c_str());
 }
 
+ServiceMode::Delivery ServiceMode::NotDone(Outcome outcome, std::string reason) {
+  Delivery delivery;
+  delivery.outcome = outcome;
+  delivery.reason = std::move(reason);
+  return delivery;
+}
+
 ServiceMode::Delivery ServiceMode::Deliver(UserQueue& queue, ImageClaim& claim) {
   const std::string users = settings_.root + "/FilesToArchive";
   const std::optional<FolderHandle> inboxes = FolderHandle::Open(users);
   const std::optional<FolderHandle> inbox = inboxes ? ChildIgnoringCase(*inboxes, queue.user) : std::nullopt;
-  if (!inbox) return {Outcome::kNotDelivered, "the user '" + queue.user + "' has no inbox folder in " + users};
+  if (!inbox) return NotDone(Outcome::kNotDelivered, "the user '" + queue.user + "' has no inbox folder in " + users);
   // Delivered before the service that did it ended (the last document names the whole
   // job, its documents going in in order): only the image is left to remove.
-  if (!claim.delivered.empty() && inbox->StatusOf(claim.delivered)) return {Outcome::kDelivered, "", 0, inbox->path()};
+  if (!claim.delivered.empty() && inbox->StatusOf(claim.delivered)) return NotDone(Outcome::kDelivered, "");
 
   const Descriptor image = queue.folder.OpenFile(claim.claimed);
-  if (!image.valid()) return {Outcome::kDamaged, std::string("the image cannot be opened: ") + std::strerror(errno)};
+  if (!image.valid())
+    return NotDone(Outcome::kDamaged, std::string("the image cannot be opened: ") + std::strerror(errno));
   const std::string imagePath = PathOfDescriptor(image.get());
   // The documents are made in the queue folder as opened, whatever its path names now.
   const std::string queuePath = PathOfDescriptor(queue.folder.fd());
@@ -367,15 +375,15 @@ ServiceMode::Delivery ServiceMode::Deliver(UserQueue& queue, ImageClaim& claim) 
     pages::CountTiffPages(imagePath, true);  // whole, before recognition takes its time
     documents = WriteSearchablePdf(request, *recogniser_, [&](int n) { return queuePath + "/" + documentName(n); });
   } catch (const std::exception& e) {
-    return {Outcome::kDamaged, asTheUserNamesIt(e.what())};
+    return NotDone(Outcome::kDamaged, asTheUserNamesIt(e.what()));
   }
   std::vector<std::string> names;
   try {
     names = DeliverDocuments(documents, PathOfDescriptor(inbox->fd()), request.title, queuePath + "/" + recordName);
   } catch (const std::exception& e) {
     removeDocuments();
-    return {Outcome::kNotDelivered,
-            "the documents cannot be delivered into " + inbox->path() + ": " + asTheUserNamesIt(e.what())};
+    return NotDone(Outcome::kNotDelivered,
+                   "the documents cannot be delivered into " + inbox->path() + ": " + asTheUserNamesIt(e.what()));
   }
   removeDocuments();
   queue.folder.Remove(recordName);

@@ -86,6 +86,8 @@ class ServiceMode {
     int documents = 0;
     std::string line;  // what the image became; empty: delivered before, by a service that ended
   };
+  // A delivery that made no document now, and why (no reason: an earlier one made them).
+  static Delivery NotDone(Outcome outcome, std::string reason);
 
   std::vector<UserQueue> Look();
   void MakeQueueFolders(const FolderHandle& watch);

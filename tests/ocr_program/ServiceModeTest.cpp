@@ -268,7 +268,8 @@ TEST_F(ServiceModeTest, AServiceStartedForGermanReadsGermanPages) {
   Poll(service);
   EXPECT_EQ(Poll(service), 1);
   EXPECT_TRUE(HasWords(PdfWords((Inbox("Alice") / "Rechnung.pdf").string()), german));
-  EXPECT_THROW(ServiceMode({server_.string(), "", "../../etc/passwd"}), RecognitionError);
+  settings.language = "../../etc/passwd";
+  EXPECT_THROW(Service(settings), RecognitionError);
 }
 
 // Two services on one server root: every queued image is delivered exactly once.
