@@ -58,7 +58,7 @@ set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_OCR_PACKAGE_SECTION graphics)
 # hiredis: the client of the shared work list (serve --redis); the Redis server itself
 # runs on one computer of the office, so it is only suggested.
-set(CPACK_DEBIAN_OCR_PACKAGE_DEPENDS "folvex-scan (= ${PROJECT_VERSION}), tesseract-ocr-eng, tesseract-ocr-fra, tesseract-ocr-osd, systemd | adduser, libhiredis0.14")
+set(CPACK_DEBIAN_OCR_PACKAGE_DEPENDS "folvex-scan (= ${PROJECT_VERSION}), tesseract-ocr-eng, tesseract-ocr-fra, tesseract-ocr-osd, adduser, libhiredis0.14")
 set(CPACK_DEBIAN_OCR_PACKAGE_RECOMMENDS "poppler-utils, tesseract-ocr-deu")
 set(CPACK_DEBIAN_OCR_PACKAGE_SUGGESTS "redis-server")
 set(CPACK_DEBIAN_OCR_PACKAGE_CONTROL_EXTRA
