@@ -51,7 +51,10 @@ Bitmap RandomRuns(int width, int height) {
   for (auto& row : rows) {
     uint8_t ink = random() % 2;
     for (int x = 0; x < width;) {
-      const int run = static_cast<int>(random() % (random() % 4 == 0 ? 2601 : 40));
+      // Two draws in two statements: their order in one expression is the compiler's
+      // choice, and the pages must be the same in every build.
+      const bool longRun = random() % 4 == 0;
+      const int run = static_cast<int>(random() % (longRun ? 2601 : 40));
       for (int end = std::min(width, x + run); x < end; ++x) row[x] = ink;
       ink ^= 1;
     }
@@ -152,7 +155,9 @@ TEST(FaxWalkTest, DamagedDataIsRefusedAsADamagedPageNamingTheFile) {
       {"width one more", 1, unchanged},
       {"width one less", -1, unchanged},
       {"cut to half", 0, [](std::string& strip) { strip.resize(strip.size() / 2); }},
-      {"a byte flipped", 0, [](std::string& strip) { strip[strip.size() / 2] ^= 0xFF; }},
+      // Eight bytes of zeros in the middle: no code of a row starts so (a single flipped
+      // byte may spell other valid codes).
+      {"bytes zeroed", 0, [](std::string& strip) { strip.replace(strip.size() / 2, 8, 8, '\0'); }},
       {"bytes after the end", 0, [](std::string& strip) { strip += "\x5a\x01"; }},
   };
   for (const NamedContent& content : kContents)
