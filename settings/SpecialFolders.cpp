@@ -134,9 +134,7 @@ std::string GetTempSettingsPath() {
   std::string result;
   RunReported("GetTempSettingsPath", [&](Step& step) {
     step(1);
-    const std::string appData = GetFolderPath(kFolderApplicationData, 0);
-    step(2);
-    result = appData.empty() ? GetSettingsPath() : appData + "/FolvexTemp";
+    result = TempSettingsPathAsSet();
     step(3);
     FileSystem& fs = *Ports().fs;
     if (!fs.FolderExists(result)) fs.CreateFolder(result);
