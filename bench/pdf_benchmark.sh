@@ -35,7 +35,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake --build "$build" --target folvex-pdf make-bench-tiff >/dev/null
-tool="$build/jobs/pdf/folvex-pdf"
+tool="$build/pdf/folvex-pdf"
 make_tiff="$build/bench/make-bench-tiff"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "jobs/pdf/PdfImage.h"
+#include "pdf/PdfImage.h"
 #include "ocr_program/JpegCrop.h"
 #include "ocr_program/PageRaster.h"
 

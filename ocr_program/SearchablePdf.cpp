@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "jobs/pdf/PageImages.h"
-#include "jobs/pdf/PdfBuilder.h"
-#include "jobs/pdf/PdfError.h"
+#include "pdf/PageImages.h"
+#include "pdf/PdfBuilder.h"
+#include "pdf/PdfError.h"
 #include "ocr_program/BlankPages.h"
 #include "ocr_program/Deskew.h"
 #include "ocr_program/PageRaster.h"

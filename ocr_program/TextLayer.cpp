@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "jobs/pdf/PdfOutput.h"
+#include "pdf/PdfOutput.h"
 
 namespace folvex::ocr_program {
 

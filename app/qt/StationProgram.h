@@ -10,7 +10,7 @@
 #include "base/Ports.h"
 #include "base/window/frmScanner.h"
 #include "jobs/imaging/PageImaging.h"
-#include "jobs/pdf/PageFileOperations.h"
+#include "pdf/PageFileOperations.h"
 #include "printing/qt/QtPrinter.h"
 #include "scanner/library/TwainScannerLibrary.h"
 

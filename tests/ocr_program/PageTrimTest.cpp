@@ -7,7 +7,7 @@
 #include <turbojpeg.h>
 
 #include "OcrProgramTest.h"
-#include "jobs/pdf/PageImages.h"
+#include "pdf/PageImages.h"
 #include "ocr_program/Recogniser.h"
 #include "ocr_program/SearchablePdf.h"
 

@@ -16,7 +16,7 @@
 #include "app/linux/LinuxPlatform.h"
 #include "base/Ports.h"
 #include "jobs/imaging/PageImaging.h"
-#include "jobs/pdf/PageFileOperations.h"
+#include "pdf/PageFileOperations.h"
 #include "tests/support/ScriptedDesktop.h"
 
 namespace folvex::test {

@@ -1,4 +1,4 @@
-#include "jobs/pdf/PdfBuilder.h"
+#include "pdf/PdfBuilder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <numbers>
 #include <random>
 
-#include "jobs/pdf/PdfError.h"
+#include "pdf/PdfError.h"
 
 namespace folvex {
 

@@ -4,7 +4,7 @@
 // and compressed with Flate, which loses nothing.
 #include <string>
 
-#include "jobs/pdf/PdfImage.h"
+#include "pdf/PdfImage.h"
 #include "pages/TiffHandle.h"
 
 namespace folvex {

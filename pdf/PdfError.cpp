@@ -1,4 +1,4 @@
-#include "jobs/pdf/PdfError.h"
+#include "pdf/PdfError.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "jobs/pdf/PdfOutput.h"
+#include "pdf/PdfOutput.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
-#include "jobs/pdf/PdfError.h"
+#include "pdf/PdfError.h"
 
 namespace folvex {
 

@@ -1,4 +1,4 @@
-#include "tests/jobs/pdf/PdfTestSupport.h"
+#include "tests/pdf/PdfTestSupport.h"
 
 #include <sys/wait.h>
 #include <tiffio.h>

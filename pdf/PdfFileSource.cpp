@@ -1,4 +1,4 @@
-#include "jobs/pdf/PdfFileSource.h"
+#include "pdf/PdfFileSource.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "jobs/pdf/PdfError.h"
+#include "pdf/PdfError.h"
 
 namespace folvex {
 

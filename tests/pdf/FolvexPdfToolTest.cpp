@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "tests/jobs/pdf/PdfTestSupport.h"
+#include "tests/pdf/PdfTestSupport.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {

@@ -1,4 +1,4 @@
-#include "jobs/pdf/PdfImage.h"
+#include "pdf/PdfImage.h"
 
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/Pl_String.hh>

@@ -9,10 +9,10 @@
 #include <csignal>
 #include <filesystem>
 
-#include "jobs/pdf/PageFileOperations.h"
+#include "pdf/PageFileOperations.h"
 #include "scanner/library/PageFile.h"
 #include "scanner/virtual/TestPageRenderer.h"
-#include "tests/jobs/pdf/PdfTestSupport.h"
+#include "tests/pdf/PdfTestSupport.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {

@@ -1,4 +1,4 @@
-#include "jobs/pdf/PdfReading.h"
+#include "pdf/PdfReading.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "jobs/pdf/PdfError.h"
-#include "jobs/pdf/PdfFileSource.h"
+#include "pdf/PdfError.h"
+#include "pdf/PdfFileSource.h"
 
 namespace folvex {
 

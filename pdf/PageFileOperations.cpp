@@ -1,4 +1,4 @@
-#include "jobs/pdf/PageFileOperations.h"
+#include "pdf/PageFileOperations.h"
 
 #include <sys/stat.h>
 
@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "jobs/pdf/PageImages.h"
-#include "jobs/pdf/PdfError.h"
-#include "jobs/pdf/PdfReading.h"
+#include "pdf/PageImages.h"
+#include "pdf/PdfError.h"
+#include "pdf/PdfReading.h"
 #include "pages/TiffHandle.h"
 
 namespace folvex {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/pdf/PdfBuilder.h"
+#include "pdf/PdfBuilder.h"
 #include "ports/PageFiles.h"
 
 namespace folvex {

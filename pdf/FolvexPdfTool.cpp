@@ -12,10 +12,10 @@
 #include <string>
 #include <thread>
 
-#include "jobs/pdf/DecodeCheckPipeline.h"
-#include "jobs/pdf/PageImages.h"
-#include "jobs/pdf/PdfBuilder.h"
-#include "jobs/pdf/PdfError.h"
+#include "pdf/DecodeCheckPipeline.h"
+#include "pdf/PageImages.h"
+#include "pdf/PdfBuilder.h"
+#include "pdf/PdfError.h"
 #include "pages/TiffHandle.h"
 
 namespace folvex {

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <ostream>
 
-#include "jobs/pdf/PageFileOperations.h"
-#include "tests/jobs/pdf/PdfTestSupport.h"
+#include "pdf/PageFileOperations.h"
+#include "tests/pdf/PdfTestSupport.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {

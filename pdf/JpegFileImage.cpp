@@ -1,8 +1,8 @@
 // A JPEG file as a PDF image: the file's bytes are the image stream.
 #include <fstream>
 
-#include "jobs/pdf/PageImages.h"
-#include "jobs/pdf/PdfError.h"
+#include "pdf/PageImages.h"
+#include "pdf/PdfError.h"
 #include "pages/JpegDecoder.h"
 
 namespace folvex {

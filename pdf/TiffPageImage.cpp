@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "jobs/pdf/PageImages.h"
-#include "jobs/pdf/PdfError.h"
+#include "pdf/PageImages.h"
+#include "pdf/PdfError.h"
 #include "pages/JpegDecoder.h"
 #include "pages/JpegStrips.h"
 #include "pages/TiffLayout.h"

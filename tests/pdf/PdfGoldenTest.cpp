@@ -10,10 +10,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "jobs/pdf/PageImages.h"
-#include "jobs/pdf/PdfBuilder.h"
+#include "pdf/PageImages.h"
+#include "pdf/PdfBuilder.h"
 #include "pages/TiffHandle.h"
-#include "tests/jobs/pdf/PdfTestSupport.h"
+#include "tests/pdf/PdfTestSupport.h"
 
 namespace folvex::test {
 namespace {

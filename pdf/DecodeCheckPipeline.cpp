@@ -1,10 +1,10 @@
-#include "jobs/pdf/DecodeCheckPipeline.h"
+#include "pdf/DecodeCheckPipeline.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "jobs/pdf/PageImages.h"
-#include "jobs/pdf/PdfError.h"
+#include "pdf/PageImages.h"
+#include "pdf/PdfError.h"
 #include "pages/TiffHandle.h"
 
 namespace folvex::jobs {

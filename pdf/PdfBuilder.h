@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "jobs/pdf/PdfImage.h"
-#include "jobs/pdf/PdfOutput.h"
-#include "jobs/pdf/PdfReading.h"
+#include "pdf/PdfImage.h"
+#include "pdf/PdfOutput.h"
+#include "pdf/PdfReading.h"
 
 namespace folvex {
 
