@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <qpdf/QPDFObjectHandle.hh>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include <numbers>
 #include <random>
 
+#include "pdf/PdfArchive.h"
 #include "pdf/PdfError.h"
 
 namespace folvex {
@@ -38,17 +38,6 @@ std::string RandomHex(size_t bytes) {
     hex += digits[value & 0xF];
   }
   return hex;
-}
-
-std::string PdfDate(std::time_t now) {
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "D:%Y%m%d%H%M%S", &local);
-  const int minutes = static_cast<int>(std::labs(local.tm_gmtoff) / 60 % (24 * 60));
-  char zone[16];
-  std::snprintf(zone, sizeof zone, "%c%02d'%02d'", local.tm_gmtoff < 0 ? '-' : '+', minutes / 60, minutes % 60);
-  return std::string("(") + text + zone + ")";
 }
 
 }  // namespace
@@ -86,7 +75,7 @@ PdfBuilder::PdfBuilder(const std::string& path, const std::string& title, Start 
       catalogId_ = NewId();
     }
     pagesId_ = NewId();
-    if (!base_ || !title_.empty()) infoId_ = NewId();
+    infoId_ = NewId();
   } catch (...) {
     Abandon();
     throw;
@@ -224,11 +213,34 @@ void PdfBuilder::AddPage(const PdfImage& image, const PdfPageOverlay& overlay) {
   }
 }
 
-std::string PdfBuilder::InfoDictionary() const {
-  std::string info = base_ ? base_->infoOpen : "<<";
-  if (!title_.empty()) info += "/Title " + QPDFObjectHandle::newUnicodeString(title_).unparse();
-  if (!base_) info += "/Producer (Folvex Scan)/CreationDate " + PdfDate(stamps_.clock());
-  return info + ">>";
+PdfDocumentFacts PdfBuilder::DocumentFacts() const {
+  const std::string now = PdfInfoDate(stamps_.clock());
+  PdfDocumentFacts facts;
+  if (base_) facts = base_->facts;
+  if (!title_.empty()) facts.title = title_;
+  facts.producer = "Folvex Scan";
+  if (!base_) facts.creationDate = now;
+  facts.modDate = now;
+  return facts;
+}
+
+// The document-level objects an archive needs, written with the catalog: the XMP
+// metadata, and the sRGB output intent unless the document has one already. Returns the
+// catalog's keys for them.
+std::string PdfBuilder::PutArchiveObjects(const PdfDocumentFacts& facts) {
+  const int metadataId = NewId();
+  PutStream(metadataId, "/Type/Metadata/Subtype/XML", PdfArchiveXmp(facts));
+  std::string keys = "/Metadata " + Ref(metadataId);
+  if (base_ && base_->hasOutputIntents) return keys;
+  std::string profile;
+  FlateImageData flate(profile);
+  flate.Write(reinterpret_cast<const unsigned char*>(SrgbIccProfile().data()), SrgbIccProfile().size());
+  flate.Finish();
+  const int profileId = NewId();
+  PutStream(profileId, "/N 3/Filter/FlateDecode", profile);
+  const int intentId = NewId();
+  PutObject(intentId, SrgbOutputIntent(Ref(profileId)));
+  return keys + "/OutputIntents[" + Ref(intentId) + "]";
 }
 
 void PdfBuilder::WriteCrossReference(const std::string& rootRef, const std::string& infoRef, const std::string& id) {
@@ -249,8 +261,7 @@ void PdfBuilder::WriteCrossReference(const std::string& rootRef, const std::stri
     first = end;
   }
   std::string trailer = "trailer\n<</Size " + std::to_string(nextId_) + "/Root " + rootRef;
-  if (!infoRef.empty()) trailer += "/Info " + infoRef;
-  if (!id.empty()) trailer += "/ID[" + id + "]";
+  trailer += "/Info " + infoRef + "/ID[" + id + "]";
   if (base_) trailer += "/Prev " + std::to_string(base_->lastXref);
   out_->Put(trailer + ">>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n");
 }
@@ -266,7 +277,9 @@ void PdfBuilder::Commit() {
     std::string kids;
     for (int kid : kids_) kids += Ref(kid) + " ";
     int total = PagesAdded();
-    std::string rootRef, infoRef = infoId_ ? Ref(infoId_) : "", id;
+    std::string rootRef, id;
+    const PdfDocumentFacts facts = DocumentFacts();
+    const std::string archiveKeys = PutArchiveObjects(facts);
     if (base_) {
       // A new page-tree root over the old root and the new pages; the old root and the
       // catalog are written again, pointing at it.
@@ -274,19 +287,19 @@ void PdfBuilder::Commit() {
       PutObject(pagesId_, "<</Type/Pages/Kids[" + Ref(base_->pagesId, base_->pagesGen) + " " + kids + "]/Count " +
                               std::to_string(total) + ">>");
       PutObject(base_->pagesId, base_->pagesOpen + "/Parent " + Ref(pagesId_) + ">>", base_->pagesGen);
-      PutObject(base_->catalogId, base_->catalogOpen + "/Pages " + Ref(pagesId_) + ">>", base_->catalogGen);
+      PutObject(base_->catalogId, base_->catalogOpen + "/Pages " + Ref(pagesId_) + archiveKeys + ">>",
+                base_->catalogGen);
       rootRef = Ref(base_->catalogId, base_->catalogGen);
-      if (!infoId_) infoRef = base_->infoRef;
-      if (!base_->firstId.empty()) id = base_->firstId + "<" + stamps_.documentId() + ">";
     } else {
       PutObject(pagesId_, "<</Type/Pages/Kids[" + kids + "]/Count " + std::to_string(total) + ">>");
-      PutObject(catalogId_, "<</Type/Catalog/Pages " + Ref(pagesId_) + ">>");
+      PutObject(catalogId_, "<</Type/Catalog/Pages " + Ref(pagesId_) + archiveKeys + ">>");
       rootRef = Ref(catalogId_);
-      const std::string fileId = "<" + stamps_.documentId() + ">";
-      id = fileId + fileId;
     }
-    if (infoId_) PutObject(infoId_, InfoDictionary());
-    WriteCrossReference(rootRef, infoRef, id);
+    // The file identifier: its first half stays the document's own through updates.
+    const std::string newId = "<" + stamps_.documentId() + ">";
+    id = (base_ && !base_->firstId.empty() ? base_->firstId : newId) + newId;
+    PutObject(infoId_, (base_ && !base_->infoOpen.empty() ? base_->infoOpen : "<<") + PdfInfoEntries(facts) + ">>");
+    WriteCrossReference(rootRef, Ref(infoId_), id);
     out_->Flush();
     const int fd = fd_;
     fd_ = -1;

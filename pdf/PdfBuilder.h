@@ -1,5 +1,5 @@
 #pragma once
-// A PDF built page by page, streaming: each page's image goes to the file when it is
+// A PDF/A-2b document (PdfArchive.h) built page by page, streaming: each page's image goes to the file when it is
 // added and is not kept, so memory does not grow with the pages; pages already written
 // are never rewritten.
 //
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/PdfArchive.h"
 #include "pdf/PdfImage.h"
 #include "pdf/PdfOutput.h"
 #include "pdf/PdfReading.h"
@@ -89,7 +90,8 @@ class PdfBuilder {
   void PutStream(int id, const std::string& keys, const std::string& data);
   int ContentFor(const std::string& width, const std::string& height);
   int OverlayFont();
-  std::string InfoDictionary() const;
+  PdfDocumentFacts DocumentFacts() const;
+  std::string PutArchiveObjects(const PdfDocumentFacts& facts);
   void WriteCrossReference(const std::string& rootRef, const std::string& infoRef, const std::string& id);
   void Abandon();
 

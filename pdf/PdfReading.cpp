@@ -19,10 +19,10 @@ void Open(QPDF& pdf, const std::string& path) {
   pdf.processInputSource(std::make_shared<PdfFileSource>(path));
 }
 
-// The dictionary without key, as text without its closing ">>".
-std::string OpenDictionary(QPDFObjectHandle dictionary, const std::string& key) {
+// The dictionary without keys, as text without its closing ">>".
+std::string OpenDictionary(QPDFObjectHandle dictionary, std::initializer_list<const char*> keys) {
   QPDFObjectHandle copy = dictionary.shallowCopy();
-  copy.removeKey(key);
+  for (const char* key : keys) copy.removeKey(key);
   std::string text = copy.unparse();
   return text.substr(0, text.size() - 2);
 }
@@ -74,11 +74,20 @@ PdfUpdateBase ReadUpdateBase(const std::string& path) {
     base.catalogGen = catalog.getGeneration();
     base.pagesId = pages.getObjectID();
     base.pagesGen = pages.getGeneration();
-    base.catalogOpen = OpenDictionary(catalog, "/Pages");
-    base.pagesOpen = OpenDictionary(pages, "/Parent");
-    if (QPDFObjectHandle info = trailer.getKey("/Info"); info.isIndirect() && info.isDictionary()) {
-      base.infoRef = info.unparse();
-      base.infoOpen = OpenDictionary(info, "/Title");
+    base.catalogOpen = OpenDictionary(catalog, {"/Pages", "/Metadata"});
+    base.hasOutputIntents = catalog.hasKey("/OutputIntents");
+    base.pagesOpen = OpenDictionary(pages, {"/Parent"});
+    if (QPDFObjectHandle info = trailer.getKey("/Info"); info.isDictionary()) {
+      const auto text = [&](const char* key) {
+        QPDFObjectHandle value = info.getKey(key);
+        return value.isString() ? value.getUTF8Value() : std::string();
+      };
+      base.facts = {text("/Title"),    text("/Author"),   text("/Subject"),      text("/Keywords"),
+                    text("/Creator"),  text("/Producer"), text("/CreationDate"), ""};
+      // A creation date that XMP cannot state is left out rather than left unmatched.
+      if (XmpDateOf(base.facts.creationDate).empty()) base.facts.creationDate.clear();
+      base.infoOpen = OpenDictionary(info, {"/Title", "/Author", "/Subject", "/Keywords", "/Creator", "/Producer",
+                                            "/CreationDate", "/ModDate"});
     }
     if (QPDFObjectHandle id = trailer.getKey("/ID"); id.isArray() && id.getArrayNItems() == 2)
       base.firstId = id.getArrayItem(0).unparse();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pdf/PdfArchive.h"
+
 namespace folvex {
 
 // Pages of the PDF file, read by qpdf without repairing anything. Strict also refuses a
@@ -17,11 +19,13 @@ struct PdfUpdateBase {
   int pageCount = 0;
   int catalogId = 0, catalogGen = 0;
   int pagesId = 0, pagesGen = 0;  // the root of the page tree
-  // Dictionaries as PDF text, each without the key the update replaces and without the
-  // closing ">>": the catalog without /Pages, the page-tree root without /Parent, the
-  // document information without /Title (empty when the file has none).
+  // Dictionaries as PDF text, each without the keys the update replaces and without the
+  // closing ">>": the catalog without /Pages and /Metadata, the page-tree root without
+  // /Parent, the document information without the entries of PdfDocumentFacts.
   std::string catalogOpen, pagesOpen, infoOpen;
-  std::string infoRef;  // "n g R" of the document information, or empty
+  bool hasOutputIntents = false;  // the catalog has its /OutputIntents already
+  // The document information's entries that the update's XMP metadata repeats.
+  PdfDocumentFacts facts;
   std::string firstId;  // the first string of the trailer's /ID as PDF text, or empty
 };
 
