@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "tests/pdf/PdfArchiveCheck.h"
 #include "tests/pdf/PdfTestSupport.h"
 #include "tests/support/StationTest.h"
 
@@ -39,6 +40,7 @@ TEST_F(FolvexPdfToolTest, BuildsThePdfOfEveryPage) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(QpdfCheckPasses(pdf, root.string()));
+  EXPECT_EQ(PdfArchiveProblems(pdf), std::vector<std::string>{});
   EXPECT_EQ(PdfTitle(pdf), "Job 7");
   const std::vector<PdfPage> pages = ReadPdfPages(pdf);
   ASSERT_EQ(pages.size(), 3u);
