@@ -34,8 +34,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-PageFileOperations::PageFileOperations(std::function<void(const std::string&)> failure)
-    : failure_(std::move(failure)) {}
+PageFileOperations::PageFileOperations(std::function<void(const std::string&)> failure, DecodeCheck tiffCheck)
+    : failure_(std::move(failure)), tiffCheck_(tiffCheck) {}
 
 PageFileOperations::~PageFileOperations() { FinishDocument(); }
 
@@ -170,7 +170,7 @@ void PageFileOperations::WritePage(const LoadedPage& page, const std::string& pa
       throw PdfError(page.path + " changed after its page was loaded");
     tiff.fresh = false;
     try {
-      image = ReadTiffPageImage(tiff.file);
+      image = ReadTiffPageImage(tiff.file, tiffCheck_);
     } catch (const PdfError&) {
       tiff_.reset();  // a damaged page may leave libtiff's reading in any state
       throw;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/PageImages.h"
 #include "pdf/PdfBuilder.h"
 #include "ports/PageFiles.h"
 
@@ -23,8 +24,10 @@ namespace folvex {
 
 class PageFileOperations : public PageFiles {
  public:
-  // failure receives one line for each failed operation (for the log).
-  explicit PageFileOperations(std::function<void(const std::string&)> failure);
+  // failure receives one line for each failed operation (for the log). tiffCheck says
+  // whether the Group 4 data of TIFF pages is decoded to check it before it is written.
+  explicit PageFileOperations(std::function<void(const std::string&)> failure,
+                              DecodeCheck tiffCheck = DecodeCheck::kNow);
   ~PageFileOperations() override;
 
   void SetPdfTitle(const std::string& title) { title_ = title; }
@@ -72,6 +75,7 @@ class PageFileOperations : public PageFiles {
   void Fail(const std::string& reason) { failure_(reason); }
 
   std::function<void(const std::string&)> failure_;
+  DecodeCheck tiffCheck_;
   std::string title_;
   bool append_ = false;
   std::unique_ptr<PdfBuilder> document_;

@@ -11,8 +11,14 @@ namespace folvex {
 
 // Who decodes Group 4 data that goes into the PDF as stored, to check it: the reader
 // before it returns, or its caller (on another thread, through a handle of its own, with
-// CheckTiffPageDecodes) before the PDF is put in place.
-enum class DecodeCheck { kNow, kByCaller };
+// CheckTiffPageDecodes) before the PDF is put in place; or no one, for a job's pages that
+// this station's own encoder wrote after page processing had decoded what the scanner
+// gave (their sizes and places in the file are still checked).
+enum class DecodeCheck { kNow, kByCaller, kWrittenHere };
+
+// Pages whose image data the reader has decoded so far in this process, to check it or to
+// compress it again: benchmarks show with it that a close decodes none.
+long PagesDecodedSoFar();
 
 // The current page of the TIFF file. Throws PdfError when the page cannot be read whole.
 // With DecodeCheck::kByCaller, *checkLeft tells whether the page's data still needs the

@@ -1,5 +1,6 @@
 // A TIFF page as a PDF image: compressed data carried over where PDF has the same
 // filter, every other page decoded and compressed with Flate.
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -24,6 +25,10 @@ constexpr uint64_t kMostSamples = uint64_t{1} << 30;
 
 using pages::TiffHandle;
 using Layout = pages::TiffLayout;
+
+std::atomic<long> pagesDecoded{0};
+
+void CountDecode() { pagesDecoded.fetch_add(1, std::memory_order_relaxed); }
 
 std::string ColorSpace(const Layout& page) { return page.samplesPerPixel == 1 ? "/DeviceGray" : "/DeviceRGB"; }
 // Grey pages that store white as 0 are drawn with the samples inverted.
@@ -52,7 +57,10 @@ bool PassesFaxThrough(const Layout& page) {
 PdfImage FaxImage(TiffHandle& file, const Layout& page, DecodeCheck check) {
   PdfImage image = Started(page);
   image.data = pages::ReadWholeStrip(file, page);
-  if (check == DecodeCheck::kNow) pages::CheckStripDecodes(file, page);
+  if (check == DecodeCheck::kNow) {
+    CountDecode();
+    pages::CheckStripDecodes(file, page);
+  }
   const std::string columns = std::to_string(page.width), rows = std::to_string(page.height);
   image.keys = ImageKeys(image.width, image.height, "/DeviceGray", 1) +
                "/Filter/CCITTFaxDecode/DecodeParms<</K -1/Columns " + columns + "/Rows " + rows +
@@ -96,6 +104,7 @@ bool FlateCarriesOver(const Layout& page) {
 PdfImage FlateImage(TiffHandle& file, const Layout& page) {
   PdfImage image = Started(page);
   image.data = pages::ReadWholeStrip(file, page);
+  CountDecode();
   pages::CheckInflatesTo(image.data, page.DecodedBytes(), file.path());
   image.keys = ImageKeys(image.width, image.height, ColorSpace(page), page.bitsPerSample) + DecodeKey(page) +
                "/Filter/FlateDecode";
@@ -117,6 +126,7 @@ bool DecodesByRow(TiffHandle& file, Layout& page) {
 }
 
 PdfImage DecodedRowsImage(TiffHandle& file, const Layout& page) {
+  CountDecode();
   PdfImage image = Started(page);
   image.keys = ImageKeys(image.width, image.height, ColorSpace(page), page.bitsPerSample) + DecodeKey(page) +
                "/Filter/FlateDecode";
@@ -142,6 +152,7 @@ PdfImage RgbaImage(TiffHandle& file, const Layout& page) {
   if (!TIFFRGBAImageOK(file.get(), reason))
     throw PdfError("unsupported page in " + file.path() + ": " + std::string(reason));
   if (uint64_t{page.width} * page.height > kMostPixels) throw PdfError("page too large in " + file.path());
+  CountDecode();
   std::vector<uint32_t> raster;
   try {
     raster.resize(size_t{page.width} * page.height);
@@ -212,8 +223,12 @@ void CheckTiffPageDecodes(TiffHandle& file) {
   WithPdfErrors([&] {
     const Layout page = pages::ReadTiffLayout(file);
     CheckSizes(file, page);
-    if (PassesFaxThrough(page)) pages::CheckStripDecodes(file, page);
+    if (!PassesFaxThrough(page)) return;
+    CountDecode();
+    pages::CheckStripDecodes(file, page);
   });
 }
+
+long PagesDecodedSoFar() { return pagesDecoded.load(std::memory_order_relaxed); }
 
 }  // namespace folvex

@@ -6,7 +6,8 @@
 namespace folvex {
 
 StationProgram::StationProgram(LinuxPlatform& platform)
-    : pageFiles([](const std::string& reason) { ScannerFailure(reason); }),
+    // The pages a close writes are the job's own, coded by the station's encoder.
+    : pageFiles([](const std::string& reason) { ScannerFailure(reason); }, DecodeCheck::kWrittenHere),
       ports_({&platform, &desktop, &fileSystem, &scanner, &imaging, &printer, &pageFiles}),
       view(window),
       termination_([this] { window.Unload(); }, [this] { ShowWindowInFront(); }) {

@@ -3,7 +3,8 @@
 // Close Scan Job building the PDF and delivering it into the picked user's inbox. The
 // close must cost the same for every page: at the end the run prints the 3,000-page
 // close over thirty times the 100-page close (goal at most 1.3), and how far resident
-// memory rose during each close (flat: no growth with the pages).
+// memory rose during each close (flat: no growth with the pages), and how many pages the
+// close decoded (goal: none).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "bench/ProcessMemory.h"
+#include "pdf/PageImages.h"
 #include "tests/e2e/EndToEndTest.h"
 
 namespace folvex::e2e {
@@ -71,9 +73,11 @@ void ScanAndClose(benchmark::State& state) {
 
     const long before = StatusKilobytes("VmRSS:");
     ResetPeak();
+    const long decodedBefore = PagesDecodedSoFar();
     const auto closeStart = Clock::now();
     station.Click("cmdCloseJob");
     const double close = Seconds(Clock::now() - closeStart);
+    const long decoded = PagesDecodedSoFar() - decodedBefore;
     const long peak = StatusKilobytes("VmHWM:") - before;
     if (office.PdfsIn(office.Inbox("Alice")).size() != 1) {
       state.SkipWithError("no PDF was delivered");
@@ -85,6 +89,8 @@ void ScanAndClose(benchmark::State& state) {
     state.counters["scan_ms_per_page"] = 1000 * scan / pages;
     state.counters["close_ms_per_page"] = 1000 * close / pages;
     state.counters["close_peak_MB"] = peak * 1024 / 1e6;
+    // The job's pages are the station's own: the close copies their data, decoding none.
+    state.counters["close_pages_decoded"] = static_cast<double>(decoded);
     state.counters["pdf_MB"] =
         fs::file_size(office.Inbox("Alice") / office.PdfsIn(office.Inbox("Alice")).front()) / 1e6;
     station.Exit();

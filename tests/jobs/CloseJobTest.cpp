@@ -11,6 +11,7 @@
 #include "jobs/JobNames.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/jobs/JobTestSupport.h"
+#include "tests/pdf/PdfArchiveCheck.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/StationTest.h"
 
@@ -90,6 +91,7 @@ class CloseJobTest : public StationTest {
     const fs::path pdf = inbox / name;
     ASSERT_TRUE(fs::is_regular_file(pdf)) << name;
     EXPECT_TRUE(PdfChecksOut(pdf.string())) << name;
+    EXPECT_EQ(PdfArchiveProblems(pdf.string()), std::vector<std::string>{}) << name;
     EXPECT_EQ(PdfPageCount(pdf.string()), pages) << name;
     EXPECT_EQ(PdfTitle(pdf.string()), title) << name;
   }

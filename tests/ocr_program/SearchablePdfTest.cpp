@@ -5,6 +5,7 @@
 
 #include "OcrProgramTest.h"
 #include "ocr_program/Recogniser.h"
+#include "tests/pdf/PdfArchiveCheck.h"
 
 namespace folvex::ocr_program::testing {
 namespace {
@@ -41,6 +42,7 @@ TEST_F(SearchablePdf, EnglishAndFrenchPagesAreSearchableAndKeepTheirImageBytes) 
   const std::string english_pdf = FileText(pdf());
   EXPECT_NE(english_pdf.find(RawStrip(bw)), std::string::npos) << "the Group 4 data is not in the PDF as stored";
   EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf())).status, 0);
+  EXPECT_EQ(::folvex::test::PdfArchiveProblems(pdf()), std::vector<std::string>{});
   EXPECT_NE(PdfInfo(pdf()).find("Title: Invoice 4471 \xE2\x80\x94 \xC3\xA9t\xC3\xA9"), std::string::npos);
 
   Recogniser french("fra");

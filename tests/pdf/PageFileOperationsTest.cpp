@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "pdf/PageFileOperations.h"
 #include "scanner/library/PageFile.h"
@@ -154,6 +155,37 @@ TEST_F(PageFileOperationsTest, ADamagedPageIsLeftOutAndTheOthersWritten) {
   const std::vector<PdfPage> pages = ReadPdfPages(pdf);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_TRUE(pages[1].data == TiffPageStrip(tif, 2));
+}
+
+TEST_F(PageFileOperationsTest, TheStationsOwnPagesGoInWithoutADecodeAndOutsidePagesAreChecked) {
+  WriteTiff(tif, Group4Pages(3, 1200, 900));
+  // A page whose Group 4 codes end early: only a decode finds it.
+  const auto [offset, size] = TiffStripPlace(tif, 1);
+  {
+    std::fstream file(tif, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(offset + size / 2));
+    file.write(std::string(8, '\0').data(), 8);
+  }
+  struct Case {
+    DecodeCheck check;
+    long decodes;
+    std::vector<int> written;
+  };
+  for (const Case& c : {Case{DecodeCheck::kNow, 3, {0, -1, 0}}, Case{DecodeCheck::kWrittenHere, 0, {0, 0, 0}}}) {
+    std::filesystem::remove(pdf);
+    PageFileOperations own([](const std::string&) {}, c.check);
+    const long before = PagesDecodedSoFar();
+    own.SetFileAppendFlag(1);
+    std::vector<int> results;
+    for (int i = 0; i < 3; ++i) {
+      const intptr_t page = own.LoadPage(tif, i);
+      results.push_back(own.WriteToFilename(page, pdf));
+      own.Free(page);
+    }
+    own.SetFileAppendFlag(0);
+    EXPECT_EQ(results, c.written);
+    EXPECT_EQ(PagesDecodedSoFar() - before, c.decodes);
+  }
 }
 
 TEST_F(PageFileOperationsTest, AFullDiskLeavesNoPdfAndNoPart) {
