@@ -23,9 +23,21 @@ namespace {
 
 std::string Ref(int id, int generation = 0) { return std::to_string(id) + " " + std::to_string(generation) + " R"; }
 
-// Draws the image /I over the whole page of width x height points.
-std::string DrawImage(const std::string& width, const std::string& height) {
-  return "q " + width + " 0 0 " + height + " 0 0 cm/I Do Q";
+// Draws the page's image /I over the whole page, or its strips /I0, /I1, ... each over
+// its band of rows, the first at the top.
+std::string DrawImage(const PdfImage& image) {
+  const std::string width = PdfNumber(image.width * 72.0 / image.xDpi);
+  if (image.strips.empty()) return "q " + width + " 0 0 " + PdfNumber(image.height * 72.0 / image.yDpi) + " 0 0 cm/I Do Q";
+  std::string operators;
+  int rowsAbove = 0;
+  for (size_t i = 0; i < image.strips.size(); ++i) {
+    const int rows = image.strips[i].rows;
+    const double bottom = (image.height - rowsAbove - rows) * 72.0 / image.yDpi;
+    operators += "q " + width + " 0 0 " + PdfNumber(rows * 72.0 / image.yDpi) + " 0 " + PdfNumber(bottom) + " cm/I" +
+                 std::to_string(i) + " Do Q\n";
+    rowsAbove += rows;
+  }
+  return operators;
 }
 
 std::string RandomHex(size_t bytes) {
@@ -149,12 +161,12 @@ void PdfBuilder::PutStream(int id, const std::string& keys, const std::string& d
   out_->Put("\nendstream\nendobj\n");
 }
 
-int PdfBuilder::ContentFor(const std::string& width, const std::string& height) {
-  const std::string size = width + " " + height;
-  if (contentId_ == 0 || size != contentSize_) {
+int PdfBuilder::ContentFor(const PdfImage& image) {
+  std::string operators = DrawImage(image);
+  if (contentId_ == 0 || operators != contentOperators_) {
     contentId_ = NewId();
-    contentSize_ = size;
-    PutStream(contentId_, "", DrawImage(width, height));
+    PutStream(contentId_, "", operators);
+    contentOperators_ = std::move(operators);
   }
   return contentId_;
 }
@@ -177,19 +189,28 @@ int PdfBuilder::OverlayFont() {
 void PdfBuilder::AddPage(const PdfImage& image, const PdfPageOverlay& overlay) {
   if (broken_) throw PdfError("cannot write " + path_ + ": an earlier write failed");
   try {
-    const int imageId = NewId();
-    PutStream(imageId, "/Type/XObject/Subtype/Image" + image.keys, image.data);
+    std::string resources = "/XObject<<";
+    if (image.strips.empty()) {
+      const int imageId = NewId();
+      PutStream(imageId, "/Type/XObject/Subtype/Image" + image.keys, image.data);
+      resources += "/I " + Ref(imageId);
+    }
+    for (size_t i = 0; i < image.strips.size(); ++i) {
+      const int imageId = NewId();
+      PutStream(imageId, "/Type/XObject/Subtype/Image" + image.strips[i].keys, image.strips[i].data);
+      resources += "/I" + std::to_string(i) + " " + Ref(imageId);
+    }
+    resources += ">>";
     const std::string width = PdfNumber(image.width * 72.0 / image.xDpi);
     const std::string height = PdfNumber(image.height * 72.0 / image.yDpi);
-    std::string resources = "/XObject<</I " + Ref(imageId) + ">>";
     int contentId = 0;
     if (overlay.content.empty() && overlay.imageTurn == 0) {
-      contentId = ContentFor(width, height);
+      contentId = ContentFor(image);
     } else {
       if (!overlay.content.empty()) resources += "/Font<</F " + Ref(OverlayFont()) + ">>";
       std::string content;
       FlateImageData flate(content);
-      std::string operators = DrawImage(width, height);
+      std::string operators = DrawImage(image);
       if (overlay.imageTurn != 0)
         operators =
             "q " +

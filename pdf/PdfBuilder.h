@@ -88,7 +88,7 @@ class PdfBuilder {
   void BeginObject(int id, int generation = 0);
   void PutObject(int id, const std::string& body, int generation = 0);
   void PutStream(int id, const std::string& keys, const std::string& data);
-  int ContentFor(const std::string& width, const std::string& height);
+  int ContentFor(const PdfImage& image);
   int OverlayFont();
   PdfDocumentFacts DocumentFacts() const;
   std::string PutArchiveObjects(const PdfDocumentFacts& facts);
@@ -109,8 +109,8 @@ class PdfBuilder {
   int catalogId_ = 0, pagesId_ = 0, infoId_ = 0;
   std::vector<Written> written_;  // objects of this update, for its cross-reference section
   std::vector<int> kids_;
-  int contentId_ = 0;  // the last page's content stream, reused by pages of its size
-  std::string contentSize_;
+  int contentId_ = 0;  // the last page's content stream, reused by pages drawn the same way
+  std::string contentOperators_;
   int fontId_ = 0;  // the overlay font, written with the first page that uses it
 };
 

@@ -3,8 +3,16 @@
 // as the dictionary's filter says, with the page's resolution for its size on paper.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace folvex {
+
+// One band of rows of a page stored in several strips, as an image of its own.
+struct PdfImageStrip {
+  int rows = 0;
+  std::string keys;  // as PdfImage::keys
+  std::string data;
+};
 
 struct PdfImage {
   int width = 0;
@@ -15,6 +23,9 @@ struct PdfImage {
   // /Filter and the like, without /Length (the writer adds it).
   std::string keys;
   std::string data;
+  // A page whose strips go in as stored, each an image drawn under the one before it, the
+  // first at the top; keys and data are then unused.
+  std::vector<PdfImageStrip> strips;
 };
 
 // Image keys common to every page: size, colour space and bits per component.

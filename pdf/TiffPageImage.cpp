@@ -1,5 +1,6 @@
 // A TIFF page as a PDF image: compressed data carried over where PDF has the same
 // filter, every other page decoded and compressed with Flate.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <new>
@@ -46,25 +47,43 @@ PdfImage Started(const Layout& page) {
   return image;
 }
 
+// Group 4 pages in one strip or in several, each strip coded on its own (its first row
+// against a white row above it), as TIFF codes them.
 bool PassesFaxThrough(const Layout& page) {
   return page.compression == COMPRESSION_CCITTFAX4 && page.bitsPerSample == 1 && page.Grey() &&
-         page.OneContiguousStrip();
+         page.ContiguousStrips() && page.strips >= 1 && page.rowsPerStrip > 0;
+}
+
+std::string FaxKeys(const Layout& page, uint32_t rows) {
+  return ImageKeys(static_cast<int>(page.width), static_cast<int>(rows), "/DeviceGray", 1) +
+         "/Filter/CCITTFaxDecode/DecodeParms<</K -1/Columns " + std::to_string(page.width) + "/Rows " +
+         std::to_string(rows) + (page.photometric == PHOTOMETRIC_MINISBLACK ? "/BlackIs1 true" : "") + ">>";
 }
 
 // Group 4 data goes into the PDF as stored, once a walk of its codes has found every row
 // whole (no pixels kept, no re-encode): data that a reader could not draw as the page
-// fails that check, made here or by the caller.
+// fails that check, made here or by the caller. A page of several strips becomes one
+// image a strip: a strip's codes start afresh, so strips cannot be joined into one image
+// without coding their first rows again.
 PdfImage FaxImage(TiffHandle& file, const Layout& page, DecodeCheck check) {
   PdfImage image = Started(page);
-  image.data = pages::ReadWholeStrip(file, page);
+  if (page.strips == 1) {
+    image.data = pages::ReadWholeStrip(file, page);
+    image.keys = FaxKeys(page, page.height);
+  } else {
+    std::vector<std::string> strips = pages::ReadRawStrips(file, page);
+    uint32_t rowsLeft = page.height;
+    for (std::string& data : strips) {
+      if (rowsLeft == 0) break;  // strips past the page's rows are not drawn
+      const uint32_t rows = std::min(page.rowsPerStrip, rowsLeft);
+      image.strips.push_back({static_cast<int>(rows), FaxKeys(page, rows), std::move(data)});
+      rowsLeft -= rows;
+    }
+  }
   if (check == DecodeCheck::kNow) {
     CountDecode();
     pages::CheckStripDecodes(file, page);
   }
-  const std::string columns = std::to_string(page.width), rows = std::to_string(page.height);
-  image.keys = ImageKeys(image.width, image.height, "/DeviceGray", 1) +
-               "/Filter/CCITTFaxDecode/DecodeParms<</K -1/Columns " + columns + "/Rows " + rows +
-               (page.photometric == PHOTOMETRIC_MINISBLACK ? "/BlackIs1 true" : "") + ">>";
   return image;
 }
 

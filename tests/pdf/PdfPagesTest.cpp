@@ -31,7 +31,7 @@ const PageKind kKinds[] = {
      {.bits = 1, .compression = COMPRESSION_CCITTFAX4, .photometric = PHOTOMETRIC_MINISBLACK, .fillOrder = 2},
      "/CCITTFaxDecode",
      false},
-    {"Group4ManyStrips", {.bits = 1, .compression = COMPRESSION_CCITTFAX4, .rowsPerStrip = 50}, "/FlateDecode", false},
+    {"Group4ManyStrips", {.bits = 1, .compression = COMPRESSION_CCITTFAX4, .rowsPerStrip = 50}, "/CCITTFaxDecode", true},
     {"JpegColour", {.bits = 24, .compression = COMPRESSION_JPEG}, "/DCTDecode", true},
     {"JpegColourSharedTables", {.bits = 24, .compression = COMPRESSION_JPEG, .jpegTablesMode = 3}, "/DCTDecode", false},
     {"JpegRgb", {.bits = 24, .compression = COMPRESSION_JPEG, .photometric = PHOTOMETRIC_RGB}, "/DCTDecode", true},

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -114,8 +115,12 @@ std::vector<uint32_t> TiffPagePixels(const std::string& path, int page) {
 
 std::string TiffPageStrip(const std::string& path, int page) {
   TIFF* tif = OpenPage(path, page);
-  std::string data(size_t(TIFFRawStripSize(tif, 0)), '\0');
-  TIFFReadRawStrip(tif, 0, data.data(), tmsize_t(data.size()));
+  std::string data;
+  for (uint32_t strip = 0; strip < TIFFNumberOfStrips(tif); ++strip) {
+    std::string bytes(size_t(TIFFRawStripSize(tif, strip)), '\0');
+    TIFFReadRawStrip(tif, strip, bytes.data(), tmsize_t(bytes.size()));
+    data += bytes;
+  }
   TIFFClose(tif);
   return data;
 }
@@ -174,16 +179,24 @@ std::vector<PdfPage> ReadPdfPages(const std::string& path) {
   for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
     QPDFObjectHandle object = page.getObjectHandle();
     QPDFObjectHandle xobjects = object.getKey("/Resources").getKey("/XObject");
-    QPDFObjectHandle image = xobjects.getKey(*xobjects.getKeys().begin());
+    // The images in the order of their names' numbers: /I, or /I0, /I1, ... /I10.
+    const std::set<std::string> keys = xobjects.getKeys();
+    std::vector<std::string> names(keys.begin(), keys.end());
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+      return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
     QPDFObjectHandle media = object.getKey("/MediaBox");
     PdfPage facts;
-    facts.filter = image.getDict().getKey("/Filter").unparse();
-    facts.width = image.getDict().getKey("/Width").getIntValueAsInt();
-    facts.height = image.getDict().getKey("/Height").getIntValueAsInt();
+    for (const std::string& name : names) {
+      QPDFObjectHandle image = xobjects.getKey(name);
+      facts.filter = image.getDict().getKey("/Filter").unparse();
+      facts.width = image.getDict().getKey("/Width").getIntValueAsInt();
+      facts.height += image.getDict().getKey("/Height").getIntValueAsInt();
+      std::shared_ptr<Buffer> raw = image.getRawStreamData();
+      facts.data.append(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
+    }
     facts.mediaWidth = media.getArrayItem(2).getNumericValue();
     facts.mediaHeight = media.getArrayItem(3).getNumericValue();
-    std::shared_ptr<Buffer> raw = image.getRawStreamData();
-    facts.data.assign(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
     pages.push_back(facts);
   }
   return pages;
@@ -202,8 +215,16 @@ std::vector<uint32_t> PdfPagePixels(const std::string& pdf, int page, const std:
   const Result run =
       RunCommand("pdfimages -tiff -f " + number + " -l " + number + " " + Quoted(pdf) + " " + Quoted(root), workFolder);
   Check(run.status == 0, "pdfimages failed: " + run.err);
-  std::vector<uint32_t> pixels = TiffPagePixels(root + "-000.tif", 0);
-  std::filesystem::remove(root + "-000.tif");
+  // A page drawn from several images, one under the other, gives them in that order.
+  std::vector<uint32_t> pixels;
+  for (int i = 0;; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "-%03d.tif", i);
+    if (!std::filesystem::exists(root + name)) break;
+    const std::vector<uint32_t> band = TiffPagePixels(root + name, 0);
+    pixels.insert(pixels.end(), band.begin(), band.end());
+    std::filesystem::remove(root + name);
+  }
   return pixels;
 }
 

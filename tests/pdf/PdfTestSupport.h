@@ -27,7 +27,8 @@ struct TiffPageSpec {
 void WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& pages);
 // A page (from 0) as RGBA pixels, top row first, as libtiff decodes it.
 std::vector<uint32_t> TiffPagePixels(const std::string& path, int page);
-// A page's first strip as stored, and its JPEG tables (empty when it has none).
+// A page's strips as stored, one after the other, and its JPEG tables (empty when it has
+// none).
 std::string TiffPageStrip(const std::string& path, int page);
 std::string TiffPageJpegTables(const std::string& path, int page);
 // Offset and size of a page's first strip in the file.
@@ -39,16 +40,18 @@ void SetPageTag(const std::string& path, int page, uint16_t tag, uint32_t value)
 // as in a file that lost part of its middle.
 void DamagePageData(const std::string& path, int page);
 
-// A page of a PDF as the writer made it: its one image and its size.
+// A page of a PDF as the writer made it: its image (the images of its strips taken
+// together) and its size.
 struct PdfPage {
   std::string filter;  // the image's /Filter, e.g. "/CCITTFaxDecode"
   int width = 0, height = 0;
   double mediaWidth = 0, mediaHeight = 0;
-  std::string data;  // the image stream as stored
+  std::string data;  // the image streams as stored, one after the other
 };
 std::vector<PdfPage> ReadPdfPages(const std::string& path);
 std::string PdfTitle(const std::string& path);
-// The image of a page (from 0) decoded by poppler (pdfimages), as RGBA pixels.
+// The image of a page (from 0) decoded by poppler (pdfimages), as RGBA pixels; the
+// images of a page's strips joined top to bottom.
 std::vector<uint32_t> PdfPagePixels(const std::string& pdf, int page, const std::string& workFolder);
 // A JPEG stream decoded by libjpeg, as RGBA pixels.
 std::vector<uint32_t> JpegPixels(const std::string& data);
