@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "pages/PageError.h"
@@ -251,6 +252,17 @@ class BitReader {
 
  private:
   void Fill() {
+    // Eight bytes at once where the data has them: the bytes past those taken land below
+    // the bits held, where the next fill puts the same bits again.
+    if (!lowFirst_ && next_ + 8 <= size_) {
+      uint64_t chunk = 0;
+      std::memcpy(&chunk, data_ + next_, 8);
+      word_ |= __builtin_bswap64(chunk) >> held_;
+      const int take = (64 - held_) >> 3;
+      next_ += static_cast<size_t>(take);
+      held_ += 8 * take;
+      return;
+    }
     for (; held_ <= 56; held_ += 8) word_ |= uint64_t{Byte(next_++)} << (56 - held_);
   }
   uint8_t Byte(size_t index) const {

@@ -31,10 +31,10 @@ void BuildPdf(const std::string& in, const std::string& out, const std::string& 
 
   pages::TiffHandle tiff = pages::TiffHandle::ReadFile(in);
   PdfBuilder pdf(out, title, PdfBuilder::Start::kNew);
-  // The pages' decode checks run beside the writing, on the cores there are; the PDF is
-  // put in place only once every page has passed.
+  // The pages' decode checks run beside the writing, a worker on each processor; the PDF
+  // is put in place only once every page has passed.
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  jobs::DecodeCheckPipeline checks(in, std::min(cores, 2));
+  jobs::DecodeCheckPipeline checks(in, cores);
   const auto failed = [&](int page, const std::string& reason) {
     return PdfError("page " + std::to_string(page) + " of " + std::to_string(pageCount) + ": " + reason);
   };
