@@ -22,7 +22,6 @@ struct Point {
 Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
 Point operator*(double k, Point a) { return {k * a.x, k * a.y}; }
-double Dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
 
 // The next code point of UTF-8 text from i on; a byte that starts no valid sequence
 // counts as one unknown character.
@@ -79,7 +78,14 @@ class UprightToStored {
         cos_(std::cos(-page.skew * std::numbers::pi / 180)),
         sin_(std::sin(-page.skew * std::numbers::pi / 180)) {}
 
-  Point operator()(Point upright) const {
+  Point operator()(Point upright) const { return Map(upright, true); }
+
+  // Where a direction from the point goes, not turned back by the skew: the direction as
+  // the stored page shows it level.
+  Point Direction(Point from, Point direction) const { return Map(from + direction, false) - Map(from, false); }
+
+ private:
+  Point Map(Point upright, bool turnBack) const {
     Point p = upright;
     for (int step = turns_; step-- > 0;) {
       // Before turn number step the picture had the stored size for even steps and the
@@ -87,7 +93,7 @@ class UprightToStored {
       const double heightBefore = step % 2 == 0 ? page_.height : page_.width;
       p = {p.y, heightBefore - p.x};
     }
-    if (page_.skew != 0) {
+    if (turnBack && page_.skew != 0) {
       const Point middle{page_.width / 2.0, page_.height / 2.0};
       const Point d = p - middle;
       p = middle + Point{d.x * cos_ - d.y * sin_, d.x * sin_ + d.y * cos_};
@@ -95,7 +101,6 @@ class UprightToStored {
     return {p.x * 72.0 / page_.xDpi, (page_.height - p.y) * 72.0 / page_.yDpi};
   }
 
- private:
   int turns_;
   StoredPage page_;
   double cos_, sin_;
@@ -148,36 +153,43 @@ std::string TextLayerContent(const PageText& text, const StoredPage& page) {
   const std::string space = GlyphlessCodes(" ");
   std::string ops = "BT 3 Tr /F 1 Tf\n";
   // A line's first word sets the text matrix (its baseline's direction and the line's
-  // size); each next word of the line moves from the one before (Td, in units of the
-  // size) to its own baseline. Each word's glyphs are stretched (Tz) to fill its box; a
-  // space ends every word but the line's last, so that text extraction parts them.
-  Placement line;
-  Point pen;
+  // size); each next word of the line moves from the one before (Td, in the matrix's
+  // units) to its own baseline. Each word's glyphs are stretched (Tz) to fill its box; a
+  // space ends every word but the line's last, so that text extraction parts them. On a
+  // page shown askew as scanned, each word is turned back to where the scan shows it
+  // but stays level: text extraction takes slanted text apart.
+  double matrix[4] = {};  // the line's text matrix without its origin
+  double lineSize = 0;    // in pixels
+  Point pen;              // the origin of the last word drawn
   int lineNumber = -1;
   for (size_t i = 0; i < text.words.size(); ++i) {
     const Word& word = text.words[i];
     std::string codes = GlyphlessCodes(word.text);
     if (codes.empty()) continue;
     const Placement at = PlacementOf(word);
+    const Point origin = map(at.start);
     if (word.line != lineNumber || lineNumber < 0) {
       if (lineNumber >= 0) ops += "\n";
       lineNumber = word.line;
-      line = at;
-      pen = at.start;
-      const Point origin = map(at.start);
-      const Point along = map(at.start + at.size * at.along) - origin;
-      const Point up = map(at.start + at.size * at.up) - origin;
-      ops += Rounded(along.x, 2) + " " + Rounded(along.y, 2) + " " + Rounded(up.x, 2) + " " + Rounded(up.y, 2) + " " +
-             Rounded(origin.x, 1) + " " + Rounded(origin.y, 1) + " Tm";
+      const Point along = map.Direction(at.start, at.size * at.along);
+      const Point up = map.Direction(at.start, at.size * at.up);
+      matrix[0] = RoundedTo(along.x, 2), matrix[1] = RoundedTo(along.y, 2);
+      matrix[2] = RoundedTo(up.x, 2), matrix[3] = RoundedTo(up.y, 2);
+      lineSize = at.size;
+      pen = {RoundedTo(origin.x, 1), RoundedTo(origin.y, 1)};
+      for (const double value : matrix) ops += PdfNumber(value) + " ";
+      ops += PdfNumber(pen.x) + " " + PdfNumber(pen.y) + " Tm";
     } else {
-      const Point move = at.start - pen;
-      // The pen follows the rounded moves, so that rounding does not add up along a line.
-      const double x = RoundedTo(Dot(move, line.along) / line.size, 2);
-      const double y = RoundedTo(Dot(move, line.up) / line.size, 2);
+      // The move in the matrix's units; the pen follows the rounded move, so that
+      // rounding does not add up along a line.
+      const Point move = origin - pen;
+      const double det = matrix[0] * matrix[3] - matrix[1] * matrix[2];
+      const double x = RoundedTo((move.x * matrix[3] - move.y * matrix[2]) / det, 2);
+      const double y = RoundedTo((matrix[0] * move.y - matrix[1] * move.x) / det, 2);
       ops += " " + PdfNumber(x) + " " + PdfNumber(y) + " Td";
-      pen = pen + (x * line.size) * line.along + (y * line.size) * line.up;
+      pen = pen + Point{x * matrix[0] + y * matrix[2], x * matrix[1] + y * matrix[3]};
     }
-    const double stretch = at.length / (codes.size() / 2 * kGlyphWidth * line.size);
+    const double stretch = at.length / (codes.size() / 2 * kGlyphWidth * lineSize);
     const bool lastOfLine = i + 1 == text.words.size() || text.words[i + 1].line != word.line;
     if (!lastOfLine) codes += space;
     ops += " " + Rounded(stretch * 100, 0) + " Tz" + Literal(codes) + "Tj";
