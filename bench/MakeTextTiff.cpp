@@ -80,15 +80,16 @@ folvex::pages::PageImage Render(const std::vector<std::string>& lines, double dp
     painter.drawText(QPointF(dpi * left, dpi * top), QString::fromStdString(lines[l]));
   }
   if (layout == Layout::kSpeckled) {
-    // Specks of 1 to 4 hundredths of an inch, the same on every run.
+    // Specks of 1.5 to 4.5 pixels across at 300 dpi, as dust and toner leave on a scan,
+    // the same on every run.
     painter.resetTransform();
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour ? QColor(60, 60, 60) : QColor(Qt::black));
     unsigned state = 12345;
-    for (int speck = 0; speck < 4000; ++speck) {
+    for (int speck = 0; speck < 3000; ++speck) {
       const auto next = [&] { return (state = state * 1103515245u + 12345u) >> 8; };
       const double x = next() % image.width(), y = next() % image.height();
-      const double radius = dpi * (1 + next() % 4) / 200.0;
+      const double radius = dpi * (1 + next() % 3) / 400.0;
       painter.drawEllipse(QPointF(x, y), radius, radius);
     }
   }

@@ -1,5 +1,6 @@
 #include "ocr_program/TextLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -13,6 +14,11 @@ namespace {
 
 // Every glyph of the overlay font is half an em wide.
 constexpr double kGlyphWidth = 0.5;
+// The least gap left before the next word of a line, in ems: text extraction in content
+// order (pdftotext -raw) glues two words whose gap is much under a third of an em,
+// whatever space is drawn between them, and a word's box may reach almost to the next
+// one (a speck beside it): such a word is drawn a little narrower than its box.
+constexpr double kLeastGap = 0.3;
 
 struct Point {
   double x = 0;
@@ -155,7 +161,8 @@ std::string TextLayerContent(const PageText& text, const StoredPage& page) {
   // A line's first word sets the text matrix (its baseline's direction and the line's
   // size); each next word of the line moves from the one before (Td, in the matrix's
   // units) to its own baseline. Each word's glyphs are stretched (Tz) to fill its box; a
-  // space ends every word but the line's last, so that text extraction parts them. On a
+  // space ends every word, so that text extraction parts them even where a line of
+  // Tesseract's ends beside the next one (a speck between two words). On a
   // page shown askew as scanned, each word is turned back to where the scan shows it
   // but stays level: text extraction takes slanted text apart.
   double matrix[4] = {};  // the line's text matrix without its origin
@@ -189,9 +196,14 @@ std::string TextLayerContent(const PageText& text, const StoredPage& page) {
       ops += " " + PdfNumber(x) + " " + PdfNumber(y) + " Td";
       pen = pen + Point{x * matrix[0] + y * matrix[2], x * matrix[1] + y * matrix[3]};
     }
-    const double stretch = at.length / (codes.size() / 2 * kGlyphWidth * lineSize);
-    const bool lastOfLine = i + 1 == text.words.size() || text.words[i + 1].line != word.line;
-    if (!lastOfLine) codes += space;
+    double length = at.length;
+    if (i + 1 < text.words.size() && text.words[i + 1].line == word.line) {
+      const Placement next = PlacementOf(text.words[i + 1]);
+      const double room = (next.start.x - at.start.x) * at.along.x + (next.start.y - at.start.y) * at.along.y;
+      if (room > kLeastGap * lineSize) length = std::min(length, room - kLeastGap * lineSize);
+    }
+    const double stretch = length / (codes.size() / 2 * kGlyphWidth * lineSize);
+    codes += space;
     ops += " " + Rounded(stretch * 100, 0) + " Tz" + Literal(codes) + "Tj";
   }
   return ops + "\nET\n";

@@ -1,7 +1,7 @@
 #pragma once
 // The invisible text layer of a page: each recognised word drawn in text render mode 3
-// (neither filled nor stroked) on its own baseline, stretched to the word's box, a space
-// between the words of a line, in the order recognition read them, so that a PDF reader
+// (neither filled nor stroked) on its own baseline, stretched to the word's box, each
+// followed by a space, in the order recognition read them, so that a PDF reader
 // finds, selects and copies the words where they stand and extracts them in reading
 // order.
 #include <string>

@@ -47,7 +47,7 @@ TEST_P(WordPlacement, StartsAtTheWordsBaselineAndRunsAlongIt) {
   const TextMatrix m = FirstMatrix(TextLayerContent(text, c.stored));
   EXPECT_NEAR(m.e, c.originX, 0.01);
   EXPECT_NEAR(m.f, c.originY, 0.01);
-  // The word is 4 glyphs of half an em at its size: stretched to the box's length along
+  // The word is 4 glyphs of half an em at its size (the space after it not counted): stretched to the box's length along
   // the baseline.
   const double length = std::hypot(m.a, m.b) * 4 * 0.5 * m.stretch / 100;
   EXPECT_NEAR(length, std::hypot(c.word.right - c.word.left, c.word.baseRight - c.word.baseLeft) * 72.0 / 144, 0.2);
@@ -93,11 +93,11 @@ TEST(TextLayer, WordsOfALineFollowTheFirstOnTheirOwnBaselinesAndAreInvisible) {
                 {"(x)", 60, 15, 90, 30, 1, 28, 28, 20},
                 {"Fin", 10, 50, 40, 70, 2, 66, 66, 20}};
   const std::string content = TextLayerContent(text, StoredPage{400, 200, 72, 72});
-  // Two-byte codes; a space ends the line's first word.
+  // Two-byte codes; a space ends every word.
   EXPECT_EQ(content,
             "BT 3 Tr /F 1 Tf\n"
-            "20 0 0 20 10 174 Tm 133 Tz(\0\xC9\0t\0\xE9\0 )Tj 2.5 -0.1 Td 100 Tz(\0\\(\0x\0\\))Tj\n"
-            "20 0 0 20 10 134 Tm 100 Tz(\0F\0i\0n)Tj\n"
+            "20 0 0 20 10 174 Tm 133 Tz(\0\xC9\0t\0\xE9\0 )Tj 2.5 -0.1 Td 100 Tz(\0\\(\0x\0\\)\0 )Tj\n"
+            "20 0 0 20 10 134 Tm 100 Tz(\0F\0i\0n\0 )Tj\n"
             "ET\n"s);
 }
 
