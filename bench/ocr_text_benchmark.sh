@@ -7,9 +7,10 @@
 # straight at 200 dpi. Figures: word recall (the share of the printed words, counted with
 # their repeats, that pdftotext finds), reading order (the share of the printed text's
 # consecutive word pairs that pdftotext -raw gives consecutive, on each page: the lowest
-# page and the mean), PDF bytes a page, wall and cpu time. folvex-ocr runs without turning
-# pages (--no-rotate: a skewed page is read straightened and shown as scanned). Not run by
-# the tests. Installs ocrmypdf (as root) when it is missing.
+# page and the mean) and PDF bytes a page (time is bench/ocr_program_benchmark.sh's).
+# folvex-ocr runs without turning pages (--no-rotate: a skewed page is read straightened
+# and shown as scanned). Not run by the tests. Installs ocrmypdf (as root) when it is
+# missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -46,18 +47,14 @@ print("%.4f | %.3f | %.3f" % (recall, min(orders), sum(orders) / len(orders)))
 PY
 }
 
-printf '| page kind | program | word recall | reading order, lowest page | reading order, mean | PDF bytes a page | wall s | cpu s |\n'
-printf '|---|---|---|---|---|---|---|---|\n'
+printf '| page kind | program | word recall | reading order, lowest page | reading order, mean | PDF bytes a page |\n'
+printf '|---|---|---|---|---|---|\n'
 run() {  # KIND PROGRAM KNOWN OUT COMMAND...
   local kind=$1 program=$2 known=$3 out=$4
   shift 4
   rm -f "$out"
-  /usr/bin/time -v -o time.txt "$@" >/dev/null 2>run.log || { echo "$program failed on $kind:"; cat run.log; return 1; }
-  local wall cpu
-  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' time.txt)
-  cpu=$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.2f", u + s }' time.txt)
-  printf '| %s | %s | %s | %s | %s | %s |\n' "$kind" "$program" "$(scores "$known" "$out" "$pages")" \
-    "$(($(stat -c %s "$out") / pages))" "$wall" "$cpu"
+  "$@" >/dev/null 2>run.log || { echo "$program failed on $kind:"; cat run.log; return 1; }
+  printf '| %s | %s | %s | %s |\n' "$kind" "$program" "$(scores "$known" "$out" "$pages")" "$(($(stat -c %s "$out") / pages))"
 }
 
 # KIND|DPI|SKEW|LAYOUT
