@@ -162,9 +162,9 @@ std::string TextLayerContent(const PageText& text, const StoredPage& page) {
   // size); each next word of the line moves from the one before (Td, in the matrix's
   // units) to its own baseline. Each word's glyphs are stretched (Tz) to fill its box; a
   // space ends every word, so that text extraction parts them even where a line of
-  // Tesseract's ends beside the next one (a speck between two words). On a
-  // page shown askew as scanned, each word is turned back to where the scan shows it
-  // but stays level: text extraction takes slanted text apart.
+  // Tesseract's ends beside the next one (a speck between two words). On a page shown
+  // askew as scanned, each word is turned back to where the scan shows it but stays
+  // level: text extraction takes slanted text apart.
   double matrix[4] = {};  // the line's text matrix without its origin
   double lineSize = 0;    // in pixels
   Point pen;              // the origin of the last word drawn
