@@ -120,6 +120,8 @@ std::string Ref(int id) { return std::to_string(id) + " 0 R"; }
 
 std::string GlyphlessTrueType() {
   std::vector<std::pair<std::string, std::string>> tables;
+  // The fields of each table on a few lines, as its layout groups them.
+  // clang-format off
   // Only the terminating segment: characters reach the glyph through the PDF's map.
   tables.emplace_back("cmap", Table()
                                   .U16(0).U16(1).U16(3).U16(1).U32(12)
@@ -143,6 +145,7 @@ std::string GlyphlessTrueType() {
   tables.emplace_back("maxp", Table().U32(0x00010000).U16(2).Zeros(4 * 2).U16(2).Zeros(8 * 2).bytes());
   tables.emplace_back("name", NameTable());
   tables.emplace_back("post", Table().U32(0x00030000).U32(0).I16(-100).I16(50).U32(1).Zeros(16).bytes());
+  // clang-format on
 
   const unsigned count = static_cast<unsigned>(tables.size());
   unsigned power = 1, log = 0;

@@ -3,6 +3,9 @@
 // shown upright.
 #include "ocr_program/SearchablePdf.h"
 
+#include <iterator>
+#include <sstream>
+
 #include "OcrProgramTest.h"
 #include "ocr_program/Recogniser.h"
 
@@ -52,21 +55,25 @@ TEST_F(SearchablePdf, EnglishAndFrenchPagesAreSearchableAndKeepTheirImageBytes) 
 
 TEST_F(SearchablePdf, LettersBeyondWinAnsiAreFoundAsReadInAnEmbeddedFontWithAUnicodeMap) {
   // Czech: ř, ů, ě, ť and ď are in no single-byte PDF encoding.
-  const std::vector<std::string> czech = {"P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD "
-                                          "k\xC5\xAF\xC5\x88 \xC3\xBAp\xC4\x9Bl",
-                                          "\xC4\x8Fiv\xC3\xA9 \xC3\xB3" "dy p\xC5\x99" "ed \xC5\x99" "ekou"};
+  const std::vector<std::string> czech = {"Příliš žluťoučký kůň úpěl", "ďivé ódy před řekou"};
   Recogniser reader("ces");
   ASSERT_EQ(Write({{Page("czech.tif", TextPage{czech})}, "", false}, reader), 1);
   EXPECT_TRUE(HasWords(PdfWords(pdf()), czech));
   EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf())).status, 0);
-  // Every font embedded and mapped to Unicode: yes in pdffonts' columns "emb" and "uni".
+  // Every font embedded and mapped to Unicode: "yes" in pdffonts' columns "emb" and "uni"
+  // (fifth and third from the right).
   const CommandResult fonts = RunCommand("pdffonts " + Quoted(pdf()) + " | tail -n +3");
   ASSERT_EQ(fonts.status, 0);
-  EXPECT_NE(fonts.output, "");
-  EXPECT_EQ(RunCommand("pdffonts " + Quoted(pdf()) + " | tail -n +3 | awk '$(NF-4) != \"yes\" || $(NF-2) != \"yes\"' | grep .")
-                .status,
-            1)
-      << fonts.output;
+  std::istringstream rows(fonts.output);
+  int count = 0;
+  for (std::string row; std::getline(rows, row); ++count) {
+    std::istringstream in(row);
+    const std::vector<std::string> columns{std::istream_iterator<std::string>(in), {}};
+    ASSERT_GE(columns.size(), 5u) << row;
+    EXPECT_EQ(columns[columns.size() - 5], "yes") << row;
+    EXPECT_EQ(columns[columns.size() - 3], "yes") << row;
+  }
+  EXPECT_EQ(count, 1);
 }
 
 TEST_F(SearchablePdf, APageScannedUpsideDownOrSidewaysIsShownUpright) {

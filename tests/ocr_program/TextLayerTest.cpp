@@ -47,8 +47,8 @@ TEST_P(WordPlacement, StartsAtTheWordsBaselineAndRunsAlongIt) {
   const TextMatrix m = FirstMatrix(TextLayerContent(text, c.stored));
   EXPECT_NEAR(m.e, c.originX, 0.01);
   EXPECT_NEAR(m.f, c.originY, 0.01);
-  // The word is 4 glyphs of half an em at its size (the space after it not counted): stretched to the box's length along
-  // the baseline.
+  // The word is 4 glyphs of half an em at its size (the space after it not counted): stretched to the box's length
+  // along the baseline.
   const double length = std::hypot(m.a, m.b) * 4 * 0.5 * m.stretch / 100;
   EXPECT_NEAR(length, std::hypot(c.word.right - c.word.left, c.word.baseRight - c.word.baseLeft) * 72.0 / 144, 0.2);
   EXPECT_GT(m.a * c.runX + m.b * c.runY, 0);
@@ -71,13 +71,7 @@ INSTANTIATE_TEST_SUITE_P(EveryQuarterTurn, WordPlacement,
                              Case{3, {200, 400, 144, 144}, {"Word", 100, 50, 200, 100}, 55, 150, 0, -1},
                              // A baseline measured by recognition, rising to the right: the word
                              // starts on it at (100, 96) px and runs along it, up the page.
-                             Case{0,
-                                  {400, 200, 144, 144},
-                                  {"Word", 100, 50, 200, 100, 1, 96, 86, 40},
-                                  50,
-                                  52,
-                                  10,
-                                  1}),
+                             Case{0, {400, 200, 144, 144}, {"Word", 100, 50, 200, 100, 1, 96, 86, 40}, 50, 52, 10, 1}),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            if (info.param.word.lineHeight > 0) return std::string("MeasuredBaseline");
                            return "QuarterTurns" + std::to_string(info.param.quarterTurns);
@@ -110,7 +104,7 @@ TEST(TextLayer, EveryCharacterIsItsCodePointInTwoBytes) {
       {"\xC5\x99\xC3\xA9", "\x01\x59\x00\xE9"s},  // řé
       {"\xE2\x82\xAC", "\x20\xAC"},               // €
       {"\xE4\xB8\xAD", "\x4E\x2D"},               // a CJK character
-      {"\xF0\x9F\x98\x80", "\xFF\xFD"},          // beyond U+FFFF
+      {"\xF0\x9F\x98\x80", "\xFF\xFD"},           // beyond U+FFFF
       {"\xC3", "\xFF\xFD"},                       // a sequence cut short
   };
   for (const auto& c : cases) EXPECT_EQ(GlyphlessCodes(c.utf8), c.codes) << c.utf8;
