@@ -42,24 +42,4 @@ PixPtr Straightened(Pix* raster, double degrees) {
   return turned;
 }
 
-PageText WordsAsScanned(const PageText& straight, double degrees, int width, int height) {
-  // Turning back is a turn by -degrees, clockwise as seen (y points down).
-  const double radians = -degrees * std::numbers::pi / 180.0;
-  const double c = std::cos(radians), s = std::sin(radians);
-  const double mx = width / 2.0, my = height / 2.0;
-  PageText scanned = straight;
-  int line = 0;
-  for (Word& word : scanned.words) {
-    const double x = (word.left + word.right) / 2.0 - mx, y = (word.top + word.bottom) / 2.0 - my;
-    const int dx = static_cast<int>(std::lround(mx + x * c - y * s - (word.left + word.right) / 2.0));
-    const int dy = static_cast<int>(std::lround(my + x * s + y * c - (word.top + word.bottom) / 2.0));
-    word.left += dx;
-    word.right += dx;
-    word.top += dy;
-    word.bottom += dy;
-    word.line = ++line;
-  }
-  return scanned;
-}
-
 }  // namespace folvex::ocr_program

@@ -27,6 +27,20 @@ std::unique_ptr<tesseract::TessBaseAPI> Loaded(const std::string& language) {
   return api;
 }
 
+// The word's baseline and its line's height as Tesseract measured them; left unknown
+// where it has no baseline for the word.
+void StandOnBaseline(const tesseract::ResultIterator& it, Word& word) {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!it.Baseline(tesseract::RIL_WORD, &x1, &y1, &x2, &y2) || x2 == x1) return;
+  float height = 0, descenders = 0, ascenders = 0;
+  it.RowAttributes(&height, &descenders, &ascenders);
+  if (height <= 0) return;
+  const double slope = double(y2 - y1) / (x2 - x1);
+  word.baseLeft = y1 + slope * (word.left - x1);
+  word.baseRight = y1 + slope * (word.right - x1);
+  word.lineHeight = height;
+}
+
 }  // namespace
 
 std::string TesseractLanguage(const std::string& ticketLanguage) {
@@ -105,6 +119,7 @@ PageText Recogniser::ReadTurned(Pix* page, int quarterTurns) {
       if (!utf8 || !it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom)) continue;
       word.text = utf8.get();
       word.line = line;
+      StandOnBaseline(*it, word);
       if (Trim(word.text).empty() || word.right <= word.left || word.bottom <= word.top) continue;
       text.words.push_back(std::move(word));
     } while (it->Next(tesseract::RIL_WORD));

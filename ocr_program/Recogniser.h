@@ -25,6 +25,11 @@ struct Word {
   // The box in pixels of the upright page, top left inclusive, bottom right exclusive.
   int left = 0, top = 0, right = 0, bottom = 0;
   int line = 0;  // the text line it stands in, counted over the page
+  // The baseline the word stands on, as its y at the box's left and right edges,
+  // and the height of its text line from ascenders to descenders (the text's size); a
+  // lineHeight of 0 means neither is known.
+  double baseLeft = 0, baseRight = 0;
+  double lineHeight = 0;
 };
 
 struct PageText {

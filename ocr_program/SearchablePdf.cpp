@@ -80,14 +80,15 @@ class DocumentsBuilder {
 
 // The page's text layer and how it is shown: upright by the page's rotation and, when
 // AutoRotate asks for it, straight (the image turned by the skew the words were read
-// at); else as scanned, with the words moved back onto the image.
+// at); else as scanned, with the words turned back onto the image.
 PdfPageOverlay OverlayOf(const PageText& text, const PdfImage& image, double skew, bool autoRotate) {
-  const StoredPage stored{image.width, image.height, image.xDpi, image.yDpi};
-  if (skew != 0 && !autoRotate)
-    return PdfPageOverlay{UprightRotation(text.quarterTurns),
-                          TextLayerContent(WordsAsScanned(text, skew, image.width, image.height), stored)};
-  PdfPageOverlay overlay{UprightRotation(text.quarterTurns), TextLayerContent(text, stored)};
-  overlay.imageTurn = skew;
+  StoredPage stored{image.width, image.height, image.xDpi, image.yDpi};
+  PdfPageOverlay overlay{UprightRotation(text.quarterTurns), ""};
+  if (autoRotate)
+    overlay.imageTurn = skew;
+  else
+    stored.skew = skew;
+  overlay.content = TextLayerContent(text, stored);
   return overlay;
 }
 

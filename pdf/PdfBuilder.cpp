@@ -14,6 +14,7 @@
 #include <numbers>
 #include <random>
 
+#include "pdf/GlyphlessFont.h"
 #include "pdf/PdfArchive.h"
 #include "pdf/PdfError.h"
 
@@ -175,13 +176,14 @@ void PdfBuilder::AddPage(const PdfImage& image) { AddPage(image, PdfPageOverlay{
 
 int PdfBuilder::OverlayFont() {
   if (fontId_ == 0) {
-    fontId_ = NewId();
-    std::string widths;
-    for (int code = 32; code <= 255; ++code) widths += code == 32 ? "500" : " 500";
-    PutObject(fontId_,
-              "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/Encoding/WinAnsiEncoding/FirstChar 32"
-              "/LastChar 255/Widths[" +
-                  widths + "]>>");
+    const std::vector<FontObject> objects = GlyphlessFontObjects([this] { return NewId(); });
+    for (const FontObject& object : objects) {
+      if (object.stream)
+        PutStream(object.id, object.keys, *object.stream);
+      else
+        PutObject(object.id, "<<" + object.keys + ">>");
+    }
+    fontId_ = objects.front().id;
   }
   return fontId_;
 }

@@ -28,8 +28,9 @@ namespace folvex {
 // What a page may carry beside its image: the rotation a viewer shows it with (a
 // multiple of 90 degrees, clockwise) and content drawn over the image, such as an
 // invisible text layer, in the page's own space (points, origin at the lower left of
-// the image as stored). Text in it uses the font resource /F: Helvetica in
-// WinAnsiEncoding, every glyph 500 units wide.
+// the image as stored). Text in it uses the font resource /F, the embedded glyphless
+// font of pdf/GlyphlessFont.h: two-byte codes that are the characters' Unicode code
+// points, every glyph 500 units wide and drawing nothing.
 struct PdfPageOverlay {
   int rotate = 0;
   std::string content;

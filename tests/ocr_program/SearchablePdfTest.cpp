@@ -3,6 +3,9 @@
 // shown upright.
 #include "ocr_program/SearchablePdf.h"
 
+#include <iterator>
+#include <sstream>
+
 #include "OcrProgramTest.h"
 #include "ocr_program/Recogniser.h"
 #include "tests/pdf/PdfArchiveCheck.h"
@@ -50,6 +53,29 @@ TEST_F(SearchablePdf, EnglishAndFrenchPagesAreSearchableAndKeepTheirImageBytes) 
   EXPECT_TRUE(HasWords(PdfWords(pdf()), kFrench));
   EXPECT_NE(FileText(pdf()).find(RawStrip(colour)), std::string::npos) << "the JPEG data is not in the PDF as stored";
   EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf())).status, 0);
+}
+
+TEST_F(SearchablePdf, LettersBeyondWinAnsiAreFoundAsReadInAnEmbeddedFontWithAUnicodeMap) {
+  // Czech: ř, ů, ě, ť and ď are in no single-byte PDF encoding.
+  const std::vector<std::string> czech = {"Příliš žluťoučký kůň úpěl", "ďivé ódy před řekou"};
+  Recogniser reader("ces");
+  ASSERT_EQ(Write({{Page("czech.tif", TextPage{czech})}, "", false}, reader), 1);
+  EXPECT_TRUE(HasWords(PdfWords(pdf()), czech));
+  EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf())).status, 0);
+  // Every font embedded and mapped to Unicode: "yes" in pdffonts' columns "emb" and "uni"
+  // (fifth and third from the right).
+  const CommandResult fonts = RunCommand("pdffonts " + Quoted(pdf()) + " | tail -n +3");
+  ASSERT_EQ(fonts.status, 0);
+  std::istringstream rows(fonts.output);
+  int count = 0;
+  for (std::string row; std::getline(rows, row); ++count) {
+    std::istringstream in(row);
+    const std::vector<std::string> columns{std::istream_iterator<std::string>(in), {}};
+    ASSERT_GE(columns.size(), 5u) << row;
+    EXPECT_EQ(columns[columns.size() - 5], "yes") << row;
+    EXPECT_EQ(columns[columns.size() - 3], "yes") << row;
+  }
+  EXPECT_EQ(count, 1);
 }
 
 TEST_F(SearchablePdf, APageScannedUpsideDownOrSidewaysIsShownUpright) {

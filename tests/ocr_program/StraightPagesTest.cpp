@@ -1,10 +1,13 @@
 // Pages scanned askew, printed in the test and read by real Tesseract: every line is
 // recognised, the page is shown straight (rendered, its lines are level) with its image
-// data as scanned, and pdftotext reads the lines in their order.
+// data as scanned or askew as scanned, and pdftotext reads the lines in their order, the
+// words of each parted by spaces.
 #include "ocr_program/Deskew.h"
 
 #include <leptonica/allheaders.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "OcrProgramTest.h"
@@ -31,6 +34,19 @@ double ShownSkew(const std::string& pdf, const std::string& prefix) {
   l_float32 angle = 99, confidence = 0;
   pixFindSkewSweepAndSearch(bits.get(), &angle, &confidence, 2, 1, 10.0f, 0.5f, 0.01f);
   return confidence > 0 ? std::fabs(angle) : 99;
+}
+
+// How many of the lines pdftotext -raw gives whole, in lower case, a single space between
+// their words.
+int LinesGivenWhole(const std::string& pdf) {
+  std::string raw = RunCommand("pdftotext -raw " + Quoted(pdf) + " -").output;
+  std::transform(raw.begin(), raw.end(), raw.begin(), [](unsigned char c) { return std::tolower(c); });
+  int whole = 0;
+  for (std::string line : kNineLines) {
+    std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return std::tolower(c); });
+    whole += raw.find(line) != std::string::npos ? 1 : 0;
+  }
+  return whole;
 }
 
 // Every line read: all its words but at most one misread letter group ("rn" as "m"),
@@ -77,6 +93,9 @@ TEST_P(StraightPages, AreReadWholeAndShownStraightWithTheirImageAsScanned) {
     EXPECT_NE(FileText(pdf).find(RawStrip(scan)), std::string::npos) << "the image data is not the scan's";
     const std::vector<std::string> words = PdfWords(pdf);
     EXPECT_TRUE(EveryLineRead(words));
+    // Extracted with spaces between the words, line by line, whichever way it is shown
+    // (two lines may lose a word to a misread letter group, "rn" read as "m").
+    EXPECT_GE(LinesGivenWhole(pdf), 7);
     if (!autoRotate) {
       // Shown as scanned: every word where the askew image shows it.
       EXPECT_NEAR(ShownSkew(pdf, (root_ / "shown").string()), std::fabs(degrees), 0.3);

@@ -10,6 +10,8 @@
 namespace folvex::ocr_program {
 namespace {
 
+using namespace std::string_literals;
+
 struct TextMatrix {
   double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
   double stretch = 0;  // Tz of the first word, in per cent
@@ -45,9 +47,10 @@ TEST_P(WordPlacement, StartsAtTheWordsBaselineAndRunsAlongIt) {
   const TextMatrix m = FirstMatrix(TextLayerContent(text, c.stored));
   EXPECT_NEAR(m.e, c.originX, 0.01);
   EXPECT_NEAR(m.f, c.originY, 0.01);
-  // The word is 4 glyphs of half an em at its height: stretched to the box's width.
+  // The word is 4 glyphs of half an em at its size (the space after it not counted): stretched to the box's length
+  // along the baseline.
   const double length = std::hypot(m.a, m.b) * 4 * 0.5 * m.stretch / 100;
-  EXPECT_NEAR(length, (c.word.right - c.word.left) * 72.0 / 144, 0.01);
+  EXPECT_NEAR(length, std::hypot(c.word.right - c.word.left, c.word.baseRight - c.word.baseLeft) * 72.0 / 144, 0.2);
   EXPECT_GT(m.a * c.runX + m.b * c.runY, 0);
 }
 
@@ -65,42 +68,46 @@ INSTANTIATE_TEST_SUITE_P(EveryQuarterTurn, WordPlacement,
                              Case{1, {200, 400, 144, 144}, {"Word", 100, 50, 200, 100}, 45, 50, 0, 1},
                              // Turned three times clockwise to stand upright: upright (100, 90) was stored at
                              // (110, 100) px; the text runs down the stored page.
-                             Case{3, {200, 400, 144, 144}, {"Word", 100, 50, 200, 100}, 55, 150, 0, -1}),
+                             Case{3, {200, 400, 144, 144}, {"Word", 100, 50, 200, 100}, 55, 150, 0, -1},
+                             // A baseline measured by recognition, rising to the right: the word
+                             // starts on it at (100, 96) px and runs along it, up the page.
+                             Case{0, {400, 200, 144, 144}, {"Word", 100, 50, 200, 100, 1, 96, 86, 40}, 50, 52, 10, 1}),
                          [](const ::testing::TestParamInfo<Case>& info) {
+                           if (info.param.word.lineHeight > 0) return std::string("MeasuredBaseline");
                            return "QuarterTurns" + std::to_string(info.param.quarterTurns);
                          });
 
 TEST(TextLayer, NoWordsNoLayer) { EXPECT_EQ(TextLayerContent(PageText{}, StoredPage{400, 200, 144, 144}), ""); }
 
-TEST(TextLayer, WordsOfALineFollowTheFirstAndAreInvisible) {
+TEST(TextLayer, WordsOfALineFollowTheFirstOnTheirOwnBaselinesAndAreInvisible) {
   PageText text;
-  // One line of two words at 72 dpi (pixels are points) on a page 200 high; a second line.
-  text.words = {{"Été", 10, 10, 50, 30, 1}, {"(x)", 60, 15, 90, 30, 1}, {"Fin", 10, 50, 40, 70, 2}};
+  // At 72 dpi (pixels are points) on a page 200 high: a line of two words of size 20
+  // whose second word stands 2 lower, and a second line.
+  text.words = {{"Été", 10, 10, 50, 30, 1, 26, 26, 20},
+                {"(x)", 60, 15, 90, 30, 1, 28, 28, 20},
+                {"Fin", 10, 50, 40, 70, 2, 66, 66, 20}};
   const std::string content = TextLayerContent(text, StoredPage{400, 200, 72, 72});
-  // The line's height is 20, its baseline 4 above its bottom: y = 200 - 26.
+  // Two-byte codes; a space ends every word.
   EXPECT_EQ(content,
             "BT 3 Tr /F 1 Tf\n"
-            "20 0 0 20 10 174 Tm 133 Tz(\xC9t\xE9)Tj 2.5 0 Td 100 Tz(\\(x\\))Tj\n"
-            "20 0 0 20 10 134 Tm 100 Tz(Fin)Tj\n"
-            "ET\n");
+            "20 0 0 20 10 174 Tm 133 Tz(\0\xC9\0t\0\xE9\0 )Tj 2.5 -0.1 Td 100 Tz(\0\\(\0x\0\\)\0 )Tj\n"
+            "20 0 0 20 10 134 Tm 100 Tz(\0F\0i\0n\0 )Tj\n"
+            "ET\n"s);
 }
 
-TEST(TextLayer, WinAnsiKeepsLatinLettersAndMarksTheRest) {
+TEST(TextLayer, EveryCharacterIsItsCodePointInTwoBytes) {
   const struct {
     std::string utf8;
-    std::string winAnsi;
+    std::string codes;
   } cases[] = {
-      {"Facture", "Facture"},
-      {"\xC3\xA7\xC3\xA0 \xC5\x93uvre", "\xE7\xE0 \x9Cuvre"},  // ça œuvre
-      {"\xE2\x82\xAC"
-       "12",
-       "\x80"
-       "12"},                    // €12
-      {"\xE2\x80\x99", "\x92"},  // ’
-      {"\xE4\xB8\xAD", "?"},     // a CJK character
-      {"\xC3", "?"},             // a sequence cut short
+      {"Fa", "\0F\0a"s},
+      {"\xC5\x99\xC3\xA9", "\x01\x59\x00\xE9"s},  // řé
+      {"\xE2\x82\xAC", "\x20\xAC"},               // €
+      {"\xE4\xB8\xAD", "\x4E\x2D"},               // a CJK character
+      {"\xF0\x9F\x98\x80", "\xFF\xFD"},           // beyond U+FFFF
+      {"\xC3", "\xFF\xFD"},                       // a sequence cut short
   };
-  for (const auto& c : cases) EXPECT_EQ(WinAnsiText(c.utf8), c.winAnsi) << c.utf8;
+  for (const auto& c : cases) EXPECT_EQ(GlyphlessCodes(c.utf8), c.codes) << c.utf8;
 }
 
 TEST(TextLayer, UprightRotationIsClockwiseDegrees) {
