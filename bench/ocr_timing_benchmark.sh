@@ -3,8 +3,8 @@
 # Debian's ocrmypdf, both as whole processes on the same files in one run: 300 dpi
 # black-and-white TIFFs (Group 4) of printed A4 pages (build/bench/make-text-tiff) of 10
 # and 100 pages unless other counts are given. folvex-ocr with orientation detection (its
-# default, as the station's usual ticket AutoRotateON) and without (--no-rotate);
-# ocrmypdf by default (no rotation) and with --rotate-pages. For each: wall time,
+# default, as the station's usual ticket AutoRotateON), ocrmypdf by default (no rotation)
+# and with --rotate-pages; with WITHOUT_ROTATION=1 also folvex-ocr --no-rotate. For each: wall time,
 # processor time (user + system, the children's included) and peak memory (the largest
 # process's, /usr/bin/time). The machine's load (uptime) is printed before and after:
 # the figures mean something only on an idle machine. Not run by the tests. Installs
@@ -15,15 +15,7 @@ build=${1:-build}
 [ $# -gt 0 ] && shift
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(10 100)
-cmake --build "$build" --target folvex-ocr make-text-tiff >/dev/null
-if ! command -v ocrmypdf >/dev/null; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends ocrmypdf >/dev/null
-fi
-ocr=$(realpath "$build/folvex-ocr")
-maker=$(realpath "$build/bench/make-text-tiff")
-work=$(mktemp -d /tmp/folvex-ocr-timing-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source bench/ocr_bench_setup.sh
 
 echo "load before: $(uptime)"
 printf '| pages | program | wall s | cpu s | peak KB |\n|---|---|---|---|---|\n'
@@ -37,9 +29,11 @@ run() {  # PAGES LABEL COMMAND...
 }
 
 for pages in "${counts[@]}"; do
-  "$maker" bw "$pages" 300 "bw$pages.tif" "bw$pages.txt"
+  "$maker" bw "$pages" 300 "bw$pages.tif" "bw$pages.txt" 2>/dev/null
   run "$pages" "folvex-ocr (orientation on)" "$ocr" convert "bw$pages.tif" out.pdf
-  run "$pages" "folvex-ocr --no-rotate" "$ocr" convert --no-rotate "bw$pages.tif" out.pdf
+  if [ -n "${WITHOUT_ROTATION:-}" ]; then
+    run "$pages" "folvex-ocr --no-rotate" "$ocr" convert --no-rotate "bw$pages.tif" out.pdf
+  fi
   run "$pages" "ocrmypdf" ocrmypdf -q -l eng --output-type pdf "bw$pages.tif" out.pdf
   run "$pages" "ocrmypdf --rotate-pages" ocrmypdf -q -l eng --rotate-pages --output-type pdf "bw$pages.tif" out.pdf
 done
