@@ -11,15 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-cmake --build "$build" --target folvex-ocr make-text-tiff >/dev/null
-if ! command -v ocrmypdf >/dev/null; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends ocrmypdf >/dev/null
-fi
-ocr=$(realpath "$build/folvex-ocr")
-maker=$(realpath "$build/bench/make-text-tiff")
-work=$(mktemp -d /tmp/folvex-ocr-bench-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source bench/ocr_bench_setup.sh
 
 "$maker" bw 20 300 bw20.tif bw20.txt
 "$maker" colour 5 300 colour5.tif colour5.txt

@@ -136,12 +136,12 @@ void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
   if (!user) throw std::runtime_error("the user '" + ticket.user + "' has no inbox folder in " + users);
   const std::string inbox = users + "/" + *user;
 
-  Recogniser& recogniser = RecogniserFor(ticket.language);
+  Recognisers& recognisers = RecognisersFor(ticket.language);
   const std::string built = folder + "/" + kDocuments;
   std::error_code error;
   fs::create_directories(built, error);
   const JobDocuments documents = WriteSearchablePdf(
-      request, recogniser, [&](int n) { return built + "/" + std::to_string(n + 1) + ".pdf"; },
+      request, recognisers, [&](int n) { return built + "/" + std::to_string(n + 1) + ".pdf"; },
       [&](int page, int total) {
         status_.Show("Recognising " + jobName + " for " + ticket.user + ": page " + std::to_string(page) + " of " +
                      std::to_string(total));
@@ -186,11 +186,11 @@ void LocalMode::KeepInErrorFolder(const std::string& folder, const std::string& 
   std::fprintf(stderr, "folvex-ocr: %s: %s; kept in %s\n", jobName.c_str(), reason.c_str(), kept.c_str());
 }
 
-Recogniser& LocalMode::RecogniserFor(const std::string& language) {
+Recognisers& LocalMode::RecognisersFor(const std::string& language) {
   const std::string code = TesseractLanguage(language);
-  std::unique_ptr<Recogniser>& recogniser = recognisers_[code];
-  if (!recogniser) recogniser = std::make_unique<Recogniser>(code);
-  return *recogniser;
+  std::unique_ptr<Recognisers>& recognisers = recognisers_[code];
+  if (!recognisers) recognisers = std::make_unique<Recognisers>(code);
+  return *recognisers;
 }
 
 }  // namespace folvex::ocr_program

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "ocr_program/Recogniser.h"
+#include "ocr_program/Recognisers.h"
 #include "ocr_program/StatusFile.h"
 
 namespace folvex::ocr_program {
@@ -31,12 +31,12 @@ class LocalMode {
   void Handle(const std::string& claimed, const std::string& jobName);
   void Deliver(const std::string& folder, const std::string& jobName);
   void KeepInErrorFolder(const std::string& folder, const std::string& jobName, const std::string& reason);
-  Recogniser& RecogniserFor(const std::string& language);
+  Recognisers& RecognisersFor(const std::string& language);
 
   std::string working_;
   std::string scanTemp_;
   StatusFile status_;
-  std::map<std::string, std::unique_ptr<Recogniser>> recognisers_;
+  std::map<std::string, std::unique_ptr<Recognisers>> recognisers_;
 };
 
 }  // namespace folvex::ocr_program

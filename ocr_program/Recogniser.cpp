@@ -17,6 +17,24 @@ namespace {
 // with little text; such a page keeps the orientation it was scanned in.
 constexpr float kLeastOrientationConfidence = 2.0f;
 
+// A page read as it lies is taken as upright, without looking for its turn (which costs
+// about as much as reading it), when it gives this many words read this surely, lying
+// along its lines: text read upside down or sideways gives fewer, doubtful words, and
+// the words of a sideways page (read as a column) stand taller than wide.
+constexpr size_t kLeastWordsOfUprightPage = 20;
+constexpr int kLeastConfidenceOfUprightPage = 75;
+constexpr size_t kLettersOfALongWord = 4;
+
+bool ReadsUpright(const PageText& text) {
+  if (text.words.size() < kLeastWordsOfUprightPage || text.confidence < kLeastConfidenceOfUprightPage) return false;
+  size_t lying = 0, standing = 0;
+  for (const Word& word : text.words) {
+    if (word.text.size() < kLettersOfALongWord) continue;
+    (word.right - word.left > word.bottom - word.top ? lying : standing)++;
+  }
+  return lying > 4 * standing;
+}
+
 std::unique_ptr<tesseract::TessBaseAPI> Loaded(const std::string& language) {
   auto api = std::make_unique<tesseract::TessBaseAPI>();
   if (api->Init(nullptr, language.c_str(), tesseract::OEM_LSTM_ONLY) != 0)
@@ -89,7 +107,10 @@ int Recogniser::QuarterTurnsToUpright(Pix* page) {
 }
 
 PageText Recogniser::Read(Pix* page, bool autoRotate) {
-  return ReadTurned(page, autoRotate ? QuarterTurnsToUpright(page) : 0);
+  PageText asItLies = ReadTurned(page, 0);
+  if (!autoRotate || ReadsUpright(asItLies)) return asItLies;
+  const int quarterTurns = QuarterTurnsToUpright(page);
+  return quarterTurns == 0 ? asItLies : ReadTurned(page, quarterTurns);
 }
 
 PageText Recogniser::ReadTurned(Pix* page, int quarterTurns) {
@@ -124,6 +145,7 @@ PageText Recogniser::ReadTurned(Pix* page, int quarterTurns) {
       text.words.push_back(std::move(word));
     } while (it->Next(tesseract::RIL_WORD));
   }
+  text.confidence = api_->MeanTextConf();
   api_->Clear();
   return text;
 }

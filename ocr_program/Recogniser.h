@@ -36,6 +36,7 @@ struct PageText {
   // Quarter turns clockwise that made the page as stored upright (0 to 3).
   int quarterTurns = 0;
   std::vector<Word> words;
+  int confidence = 0;  // Tesseract's mean confidence in the words, 0 to 100
 };
 
 // Tesseract's language for the ticket's language ("English" eng, "French" fra), letter
@@ -57,8 +58,9 @@ class Recogniser {
   Recogniser(const Recogniser&) = delete;
   Recogniser& operator=(const Recogniser&) = delete;
 
-  // The words of the page; with autoRotate the page is first turned upright by the
-  // orientation Tesseract detects (left as it is when it is not sure).
+  // The words of the page; with autoRotate the page is turned upright by the orientation
+  // Tesseract detects (left as it is when it is not sure), looked for only when the page
+  // does not read well as it lies.
   PageText Read(Pix* page, bool autoRotate);
   // The words of the page turned quarterTurns times clockwise before reading.
   PageText ReadTurned(Pix* page, int quarterTurns);

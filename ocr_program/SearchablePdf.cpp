@@ -1,6 +1,7 @@
 #include "ocr_program/SearchablePdf.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "pdf/PageImages.h"
@@ -9,7 +10,8 @@
 #include "ocr_program/BlankPages.h"
 #include "ocr_program/Deskew.h"
 #include "ocr_program/PageRaster.h"
-#include "ocr_program/Recogniser.h"
+#include "ocr_program/PagesInOrder.h"
+#include "ocr_program/Recognisers.h"
 #include "ocr_program/SeparatorSheets.h"
 #include "ocr_program/TextLayer.h"
 
@@ -100,49 +102,60 @@ int JobDocuments::Pages() const {
   return total;
 }
 
-JobDocuments WriteSearchablePdf(const PdfRequest& request, Recogniser& recogniser, const DocumentPath& path,
+JobDocuments WriteSearchablePdf(const PdfRequest& request, Recognisers& recognisers, const DocumentPath& path,
                                 const PageProgress& progress) {
   // Every page file is checked to be whole before the first page takes recognition time.
   const int total = PagesOf(request.pageFiles);
   DocumentsBuilder documents(request, path);
+  size_t nextFile = 0;
+  std::optional<pages::TiffHandle> tiff;
   int page = 0;
-  for (const std::string& file : request.pageFiles) {
-    pages::TiffHandle tiff = WithPdfErrors([&] { return pages::TiffHandle::ReadFile(file); });
-    do {
-      ++page;
-      if (progress) progress(page, total);
-      PdfImage image;
-      PixPtr raster;
-      try {
-        const uint64_t directory = tiff.CurrentOffset();
-        image = WithPdfErrors([&] { return ReadTiffPageImage(tiff); });
-        // The image reader leaves the page's decoder where it stopped: the page is read
-        // again from its directory for the recogniser.
-        tiff.GoTo(directory);
-        raster = ReadPageRaster(tiff);
-      } catch (const pages::PageError& e) {
-        PageUnreadable(page, file, e);
-      } catch (const PdfError& e) {
-        PageUnreadable(page, file, e);
-      }
-      if (const std::optional<PixelBox> box = TrimBox(request.trimming, raster.get())) TrimPage(*box, image, raster);
-      const double skew = SkewDegrees(raster.get());
-      if (skew != 0) raster = Straightened(raster.get(), skew);
-      PageText text = SeparatorReading(recogniser, raster.get(), recogniser.Read(raster.get(), request.autoRotate));
-      if (IsSeparatorSheet(text)) {
-        documents.SeparatorSheet();
-        continue;
-      }
-      if (request.removeBlankPages && IsBlankPage(raster.get(), text)) {
-        documents.BlankPage();
-        continue;
-      }
-      raster.reset();
-      const PdfPageOverlay overlay = OverlayOf(text, image, skew, request.autoRotate);
-      documents.AddPage(image, overlay);
-    } while (WithPdfErrors([&] { return tiff.Next(); }));
-  }
+  // Pages are read in order, one at a time; each is recognised on a worker's own engine.
+  const auto next = [&]() -> std::optional<PageWork> {
+    if (!tiff || !WithPdfErrors([&] { return tiff->Next(); })) {
+      if (nextFile == request.pageFiles.size()) return std::nullopt;
+      tiff.emplace(WithPdfErrors([&] { return pages::TiffHandle::ReadFile(request.pageFiles[nextFile++]); }));
+    }
+    ++page;
+    const std::string& file = request.pageFiles[nextFile - 1];
+    if (progress) progress(page, total);
+    auto image = std::make_shared<PdfImage>();
+    auto raster = std::make_shared<PixPtr>();
+    try {
+      const uint64_t directory = tiff->CurrentOffset();
+      *image = WithPdfErrors([&] { return ReadTiffPageImage(*tiff); });
+      // The image reader leaves the page's decoder where it stopped: the page is read
+      // again from its directory for the recogniser.
+      tiff->GoTo(directory);
+      *raster = ReadPageRaster(*tiff);
+    } catch (const pages::PageError& e) {
+      PageUnreadable(page, file, e);
+    } catch (const PdfError& e) {
+      PageUnreadable(page, file, e);
+    }
+    return [&, image, raster](int worker) -> PageFinish {
+      if (const std::optional<PixelBox> box = TrimBox(request.trimming, raster->get())) TrimPage(*box, *image, *raster);
+      const double skew = SkewDegrees(raster->get());
+      if (skew != 0) *raster = Straightened(raster->get(), skew);
+      Recogniser& recogniser = recognisers.at(worker);
+      PageText text = SeparatorReading(recogniser, raster->get(), recogniser.Read(raster->get(), request.autoRotate));
+      if (IsSeparatorSheet(text)) return [&] { documents.SeparatorSheet(); };
+      if (request.removeBlankPages && IsBlankPage(raster->get(), text)) return [&] { documents.BlankPage(); };
+      raster->reset();
+      auto overlay = std::make_shared<PdfPageOverlay>(OverlayOf(text, *image, skew, request.autoRotate));
+      return [&, image, overlay] { documents.AddPage(*image, *overlay); };
+    };
+  };
+  // Pages finished but not yet written wait for the one before them; twice the workers
+  // keeps every worker busy behind a slow page.
+  WorkOnPagesInOrder(recognisers.size(), 2 * recognisers.size(), next);
   return documents.Finish();
+}
+
+JobDocuments WriteSearchablePdf(const PdfRequest& request, Recogniser& recogniser, const DocumentPath& path,
+                                const PageProgress& progress) {
+  Recognisers one(recogniser);
+  return WriteSearchablePdf(request, one, path, progress);
 }
 
 }  // namespace folvex::ocr_program

@@ -14,6 +14,7 @@
 namespace folvex::ocr_program {
 
 class Recogniser;
+class Recognisers;
 
 struct PdfRequest {
   std::vector<std::string> pageFiles;  // TIFF files; every page of each, in order
@@ -24,6 +25,7 @@ struct PdfRequest {
 };
 
 // Called before each page is read: the page's number from 1 and the pages known so far.
+// The pages are read one at a time, in order, on the threads that recognise them.
 using PageProgress = std::function<void(int page, int pagesKnown)>;
 // Where document n (from 0) of a job is built.
 using DocumentPath = std::function<std::string(int document)>;
@@ -38,9 +40,14 @@ struct JobDocuments {
   int Pages() const;
 };
 
-// Builds each document (put in place whole, or not at all). Throws PdfError or
+// Builds each document (put in place whole, or not at all), its pages recognised side by
+// side on the engines, one thread each, and written in page order. Throws PdfError or
 // pages::PageError for a page that cannot be read, RecognitionError when the recogniser
 // fails; the documents already built are removed then.
+JobDocuments WriteSearchablePdf(const PdfRequest& request, Recognisers& recognisers, const DocumentPath& path,
+                                const PageProgress& progress = {});
+
+// The same on one engine: the pages are recognised one at a time.
 JobDocuments WriteSearchablePdf(const PdfRequest& request, Recogniser& recogniser, const DocumentPath& path,
                                 const PageProgress& progress = {});
 

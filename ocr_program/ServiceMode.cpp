@@ -101,7 +101,7 @@ ServiceMode::ServiceMode(ServiceSettings settings, ServiceClock clock)
   if (settings_.watchFolder.empty()) settings_.watchFolder = settings_.root + "/OcrQueue";
   const std::string code = InstalledLanguage(settings_.language);
   if (code.empty()) throw RecognitionError("no recognition for the language '" + settings_.language + "'");
-  recogniser_ = std::make_unique<Recogniser>(code);
+  recognisers_ = std::make_unique<Recognisers>(code);
   if (settings_.redis) {
     const std::optional<FolderHandle> root = FolderHandle::Open(settings_.root);
     const std::optional<FolderHandle> manager = root ? root->Child("Manager", kServerFolderMode) : std::nullopt;
@@ -373,7 +373,7 @@ ServiceMode::Delivery ServiceMode::Deliver(UserQueue& queue, ImageClaim& claim) 
   };
   try {
     pages::CountTiffPages(imagePath, true);  // whole, before recognition takes its time
-    documents = WriteSearchablePdf(request, *recogniser_, [&](int n) { return queuePath + "/" + documentName(n); });
+    documents = WriteSearchablePdf(request, *recognisers_, [&](int n) { return queuePath + "/" + documentName(n); });
   } catch (const std::exception& e) {
     return NotDone(Outcome::kDamaged, asTheUserNamesIt(e.what()));
   }

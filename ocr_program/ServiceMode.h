@@ -28,7 +28,7 @@
 
 #include "ocr_program/Claim.h"
 #include "ocr_program/QueueSurvey.h"
-#include "ocr_program/Recogniser.h"
+#include "ocr_program/Recognisers.h"
 #include "ocr_program/RedisWorkQueue.h"
 #include "ocr_program/ServiceMetrics.h"
 
@@ -123,7 +123,9 @@ class ServiceMode {
 
   ServiceSettings settings_;
   ServiceClock clock_;
-  std::unique_ptr<Recogniser> recogniser_;
+  // One engine per processor: the pages of the image being worked on are read side by
+  // side, the images still taken one at a time, in the users' turns.
+  std::unique_ptr<Recognisers> recognisers_;
   QueueSurvey survey_;
   ServiceMetrics metrics_;
   std::string lastUser_;                                                     // the user served last

@@ -18,7 +18,7 @@
 #include "jobs/DocumentNames.h"
 #include "ocr_program/LocalMode.h"
 #include "ocr_program/OfficeFolders.h"
-#include "ocr_program/Recogniser.h"
+#include "ocr_program/Recognisers.h"
 #include "ocr_program/SearchablePdf.h"
 #include "ocr_program/ServerChecks.h"
 #include "ocr_program/ServiceMode.h"
@@ -89,11 +89,11 @@ int Convert(const std::vector<std::string>& args) {
   const std::string out = files.back();
   files.pop_back();
   request.pageFiles = files;
-  Recogniser recogniser(InstalledLanguage(language));
+  Recognisers recognisers(InstalledLanguage(language));
   // Separator sheets cut the pages into documents: OUT.pdf, then OUT-001.pdf ...
   const std::string stem = folvex::EndsWithIgnoreCase(out, ".pdf") ? out.substr(0, out.size() - 4) : out;
   const JobDocuments documents = WriteSearchablePdf(
-      request, recogniser, [&](int n) { return n == 0 ? out : folvex::NumberedName(stem, n, "pdf"); });
+      request, recognisers, [&](int n) { return n == 0 ? out : folvex::NumberedName(stem, n, "pdf"); });
   if (documents.paths.empty()) {
     std::fprintf(stderr, "folvex-ocr: no document: the pages are only separator sheets or blank pages\n");
     return 1;
@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
   // Tesseract runs on OpenMP, whose waiting threads spin: on a busy computer they took
   // four times the processor time of a page and made it slower. libgomp reads its
   // thread limit from the environment as the program loads, so without one given the
-  // program starts itself again (same process) with one thread.
+  // program starts itself again (same process) with one thread. A job's pages still use
+  // every processor: they are read side by side, on an engine each (Recognisers.h).
   if (std::getenv("OMP_THREAD_LIMIT") == nullptr) {
     setenv("OMP_THREAD_LIMIT", "1", 1);
     execv("/proc/self/exe", argv);  // should that fail, the program goes on as it is

@@ -245,6 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
     Jobs, LocalModeBadInput,
     ::testing::Values(BadJob{"DamagedPage", "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 2, "2", "page2",
                              "page 2 (image-2.tif) cannot be read: "},
+                      BadJob{"DamagedPageMidJob", "AutoRotateON;Alice;English;AutoTrimOFF;FromScan", 5, "5", "page2",
+                             "page 2 (image-2.tif) cannot be read: "},
                       BadJob{"EmptyJob", "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 0, "0", "",
                              "the job holds no pages"},
                       BadJob{"MissingPage", "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 2, "2", "no page1",
