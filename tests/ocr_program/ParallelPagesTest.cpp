@@ -61,8 +61,11 @@ TEST_F(ParallelPages, PagesKeepTheirOrderAndTheirWordsAndEveryTurnIsFound) {
     const std::vector<std::string> words =
         WordsOf(RunCommand("pdftotext -f " + pageNumber + " -l " + pageNumber + " " + Quoted(pdf()) + " -").output);
     EXPECT_TRUE(HasWords(words, NamedPage(kPageNames[k], 0).lines));
-    for (int other = 0; other < 8; ++other)
-      if (other != k) EXPECT_EQ(std::count(words.begin(), words.end(), kPageNames[other]), 0) << kPageNames[other];
+    for (int other = 0; other < 8; ++other) {
+      if (other != k) {
+        EXPECT_EQ(std::count(words.begin(), words.end(), kPageNames[other]), 0) << kPageNames[other];
+      }
+    }
   }
   EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf())).status, 0);
 }
