@@ -11,7 +11,7 @@
 
 #include "bench/BenchTiffPage.h"
 #include "ports/ScannerLibrary.h"
-#include "scanner/virtual/TestPageRenderer.h"
+#include "scanner/library/virtual/TestPageRenderer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@ namespace folvex {
 
 StationProgram::StationProgram(LinuxPlatform& platform)
     : pageFiles([](const std::string& reason) { ScannerFailure(reason); }),
-      ports_({&platform, &desktop, &fileSystem, &scanner, &imaging, &printer, &pageFiles}),
+      ports_({&platform, &desktop, &fileSystem, &scanner, &imaging, &printer, &pageFiles, &StationLog()}),
       view(window),
       termination_([this] { window.Unload(); }, [this] { ShowWindowInFront(); }) {
   // The scanner library's passing notices (a scanner warming up) go to the status line.

@@ -6,13 +6,13 @@
 
 #include <filesystem>
 
-#include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
 #include "jobs/JobNames.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/jobs/JobTestSupport.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/StationTest.h"
+#include "window/frmScanner.h"
 
 namespace folvex::test {
 namespace {
