@@ -1,12 +1,12 @@
 // Help > "About Folvex Scan": what this station is and what it uses, for the person at
 // the station and for whoever helps them on the telephone.
-#include "base/Ports.h"
 #include "base/Text.h"
-#include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
 #include "diagnostics/Reported.h"
+#include "ports/Ports.h"
 #include "settings/SpecialFolders.h"
 #include "settings/TextFiles.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

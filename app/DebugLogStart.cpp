@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "base/Ports.h"
+#include "base/StationError.h"
 #include "base/Text.h"
 #include "diagnostics/ErrorReport.h"
-#include "diagnostics/StationError.h"
 #include "jobs/FileSystemHelpers.h"
+#include "ports/Ports.h"
 #include "settings/SpecialFolders.h"
 
 namespace folvex {

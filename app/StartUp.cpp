@@ -3,18 +3,18 @@
 #include <utility>
 #include "app/DebugLogStart.h"
 #include "base/AppTitle.h"
-#include "base/Ports.h"
 #include "base/Text.h"
 #include "base/XdgFolders.h"
-#include "base/window/frmScanner.h"
 #include "diagnostics/ExitStatus.h"
 #include "diagnostics/Reported.h"
 #include "jobs/InterruptedJobs.h"
 #include "jobs/MessageLine.h"
-#include "jobs/ScanWorkFolder.h"
+#include "ocr/ScanWorkFolder.h"
+#include "ports/Ports.h"
 #include "settings/PathMap.h"
 #include "settings/SpecialFolders.h"
 #include "settings/TextFiles.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 
@@ -63,7 +63,7 @@ void frmScanner::Form_Load() {
          // would name folders at the file-system root.
          if (Trim(sTempSettingsPath).empty()) throw StationError(kErrPathNotFound, "Path not found");
        }},
-      {9, [&] { sServerPath = settings::ReadServerPathFile(settings::ServerPathFileIn(sTempSettingsPath)); }},
+      {9, [&] { sServerPath = settings::ReadServerPathFile(inifiles::ServerPathFileIn(sTempSettingsPath)); }},
       {10, [&] { sArchivePath = sServerPath + "/FilesToArchive/" + CurrentUser(); }},
       {11, [&] { sTargetPath = sArchivePath; }},
       {12, [&] { sTempPath = sTempSettingsPath + "/ScanTemp"; }},
@@ -100,7 +100,7 @@ void frmScanner::Form_Load() {
       // cleared; clearing removes only what is safe to remove, and an entry it cannot
       // delete is logged and left (new jobs take the next free job folder).
       {18, [&] { RecoverInterruptedJobs(sTempPath, sErrorPath); }},
-      {18, [&] { jobs::ClearFinishedJobs(sTempPath, "Form_Load"); }},
+      {18, [&] { ocr::ClearFinishedJobs(sTempPath, "Form_Load"); }},
       {19,
        [&] {
          const std::string message = sTempSettingsPath + "/MessageSC.txt";

@@ -1,6 +1,6 @@
-#include "base/window/frmScanner.h"
+#include "window/frmScanner.h"
 
-#include "base/Ports.h"
+#include "ports/Ports.h"
 
 namespace folvex {
 
@@ -130,18 +130,7 @@ frmScanner::frmScanner()
   mnuRemoteScan.Click = [this] { mnuRemoteScan_Click(); };
   mnuExit.Click = [this] { mnuExit_Click(); };
   mnuAbout.Click = [this] { mnuAbout_Click(); };
-}
-
-void frmScanner::Unload() {
-  if (unloaded_) return;
-  unloaded_ = true;
-  Form_Unload();
-  Ports().desktop->EndProgram();
-}
-
-void frmScanner::EndAtOnce() {
-  unloaded_ = true;
-  Ports().desktop->EndProgram();
+  shutdown_ = &frmScanner::Form_Unload;
 }
 
 }  // namespace folvex

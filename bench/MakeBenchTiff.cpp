@@ -14,8 +14,8 @@
 
 #include "bench/BenchTiffPage.h"
 #include "ports/ScannerLibrary.h"
-#include "scanner/virtual/BitmapFont.h"
-#include "scanner/virtual/TestPageRenderer.h"
+#include "scanner/library/virtual/BitmapFont.h"
+#include "scanner/library/virtual/TestPageRenderer.h"
 
 namespace {
 

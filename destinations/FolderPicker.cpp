@@ -1,8 +1,8 @@
 #include "destinations/FolderPicker.h"
 
 #include "base/AppTitle.h"
-#include "base/Ports.h"
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
+#include "ports/Ports.h"
 #include "settings/SpecialFolders.h"
 
 namespace folvex {

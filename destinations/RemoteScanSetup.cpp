@@ -3,13 +3,13 @@
 #include <string>
 
 #include "base/AppTitle.h"
-#include "base/Ports.h"
-#include "base/window/frmScanner.h"
 #include "destinations/FolderPicker.h"
 #include "diagnostics/Reported.h"
+#include "ports/Ports.h"
 #include "settings/PathMap.h"
 #include "settings/SpecialFolders.h"
 #include "settings/TextFiles.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 
@@ -28,7 +28,7 @@ bool SwitchRemoteOff(frmScanner& window, Step& step) {
   window.sRemoteScanPath.clear();
   window.mnuRemoteScan.SetValue(0);
   step(4);
-  window.sServerPath = settings::ReadServerPathFile(settings::ServerPathFileIn(window.sTempSettingsPath));
+  window.sServerPath = settings::ReadServerPathFile(inifiles::ServerPathFileIn(window.sTempSettingsPath));
   LogEntry(15, "<mnuRemoteScan_Click>  sServerPath='" + window.sServerPath + "'");
   step(5);
   Ports().desktop->MsgBox(kRestartMessage, vbOKOnly, "Re-Start Program");

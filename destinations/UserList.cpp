@@ -3,15 +3,15 @@
 #include <vector>
 
 #include "base/AppTitle.h"
-#include "base/Ports.h"
 #include "base/Text.h"
-#include "base/window/frmScanner.h"
-#include "destinations/UserFolders.h"
+#include "settings/UserFolders.h"
 #include "diagnostics/ExitStatus.h"
 #include "diagnostics/Reported.h"
 #include "ocr/WatchPath.h"
+#include "ports/Ports.h"
 #include "settings/PathMap.h"
 #include "settings/SpecialFolders.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 
@@ -67,10 +67,10 @@ void frmScanner::LoadUserList() {
       }
     } else {
       step(2);
-      const std::string path = destinations::LocalUsersRoot(sServerPath);
+      const std::string path = settings::LocalUsersRoot(sServerPath);
       if (!fs.FolderExists(path)) {
         LogEntry(15, "<LoadUserList>  Folder does not exist.  Path='" + path + "'");
-        const std::string serverPathFile = settings::ServerPathFileIn(sTempSettingsPath);
+        const std::string serverPathFile = inifiles::ServerPathFileIn(sTempSettingsPath);
         diagnostics::ReportFatalStartUpEnd(
             "LoadUserList", "The folder of the users' inboxes '" + path + "' does not exist: " +
                                 (Trim(sServerPath).empty()
@@ -88,7 +88,7 @@ void frmScanner::LoadUserList() {
       sSendToUser = "LOCAL INBOX";
       // The shown "Local Inbox" delivers into the account's inbox in whatever case its
       // folder is named.
-      sTargetPath = destinations::LocalInboxPath(sArchivePath, "LoadUserList");
+      sTargetPath = settings::LocalInboxPath(sArchivePath, "LoadUserList");
       users = fs.ListFolders(path);
     }
     step(3);
@@ -106,13 +106,13 @@ void frmScanner::cmbScanTo_Click() {
     step(2);
     if (UCase(sSendToUser) == "LOCAL INBOX") {
       sSendToUser = "Local Inbox";
-      sTargetPath = destinations::LocalInboxPath(sArchivePath, "cmbScanTo_Click");
+      sTargetPath = settings::LocalInboxPath(sArchivePath, "cmbScanTo_Click");
     } else {
       step(3);
-      const std::string root = sRemoteScanPath.empty() ? destinations::LocalUsersRoot(sServerPath) : sServerPath;
+      const std::string root = sRemoteScanPath.empty() ? settings::LocalUsersRoot(sServerPath) : sServerPath;
       // The listed user's own folder, whatever the case of its name and however long it
       // is; the name built from sSendToUser only when no such folder is there.
-      sTargetPath = root + "/" + destinations::FindUserFolder(root, entry, "cmbScanTo_Click").value_or(sSendToUser);
+      sTargetPath = root + "/" + settings::FindUserFolder(root, entry, "cmbScanTo_Click").value_or(sSendToUser);
     }
     step(5);
     ocr::CheckWatchpath(*this);

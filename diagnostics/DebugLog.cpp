@@ -8,10 +8,10 @@
 #include <cstdio>
 
 #include "base/AppTitle.h"
-#include "base/Ports.h"
 #include "base/RawIo.h"
+#include "base/StationError.h"
 #include "base/Text.h"
-#include "diagnostics/StationError.h"
+#include "ports/Ports.h"
 
 namespace folvex {
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "base/Ports.h"
+#include "base/StationError.h"
 #include "base/Text.h"
 #include "diagnostics/ExitStatus.h"
-#include "diagnostics/StationError.h"
+#include "ports/Ports.h"
 
 namespace folvex {
 
@@ -39,6 +39,14 @@ void ReleaseDebugLog() { LogObject().reset(); }
 
 void LogEntry(int16_t messageType, const std::string& text) {
   if (cDebug* log = DebugLog()) log->Entry(messageType, text);
+}
+
+Log& StationLog() {
+  struct ThroughLogEntry final : Log {
+    void Entry(int16_t messageType, const std::string& text) override { LogEntry(messageType, text); }
+  };
+  static ThroughLogEntry log;
+  return log;
 }
 
 namespace diagnostics {

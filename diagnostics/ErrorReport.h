@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diagnostics/DebugLog.h"
+#include "ports/Log.h"
 
 namespace folvex {
 
@@ -18,6 +19,8 @@ cDebug& CreateDebugLog();
 }  // namespace diagnostics
 // Writes one line through the program's log, if there is one yet.
 void LogEntry(int16_t messageType, const std::string& text);
+// The log port that writes through LogEntry, for the port set.
+Log& StationLog();
 
 // Logs "*** ERROR ***  <procedure>.<line>: <number> - <description>" and shows the
 // plain "Error" box naming the program, procedure, number, line and description.

@@ -4,8 +4,8 @@
 // handler ends there.
 #include <cstdint>
 
+#include "base/StationError.h"
 #include "diagnostics/ErrorReport.h"
-#include "diagnostics/StationError.h"
 
 namespace folvex {
 

@@ -3,23 +3,23 @@
 // into the remote OCR queue), then the window is made ready for the next job. A close
 // that cannot finish keeps the job in the error folder and ends the program.
 #include "base/AppTitle.h"
-#include "base/Ports.h"
 #include "base/Text.h"
-#include "base/window/frmScanner.h"
-#include "destinations/UserFolders.h"
+#include "settings/UserFolders.h"
 #include "diagnostics/Reported.h"
-#include "jobs/Delivery.h"
+#include "handoff/Delivery.h"
+#include "handoff/HandOff.h"
+#include "handoff/JobMarkers.h"
 #include "jobs/DiskRoom.h"
 #include "jobs/ErrorFolder.h"
 #include "jobs/FileSystemHelpers.h"
-#include "jobs/JobMarkers.h"
 #include "jobs/JobNames.h"
 #include "jobs/JobRoute.h"
 #include "jobs/JobWorkspace.h"
-#include "ocr/HandOff.h"
 #include "ocr/OcrMode.h"
 #include "ocr/WatchPath.h"
+#include "ports/Ports.h"
 #include "settings/TextFiles.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 
@@ -172,7 +172,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   step(44);
   // Without a watch folder the queue folder would lie at the root of the file system.
   if (w.sWatchPath.empty()) throw StationError(kErrPathNotFound, "Path not found");
-  const std::string queue = destinations::UserFolderPath(w.sWatchPath, user, "CmdCloseJob_Click");
+  const std::string queue = settings::UserFolderPath(w.sWatchPath, user, "CmdCloseJob_Click");
   const std::string name = getUniqueFileName(queue, base, "tif", false);
   step(45);
   const std::string image = jobFolder + "/image.tif";

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 
 namespace folvex::jobs {
 

@@ -10,12 +10,12 @@
 #include <sstream>
 #include <vector>
 
-#include "base/Ports.h"
 #include "base/ReplaceFile.h"
-#include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
 #include "jobs/JobWorkspace.h"
 #include "jobs/SafeMove.h"
+#include "ports/Ports.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

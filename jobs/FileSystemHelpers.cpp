@@ -1,9 +1,9 @@
 #include "jobs/FileSystemHelpers.h"
 
 #include "base/AppTitle.h"
-#include "base/Ports.h"
 #include "base/Text.h"
 #include "diagnostics/Reported.h"
+#include "ports/Ports.h"
 
 namespace folvex {
 

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "base/AppTitle.h"
-#include "base/Ports.h"
+#include "base/StationError.h"
 #include "diagnostics/ErrorReport.h"
 #include "diagnostics/Reported.h"
-#include "diagnostics/StationError.h"
-#include "jobs/DocumentNames.h"
+#include "handoff/DocumentNames.h"
 #include "jobs/ErrorFolder.h"
-#include "jobs/ScanWorkFolder.h"
+#include "ocr/ScanWorkFolder.h"
+#include "ports/Ports.h"
 
 namespace folvex {
 
@@ -52,7 +52,7 @@ void RecoverInterruptedJobs(const std::string& tempPath, const std::string& erro
     const std::string jobFolder = tempPath + "/" + folder;
     if (number < 0) continue;
     try {
-      if (jobs::StateOfJobFolder(fs.ListFiles(jobFolder)) != jobs::JobFolderState::Open) continue;
+      if (ocr::StateOfJobFolder(fs.ListFiles(jobFolder)) != ocr::JobFolderState::Open) continue;
     } catch (...) {
       continue;  // a folder that cannot be read cannot be moved either; it stays
     }

@@ -1,17 +1,18 @@
 // The job commands: "Start Scan Job", "Add Pages", "Cancel Scan", and the cancel itself
 // once the user has confirmed it.
 #include "jobs/JobCommands.h"
-#include "base/Ports.h"
-#include "base/window/frmScanner.h"
+
 #include "diagnostics/Reported.h"
-#include "jobs/JobMarkers.h"
+#include "handoff/JobMarkers.h"
 #include "jobs/JobNames.h"
 #include "jobs/JobRoute.h"
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
 #include "jobs/MessageLine.h"
 #include "ocr/JobTicket.h"
+#include "ports/Ports.h"
 #include "settings/TextFiles.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

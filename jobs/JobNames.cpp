@@ -1,11 +1,11 @@
 #include "jobs/JobNames.h"
 
-#include "base/Ports.h"
 #include "base/Text.h"
-#include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
 #include "jobs/ErrorFolder.h"
 #include "jobs/FileSystemHelpers.h"
+#include "ports/Ports.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

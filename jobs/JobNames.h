@@ -3,8 +3,8 @@
 // for a base and an extension, and a typed title made into one file name.
 #include <string>
 
-#include "base/window/JobName.h"
-#include "jobs/DocumentNames.h"
+#include "handoff/DocumentNames.h"
+#include "window/JobName.h"
 
 namespace folvex {
 

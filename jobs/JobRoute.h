@@ -5,7 +5,7 @@
 //   Remote - "image.tif" goes into the remote OCR service's queue.
 // The route is fixed when a job starts and kept with it, so that ticking or unticking
 // the box while the job is open changes nothing for that job.
-#include "base/window/WindowState.h"
+#include "window/WindowState.h"
 
 namespace folvex {
 class frmScanner;
@@ -13,14 +13,7 @@ class frmScanner;
 
 namespace folvex::jobs {
 
-// The route the OCR mode and the box choose as they are now: Off when the box is
-// unticked or the mode is Off, else the mode's; None while no mode is chosen.
-Route ChosenRoute(const frmScanner& window);
-// Text recognition is on for a job starting now: the chosen route is Local or Remote
-// (lblOCR then reads "Text Recognition is ON/Local" or ".../Remote").
-bool TextRecognitionOn(const frmScanner& window);
-
-// Fixes the route of the job that is starting.
+// Fixes the route of the job that is starting (ocr::ChosenRoute).
 void FixJobRoute(frmScanner& window);
 // The current job's route as fixed at its start (as chosen now when none was fixed).
 Route JobRoute(const frmScanner& window);

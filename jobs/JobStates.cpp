@@ -1,6 +1,6 @@
 #include "jobs/JobStates.h"
 
-#include "base/window/frmScanner.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

@@ -1,11 +1,11 @@
 #include "jobs/JobWorkspace.h"
 
-#include "base/Ports.h"
-#include "base/window/frmScanner.h"
+#include "base/StationError.h"
 #include "diagnostics/ErrorReport.h"
-#include "diagnostics/StationError.h"
+#include "handoff/HandOff.h"
 #include "jobs/JobRoute.h"
-#include "ocr/HandOff.h"
+#include "ports/Ports.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

@@ -2,9 +2,7 @@
 // scanner set up, then pages one at a time into the acquisition file, each handed to
 // page processing before the next is asked for.
 #include "base/AppTitle.h"
-#include "base/Ports.h"
 #include "base/Text.h"
-#include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
 #include "jobs/DiskRoom.h"
 #include "jobs/ErrorFolder.h"
@@ -12,10 +10,12 @@
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
 #include "ocr/JobStart.h"
+#include "ports/Ports.h"
 #include "scanner/ChosenSettings.h"
 #include "scanner/PaperSettings.h"
 #include "scanner/ScannerSelection.h"
 #include "settings/TextFiles.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "base/AppTitle.h"
-#include "base/Ports.h"
-#include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
 #include "jobs/DiskRoom.h"
 #include "jobs/ErrorFolder.h"
@@ -14,7 +12,9 @@
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
 #include "ocr/StatusPolling.h"
+#include "ports/Ports.h"
 #include "settings/TextFiles.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

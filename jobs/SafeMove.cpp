@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/Ports.h"
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
+#include "ports/Ports.h"
 
 namespace folvex::jobs {
 

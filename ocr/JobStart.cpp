@@ -2,17 +2,18 @@
 // local OCR program is running, and the job ticket that tells the OCR program how to
 // treat the pages.
 #include "ocr/JobStart.h"
-#include "base/Ports.h"
+
 #include "base/Text.h"
-#include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
-#include "jobs/JobRoute.h"
-#include "jobs/ScanWorkFolder.h"
-#include "ocr/HandOff.h"
+#include "handoff/HandOff.h"
 #include "ocr/JobTicket.h"
 #include "ocr/LocalOcrLaunch.h"
+#include "ocr/OcrMode.h"
 #include "ocr/ProcessList.h"
+#include "ocr/ScanWorkFolder.h"
+#include "ports/Ports.h"
 #include "settings/TextFiles.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 
@@ -31,10 +32,10 @@ namespace ocr {
 
 // Failures go to Scan, whose error path handles them.
 void PrepareOcrJob(frmScanner& w) {
-  if (w.bAddPages || !jobs::TextRecognitionOn(w) || ProgramLoaded("FOLVEXOCR.EXE")) return;
+  if (w.bAddPages || !ocr::TextRecognitionOn(w) || ProgramLoaded("FOLVEXOCR.EXE")) return;
   // Jobs closed for the local OCR program wait for it, and no page that is kept nowhere
   // else goes.
-  jobs::ClearFinishedJobs(w.sTempPath, "Scan");
+  ocr::ClearFinishedJobs(w.sTempPath, "Scan");
   const std::string message = w.sTempSettingsPath + "/" + kOcrMessageFile;
   if (Ports().fs->FileExists(message)) Ports().fs->DeleteFile(message);
   w.txtOCR.SetText("");
@@ -42,7 +43,7 @@ void PrepareOcrJob(frmScanner& w) {
 }
 
 void WriteJobTicket(frmScanner& w, const std::string& jobFolder) {
-  if (w.bAddPages || !jobs::TextRecognitionOn(w)) return;
+  if (w.bAddPages || !ocr::TextRecognitionOn(w)) return;
   // The job start refuses such a job; no ticket at all is better than a shifted one.
   if (const std::string refusal = TicketRefusal(w); !refusal.empty()) {
     LogEntry(1, "<Scan>  No job ticket written.  " + refusal);

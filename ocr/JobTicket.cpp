@@ -1,9 +1,9 @@
 #include "ocr/JobTicket.h"
 
-#include "base/Ports.h"
 #include "base/Text.h"
 #include "diagnostics/ErrorReport.h"
-#include "jobs/JobRoute.h"
+#include "ocr/OcrMode.h"
+#include "ports/Ports.h"
 #include "settings/TextFiles.h"
 
 namespace folvex::ocr {
@@ -15,7 +15,7 @@ bool SplitsTicketFields(const std::string& value) { return value.find_first_of("
 }  // namespace
 
 std::string TicketRefusal(const frmScanner& form) {
-  if (!jobs::TextRecognitionOn(form)) return "";
+  if (!ocr::TextRecognitionOn(form)) return "";
   const std::string user = EqualsIgnoreCase(form.sSendToUser, "Local Inbox") ? CurrentUser() : form.sSendToUser;
   const std::string reason =
       " holds \";\" or a line break, which separate the fields of the job ticket for the OCR program, so the "

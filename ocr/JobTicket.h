@@ -4,7 +4,7 @@
 // shift fields, so the OCR program would read the wrong user: such a job does not start.
 #include <string>
 
-#include "base/window/frmScanner.h"
+#include "window/frmScanner.h"
 
 namespace folvex::ocr {
 

@@ -3,14 +3,14 @@
 #include <map>
 #include <optional>
 
-#include "base/Ports.h"
-#include "base/window/frmScanner.h"
+#include "base/StationError.h"
 #include "diagnostics/ErrorReport.h"
-#include "diagnostics/StationError.h"
-#include "ocr/HandOff.h"
+#include "handoff/HandOff.h"
 #include "ocr/LocalOcrLaunch.h"
 #include "ocr/ProcessList.h"
+#include "ports/Ports.h"
 #include "settings/TextFiles.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

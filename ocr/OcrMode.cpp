@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "base/Ports.h"
-#include "base/window/frmScanner.h"
-#include "destinations/UserFolders.h"
+#include "settings/UserFolders.h"
 #include "diagnostics/Reported.h"
-#include "ocr/HandOff.h"
+#include "handoff/HandOff.h"
 #include "ocr/OcrModeChoice.h"
 #include "ocr/WatchPath.h"
+#include "ports/Ports.h"
 #include "settings/TextFiles.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 
@@ -31,6 +31,27 @@ std::string OcrModeName(OcrMode mode) {
   return "";
 }
 
+jobs::Route ChosenRoute(const frmScanner& window) {
+  using jobs::Route;
+  if (window.chkOCR.Value() == 0) return Route::Off;
+  switch (window.sOCRMode) {
+    case OcrMode::Off:
+      return Route::Off;
+    case OcrMode::Local:
+      return Route::Local;
+    case OcrMode::Remote:
+      return Route::Remote;
+    case OcrMode::Unchosen:
+      break;
+  }
+  return Route::None;
+}
+
+bool TextRecognitionOn(const frmScanner& window) {
+  const jobs::Route route = ChosenRoute(window);
+  return route == jobs::Route::Local || route == jobs::Route::Remote;
+}
+
 }  // namespace ocr
 
 namespace {
@@ -43,7 +64,7 @@ void RemoveWatchFolderMessage(const frmScanner& form) {
   const std::string watch = form.sWatchPath.empty() ? form.sRemoteScanPath : form.sWatchPath;
   if (watch.empty()) return;
   IgnoringFailure([&] {
-    const auto queue = destinations::FindUserFolder(watch, CurrentUser(), "");
+    const auto queue = settings::FindUserFolder(watch, CurrentUser(), "");
     if (!queue) return;
     const std::string message = watch + "/" + *queue + "/" + kOcrMessageFile;
     if (!FileExists(message)) return;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "base/window/WindowState.h"
+#include "window/WindowState.h"
 
 namespace folvex::ocr {
 

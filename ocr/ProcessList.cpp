@@ -3,8 +3,8 @@
 #include <cctype>
 #include <string_view>
 
-#include "base/Ports.h"
 #include "diagnostics/Reported.h"
+#include "ports/Ports.h"
 
 namespace folvex {
 

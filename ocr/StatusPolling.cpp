@@ -1,29 +1,24 @@
-// The one-second tick: the OCR side's status in txtOCR, the local OCR program kept
-// running, a pending cancel turned into a question, and the progress bar of a transfer.
+// The OCR status in txtOCR on each tick of the window's timer (app/WindowTimer.cpp).
+#include "ocr/StatusPolling.h"
+
 #include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "base/AppTitle.h"
-#include "base/Ports.h"
 #include "base/Text.h"
-#include "base/window/frmScanner.h"
-#include "destinations/UserFolders.h"
 #include "diagnostics/Reported.h"
-#include "jobs/JobCommands.h"
-#include "jobs/JobRoute.h"
-#include "ocr/HandOff.h"
-#include "ocr/LocalOcrLaunch.h"
-#include "ocr/StatusPolling.h"
+#include "handoff/HandOff.h"
+#include "ocr/OcrMode.h"
+#include "ports/Ports.h"
 #include "settings/TextFiles.h"
+#include "settings/UserFolders.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 
 namespace {
 
-constexpr int kTransferPending = 6;  // TWAIN state while pages are being scanned
-constexpr int kBarStep = 485;        // twips the progress bar grows each tick
 constexpr const char* kQueuedLine = "Job has been queued\r\n";
 
 std::string RemoveAllIgnoreCase(const std::string& text, const std::string& part) {
@@ -54,7 +49,7 @@ bool FileExistsIgnoringCase(const std::string& folder, const std::string& name) 
 // The remote OCR service removes the marker of the signed-in user's queue folder once
 // it has taken the queued job.
 bool QueueMarkerPresent(const std::string& watchPath) {
-  const auto queue = destinations::FindUserFolder(watchPath, CurrentUser(), "");
+  const auto queue = settings::FindUserFolder(watchPath, CurrentUser(), "");
   return queue && FileExistsIgnoringCase(watchPath + "/" + *queue, kQueueMarker);
 }
 
@@ -77,50 +72,6 @@ ShownStatus& LastShownStatus() {
 
 }  // namespace
 
-void frmScanner::Timer1_Timer() {
-  const bool answered = RunReported("Timer1_Timer", [&](Step& step) {
-    step(1);
-    Ports().desktop->DoEvents();
-    step(2);
-    ocr::UpdateMessage(*this);
-    step(3);
-    if (jobs::ChosenRoute(*this) == jobs::Route::Local) {
-      ocr::LaunchLocalOcr(*this, false);
-    } else {
-      const std::string marker = sTempSettingsPath + "/" + kRunMarker;
-      IgnoringFailure([&] { Ports().fs->DeleteFile(marker); });
-    }
-    step(4);
-    if (bCancelRequested) {
-      // The request is taken before asking: ticks that run while the question is open
-      // (and while the cancel itself waits) neither ask again nor cancel again.
-      bCancelRequested = false;
-      if (Ports().desktop->MsgBox("Are you sure that you want to cancel the current scan job?", vbYesNo, kAppTitle) ==
-          vbYes)
-        jobs::CancelJob(*this);
-      ocr::UpdateMessage(*this);
-      bCancelRequested = false;
-    }
-  });
-  if (!answered) return;
-
-  // The progress bar: failures are ignored.
-  IgnoringFailure([&] {
-    ScannerLibrary* twain = Ports().twain;
-    if (twain != nullptr && twain->TWAIN_State() == kTransferPending) {
-      Probar.SetVisible(true);
-      if (nTimerTicks > 8) nTimerTicks = 0;
-      lblStatus.SetText("Scanning Page " + std::to_string(nScanPageCount + 1));
-      if (nTimerTicks == 0) Probar.SetWidth(1);
-      Probar.SetWidth(Probar.GetPlace().width + kBarStep);
-      ++nTimerTicks;
-    } else {
-      nTimerTicks = 0;
-      Probar.SetVisible(false);
-    }
-  });
-}
-
 namespace ocr {
 
 // Every failure inside is ignored: a missing or unreadable file counts as absent.
@@ -142,7 +93,7 @@ void UpdateMessage(frmScanner& w) {
   });
   IgnoringFailure([&] {
     const std::string marker = w.sTempSettingsPath + "/" + kRunMarker;
-    if (jobs::ChosenRoute(w) != jobs::Route::Local || !FileExists(marker)) return;
+    if (ocr::ChosenRoute(w) != jobs::Route::Local || !FileExists(marker)) return;
     const std::string text = File2String(marker);
     if (!ContainsIgnoreCase(text, "Error in Batch")) return;
     Pause(2);

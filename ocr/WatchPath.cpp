@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "base/Ports.h"
 #include "base/Text.h"
-#include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
 #include "ocr/WatchPath.h"
+#include "ports/Ports.h"
 #include "settings/PathMap.h"
 #include "settings/TextFiles.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

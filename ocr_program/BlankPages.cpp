@@ -8,8 +8,8 @@
 
 #include "base/Text.h"
 #include "base/XdgFolders.h"
+#include "inifiles/PrivateProfile.h"
 #include "ocr_program/OfficeFolders.h"
-#include "settings/PrivateProfile.h"
 
 namespace folvex::ocr_program {
 
@@ -56,7 +56,7 @@ bool IsBlankPage(Pix* raster, const PageText& text) {
 bool RemoveBlankPagesSetting() {
   constexpr const char* kUnset = "\x01";
   for (const std::string& file : {UserSetupIniIn(HomeFolder()), ProgramFolder() + "/Setup.ini"}) {
-    const std::string value = GetPrivateProfileString("OcrProgram", "RemoveBlankPages", kUnset, 16, file);
+    const std::string value = inifiles::GetPrivateProfileString("OcrProgram", "RemoveBlankPages", kUnset, 16, file);
     if (value != kUnset) return Trim(value) == "1";
   }
   return false;

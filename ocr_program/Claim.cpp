@@ -12,7 +12,7 @@
 
 #include "base/RawIo.h"
 #include "base/Text.h"
-#include "jobs/Delivery.h"
+#include "handoff/Delivery.h"
 #include "ocr_program/FolderHandle.h"
 
 namespace folvex::ocr_program {

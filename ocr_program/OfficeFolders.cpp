@@ -8,12 +8,12 @@
 #include <system_error>
 
 #include "base/RawIo.h"
+#include "base/StationError.h"
 #include "base/Text.h"
 #include "base/XdgFolders.h"
-#include "diagnostics/StationError.h"
-#include "jobs/Delivery.h"
-#include "jobs/DocumentNames.h"
-#include "settings/PathMap.h"
+#include "handoff/Delivery.h"
+#include "handoff/DocumentNames.h"
+#include "inifiles/PathMapping.h"
 
 namespace fs = std::filesystem;
 
@@ -47,11 +47,11 @@ std::string ProgramFolder() {
 }
 
 std::string ServerRoot(const std::string& workingFolder) {
-  const std::string path = WithoutLineEnds(ReadWholeFile(settings::ServerPathFileIn(workingFolder)).value_or(""));
+  const std::string path = WithoutLineEnds(ReadWholeFile(inifiles::ServerPathFileIn(workingFolder)).value_or(""));
   if (path.empty()) return path;
   // [PathMap] as the station reads it: the user's Setup.ini first, then the program folder's.
-  const auto map = settings::ReadPathMap({UserSetupIniIn(HomeFolder()), ProgramFolder() + "/Setup.ini"});
-  return settings::MapPath(path, map).path;
+  const auto map = inifiles::ReadPathMap({UserSetupIniIn(HomeFolder()), ProgramFolder() + "/Setup.ini"});
+  return inifiles::MapPath(path, map).path;
 }
 
 std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name, bool folders) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "base/Text.h"
-#include "ocr/HandOff.h"
+#include "handoff/HandOff.h"
 #include "ocr_program/Claim.h"
 #include "pages/TiffHandle.h"
 

@@ -14,7 +14,7 @@
 
 #include "base/RawIo.h"
 #include "base/Text.h"
-#include "ocr/HandOff.h"
+#include "handoff/HandOff.h"
 #include "ocr_program/JobDelivery.h"
 #include "ocr_program/OfficeFolders.h"
 #include "ocr_program/SearchablePdf.h"

@@ -4,7 +4,7 @@
 
 #include "base/RawIo.h"
 #include "base/ReplaceFile.h"
-#include "ocr/HandOff.h"
+#include "handoff/HandOff.h"
 
 namespace folvex::ocr_program {
 

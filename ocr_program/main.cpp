@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "jobs/DocumentNames.h"
+#include "handoff/DocumentNames.h"
 #include "ocr_program/LocalMode.h"
 #include "ocr_program/OfficeFolders.h"
 #include "ocr_program/Recognisers.h"

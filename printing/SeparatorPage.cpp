@@ -1,11 +1,11 @@
 // "Print Separator Page": one sheet with "END OF SCAN JOB" three times in a diagonal,
 // laid between documents to mark the end of a scan job.
 #include "base/AppTitle.h"
-#include "base/Ports.h"
-#include "base/window/frmScanner.h"
+#include "base/StationError.h"
 #include "diagnostics/ErrorReport.h"
 #include "diagnostics/Reported.h"
-#include "diagnostics/StationError.h"
+#include "ports/Ports.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

@@ -1,7 +1,7 @@
 #include "scanner/ChosenSettings.h"
 
-#include "base/window/frmScanner.h"
 #include "scanner/ResolutionSetting.h"
+#include "window/frmScanner.h"
 
 namespace folvex::scanner {
 

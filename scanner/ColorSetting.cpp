@@ -1,11 +1,11 @@
 // The colour mode list: filled from the pixel types the open source offers, preset from
 // the saved preference, and sent to the source on the user's choice.
 #include "base/Text.h"
-#include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
 #include "scanner/SavedFields.h"
 #include "scanner/ScannerSelection.h"
 #include "scanner/TwainPort.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

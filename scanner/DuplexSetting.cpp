@@ -1,10 +1,10 @@
 // The duplex list: filled from the open source and sent to it on the user's choice.
 #include "base/Text.h"
-#include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
 #include "scanner/SavedFields.h"
 #include "scanner/ScannerSelection.h"
 #include "scanner/TwainPort.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

@@ -1,8 +1,8 @@
 // The format of the page files the scanner writes: TIFF wherever the source offers it.
-#include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
 #include "scanner/ScannerSelection.h"
 #include "scanner/TwainPort.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

@@ -3,14 +3,14 @@
 #include <array>
 #include <string>
 
-#include "base/Ports.h"
 #include "base/Text.h"
-#include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
+#include "ports/Ports.h"
 #include "scanner/PaperSettings.h"
 #include "scanner/SavedFields.h"
 #include "scanner/ScannerSelection.h"
 #include "scanner/TwainPort.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "base/AppTitle.h"
-#include "base/Ports.h"
 #include "base/Text.h"
-#include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
+#include "ports/Ports.h"
 #include "scanner/ResolutionSetting.h"
 #include "scanner/SavedFields.h"
 #include "scanner/ScannerSelection.h"
 #include "scanner/TwainPort.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

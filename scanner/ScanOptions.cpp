@@ -1,7 +1,7 @@
 // The options that shape a job without being sent to the scanner: "Scan with Options",
 // the two trimming boxes and the OCR language.
-#include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

@@ -2,19 +2,20 @@
 // choice, the settings applied to a freshly opened source, the guard that opens the
 // default source, and the "Select a Scanner" command.
 #include "scanner/ScannerSelection.h"
+
 #include "base/AppTitle.h"
-#include "base/Ports.h"
 #include "base/Text.h"
 #include "base/XdgFolders.h"
-#include "base/window/frmScanner.h"
 #include "diagnostics/ExitStatus.h"
 #include "diagnostics/Reported.h"
-#include "jobs/JobRoute.h"
-#include "ocr/HandOff.h"
+#include "handoff/HandOff.h"
 #include "ocr/LocalOcrLaunch.h"
+#include "ocr/OcrMode.h"
+#include "ports/Ports.h"
 #include "scanner/PaperSettings.h"
 #include "scanner/TwainPort.h"
 #include "settings/TextFiles.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 
@@ -96,7 +97,7 @@ void frmScanner::IsScanners() {
       step(5);
       if (twain.TWAIN_State() < 2) twain.TWAIN_OpenDefaultSource();
       GetCaps();
-      if (jobs::TextRecognitionOn(*this)) {
+      if (ocr::TextRecognitionOn(*this)) {
         sOCRLanguage = optEnglish.Value() == 1 ? "English" : "French";
         String2File("", sTempSettingsPath + "/" + kRunMarker);
       }

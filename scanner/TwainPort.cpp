@@ -1,7 +1,7 @@
 #include "scanner/TwainPort.h"
 
-#include "base/Ports.h"
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
+#include "ports/Ports.h"
 
 namespace folvex {
 

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "base/Ports.h"
 #include "base/Text.h"
 #include "diagnostics/ErrorReport.h"
+#include "ports/Ports.h"
 #include "settings/SpecialFolders.h"
 #include "settings/TextFiles.h"
 
@@ -15,7 +15,7 @@ namespace {
 // The share or drive a Windows path starts with ("\\server\share", "S:"), for the
 // example line of the report.
 std::string ShareOf(const std::string& path) {
-  const std::string slashed = WithForwardSlashes(path);
+  const std::string slashed = inifiles::WithForwardSlashes(path);
   if (slashed.rfind("//", 0) == 0) {
     const size_t server = slashed.find('/', 2);
     const size_t share = server == std::string::npos ? std::string::npos : slashed.find('/', server + 1);
@@ -33,15 +33,15 @@ bool FirstTime(const std::string& what) {
 
 }  // namespace
 
-std::vector<PathMapEntry> ReadPathMap() { return ReadPathMap(SetupIniFiles(/*userFirst=*/true)); }
+std::vector<inifiles::PathMapEntry> ReadPathMap() { return inifiles::ReadPathMap(SetupIniFiles(/*userFirst=*/true)); }
 
 std::string PathFromServerFile(const std::string& path, const std::string& sourceFile) {
   if (path.empty()) return path;
-  const MappedPath mapped = MapPath(path, ReadPathMap());
+  const inifiles::MappedPath mapped = inifiles::MapPath(path, ReadPathMap());
   if (mapped.entry && FirstTime("mapped " + path + " from " + sourceFile))
     LogEntry(1, "<PathMap>  '" + path + "' from " + sourceFile + " is '" + mapped.path + "'  ([PathMap] " +
                     mapped.entry->prefix + "=" + mapped.entry->mountPoint + ")");
-  if (LooksLikeWindowsPath(mapped.path) && FirstTime("unmapped " + mapped.path + " from " + sourceFile)) {
+  if (inifiles::LooksLikeWindowsPath(mapped.path) && FirstTime("unmapped " + mapped.path + " from " + sourceFile)) {
     const std::string files = SetupIniFiles(false)[0];
     LogEntry(1, "<PathMap>  '" + mapped.path + "' from " + sourceFile +
                     " is a Windows path that no [PathMap] entry of Setup.ini maps.");

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/Text.h"
-#include "base/window/frmScanner.h"
 #include "diagnostics/Reported.h"
-#include "settings/PrivateProfile.h"
+#include "inifiles/PrivateProfile.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 
@@ -21,7 +21,7 @@ constexpr size_t kResolutionWidth = 6;
 constexpr size_t kPaperSizeWidth = 20;
 
 std::string ReadKey(const std::string& file, const char* key, size_t width) {
-  return GetPrivateProfileString(kSection, key, "", width, file);
+  return inifiles::GetPrivateProfileString(kSection, key, "", width, file);
 }
 
 std::string CheckText(const Control& box) { return box.Value() == 1 ? "1" : "0"; }
@@ -106,7 +106,7 @@ void frmScanner::SaveIniSettings() {
   if (sIniFilePath.empty()) return;
   RunReported("SaveIniSettings", [&](Step& step) {
     const auto write = [&](const char* key, const std::string& value) {
-      WritePrivateProfileString(kSection, key, value, sIniFilePath);
+      inifiles::WritePrivateProfileString(kSection, key, value, sIniFilePath);
     };
     step(1);
     write("OCRLanguage", optEnglish.Value() == 1 ? "0" : "1");

@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "base/AppTitle.h"
-#include "base/Ports.h"
 #include "base/Text.h"
 #include "base/XdgFolders.h"
 #include "diagnostics/Reported.h"
+#include "inifiles/PrivateProfile.h"
+#include "ports/Ports.h"
 #include "settings/IniFile.h"
-#include "settings/PrivateProfile.h"
 #include "settings/TextFiles.h"
 
 namespace folvex {
@@ -30,7 +30,7 @@ std::string UserSetupIniPath() { return UserSetupIniIn(Ports().platform->HomeFol
 // The whole value: a path is read back as long as it was saved, not cut to an INI
 // buffer.
 std::optional<std::string> ReadKey(const std::string& file, const std::string& key) {
-  std::string value = GetPrivateProfileString(kSection, key, kAbsent, std::string::npos, file);
+  std::string value = inifiles::GetPrivateProfileString(kSection, key, kAbsent, std::string::npos, file);
   if (value == kAbsent) return std::nullopt;
   return value;
 }

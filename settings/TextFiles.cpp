@@ -9,11 +9,11 @@
 #include <cmath>
 #include <thread>
 
-#include "base/Ports.h"
 #include "base/RawIo.h"
 #include "base/ReplaceFile.h"
 #include "base/Text.h"
 #include "diagnostics/Reported.h"
+#include "ports/Ports.h"
 
 namespace folvex {
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 
 namespace folvex {
 

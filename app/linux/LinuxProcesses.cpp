@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/linux/LinuxPlatform.h"
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 
 extern char** environ;
 

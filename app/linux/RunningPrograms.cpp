@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 
 namespace folvex {
 

@@ -3,7 +3,7 @@
 // what the model says, and reporting the user's input back to the model.
 #include <QWidget>
 
-#include "base/window/Control.h"
+#include "window/Control.h"
 
 namespace folvex {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "base/window/Control.h"
+#include "window/Control.h"
 
 namespace folvex {
 

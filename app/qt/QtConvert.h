@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-#include "base/window/Control.h"
+#include "window/Control.h"
 
 namespace folvex {
 

@@ -6,10 +6,10 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "app/icon/ProgramIcon.h"
 #include "app/qt/AccessibleControls.h"
 #include "app/qt/ControlWidgets.h"
 #include "app/qt/MenuBar.h"
-#include "app/qt/ProgramIcon.h"
 #include "app/qt/QtConvert.h"
 #include "jobs/JobStates.h"
 

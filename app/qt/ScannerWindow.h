@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/window/frmScanner.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

@@ -7,12 +7,12 @@
 #include "app/qt/QtDesktop.h"
 #include "app/qt/ScannerWindow.h"
 #include "app/qt/TerminationSignals.h"
-#include "base/Ports.h"
-#include "base/window/frmScanner.h"
 #include "jobs/imaging/PageImaging.h"
 #include "pdf/PageFileOperations.h"
+#include "ports/Ports.h"
 #include "printing/qt/QtPrinter.h"
 #include "scanner/library/TwainScannerLibrary.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 

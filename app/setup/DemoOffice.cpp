@@ -9,12 +9,12 @@
 #include <system_error>
 
 #include "app/setup/SetupCommands.h"
-#include "base/Ports.h"
 #include "base/Text.h"
-#include "ocr/HandOff.h"
+#include "handoff/HandOff.h"
 #include "ocr/OcrModeChoice.h"
+#include "ports/Ports.h"
 #include "scanner/library/ScannersIni.h"
-#include "scanner/virtual/VirtualSettings.h"
+#include "scanner/library/virtual/VirtualSettings.h"
 #include "settings/TextFiles.h"
 
 namespace folvex::app {

@@ -4,7 +4,7 @@
 
 #include "app/setup/SetupCommands.h"
 #include "scanner/library/ScannersIni.h"
-#include "scanner/virtual/VirtualSettings.h"
+#include "scanner/library/virtual/VirtualSettings.h"
 
 namespace folvex::app {
 

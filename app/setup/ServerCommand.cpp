@@ -2,8 +2,8 @@
 #include <filesystem>
 
 #include "app/setup/SetupCommands.h"
-#include "base/Ports.h"
-#include "destinations/UserFolders.h"
+#include "settings/UserFolders.h"
+#include "ports/Ports.h"
 #include "settings/TextFiles.h"
 
 namespace folvex::app {
@@ -16,7 +16,7 @@ int RunSetServer(const std::string& path, std::ostream& out, std::ostream& err) 
   std::error_code ec;
   std::string server = std::filesystem::absolute(path, ec).lexically_normal().string();
   if (server.size() > 1 && server.back() == '/') server.pop_back();
-  const std::string root = destinations::LocalUsersRoot(server);
+  const std::string root = settings::LocalUsersRoot(server);
   if (!Ports().fs->FolderExists(root)) {
     err << "folvex-scan-setup: " << root << " does not exist: the server root is the folder that holds "
         << "FilesToArchive, whose sub-folders are the users' inboxes\n";

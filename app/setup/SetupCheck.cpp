@@ -5,20 +5,20 @@
 
 #include "app/DebugLogStart.h"
 #include "app/setup/SetupCommands.h"
-#include "base/Ports.h"
 #include "base/Text.h"
-#include "base/window/frmScanner.h"
-#include "destinations/UserFolders.h"
+#include "settings/UserFolders.h"
 #include "diagnostics/DebugLog.h"
-#include "ocr/HandOff.h"
+#include "handoff/HandOff.h"
 #include "ocr/OcrMode.h"
 #include "ocr/OcrModeChoice.h"
 #include "ocr/WatchPath.h"
+#include "ports/Ports.h"
 #include "scanner/library/ScannersIni.h"
-#include "scanner/virtual/VirtualSettings.h"
+#include "scanner/library/virtual/VirtualSettings.h"
 #include "settings/PathMap.h"
 #include "settings/SpecialFolders.h"
 #include "settings/TextFiles.h"
+#include "window/frmScanner.h"
 
 namespace folvex::app {
 
@@ -40,7 +40,7 @@ std::string Shown(const std::string& text) {
 
 class Check {
  public:
-  Check(std::ostream& out, std::string working) : out_(out), serverPathFile_(settings::ServerPathFileIn(working)) {}
+  Check(std::ostream& out, std::string working) : out_(out), serverPathFile_(inifiles::ServerPathFileIn(working)) {}
 
   // A reason the station would not reach its ready state, with the command that fixes
   // it; the first one counts.
@@ -100,14 +100,14 @@ class Check {
       Block("No server root: " + serverPathFile_ + " is missing or empty", "folvex-scan-setup server PATH");
       return;
     }
-    const std::string root = destinations::LocalUsersRoot(server);
+    const std::string root = settings::LocalUsersRoot(server);
     if (!Ports().fs->FolderExists(root)) {
       Block("The folder of the users' inboxes " + root + " does not exist",
             "folvex-scan-setup server PATH, PATH being the folder that holds FilesToArchive");
       return;
     }
     ListUsers(root, "Inboxes");
-    const std::string own = destinations::LocalInboxPath(root + "/" + CurrentUser(), "");
+    const std::string own = settings::LocalInboxPath(root + "/" + CurrentUser(), "");
     out_ << "  \"Local Inbox\" delivers to " << own
          << (Ports().fs->FolderExists(own) ? "" : " (not there: a close into it would fail)") << "\n";
   }

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "app/setup/SetupCommands.h"
-#include "base/Ports.h"
+#include "ports/Ports.h"
 #include "scanner/library/SourceManager.h"
 #include "settings/PathMap.h"
 #include "settings/SpecialFolders.h"
@@ -36,6 +36,6 @@ std::optional<std::vector<std::string>> ListedSources() {
   return names;
 }
 
-std::string ServerPathFile() { return settings::ServerPathFileIn(GetTempSettingsPath()); }
+std::string ServerPathFile() { return inifiles::ServerPathFileIn(GetTempSettingsPath()); }
 
 }  // namespace folvex::app

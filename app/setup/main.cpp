@@ -11,8 +11,9 @@
 #include "app/linux/LinuxPlatform.h"
 #include "app/setup/ConsoleDesktop.h"
 #include "app/setup/SetupCommands.h"
-#include "base/Ports.h"
 #include "base/Text.h"
+#include "diagnostics/ErrorReport.h"
+#include "ports/Ports.h"
 
 namespace {
 
@@ -77,6 +78,6 @@ int main(int argc, char** argv) {
   }
   LinuxFileSystem fileSystem;
   app::ConsoleDesktop desktop;
-  const ScopedPorts ports({&platform, &desktop, &fileSystem, nullptr, nullptr, nullptr});
+  const ScopedPorts ports({&platform, &desktop, &fileSystem, nullptr, nullptr, nullptr, nullptr, &StationLog()});
   return Run(args);
 }

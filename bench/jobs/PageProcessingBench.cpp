@@ -17,7 +17,7 @@
 
 #include "jobs/imaging/PageImaging.h"
 #include "scanner/library/PageFile.h"
-#include "scanner/virtual/TestPageRenderer.h"
+#include "scanner/library/virtual/TestPageRenderer.h"
 
 namespace folvex {
 namespace {

@@ -20,11 +20,11 @@
 
 #include "app/linux/LinuxFileSystem.h"
 #include "app/linux/LinuxPlatform.h"
-#include "base/Ports.h"
-#include "base/window/frmScanner.h"
 #include "ocr/ProcessList.h"
+#include "ports/Ports.h"
 #include "settings/SpecialFolders.h"
 #include "tests/support/ScriptedDesktop.h"
+#include "window/frmScanner.h"
 
 extern char** environ;
 

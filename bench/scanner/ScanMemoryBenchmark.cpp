@@ -15,8 +15,8 @@
 #include <string>
 
 #include "app/linux/LinuxPlatform.h"
-#include "base/Ports.h"
 #include "bench/ProcessMemory.h"
+#include "ports/Ports.h"
 #include "scanner/library/TwainScannerLibrary.h"
 
 namespace folvex {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 #include "ports/Imaging.h"
 
 namespace folvex {

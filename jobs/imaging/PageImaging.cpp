@@ -1,6 +1,6 @@
 #include "jobs/imaging/PageImaging.h"
 
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 #include "jobs/imaging/PreviewScaler.h"
 #include "pages/PageError.h"
 #include "pages/TiffStripEncoder.h"

@@ -2,7 +2,7 @@
 
 #include <QPrinterInfo>
 
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 
 namespace folvex {
 

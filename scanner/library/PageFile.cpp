@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/StationError.h"
 #include "base/Text.h"
-#include "diagnostics/StationError.h"
 #include "pages/PageEncoders.h"
 #include "pages/PageError.h"
 #include "ports/ScannerLibrary.h"

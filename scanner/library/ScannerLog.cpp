@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "diagnostics/ErrorReport.h"
+#include "ports/Ports.h"
 
 namespace folvex {
 
@@ -12,11 +12,15 @@ namespace {
 std::mutex waitingMutex;
 std::vector<std::pair<int16_t, std::string>> waiting;
 thread_local bool deferring = false;
+
+void WriteLine(int16_t messageType, const std::string& text) {
+  if (Log* log = Ports().log) log->Entry(messageType, text);
+}
 }  // namespace
 
 void ScannerLog(int16_t messageType, const std::string& text) {
   if (!deferring) {
-    LogEntry(messageType, text);
+    WriteLine(messageType, text);
     return;
   }
   std::lock_guard<std::mutex> lock(waitingMutex);
@@ -34,7 +38,7 @@ void FlushScannerLog() {
     std::lock_guard<std::mutex> lock(waitingMutex);
     lines.swap(waiting);
   }
-  for (const auto& [type, text] : lines) LogEntry(type, text);
+  for (const auto& [type, text] : lines) WriteLine(type, text);
 }
 
 }  // namespace folvex

@@ -4,10 +4,10 @@
 #include <sstream>
 #include <system_error>
 
-#include "base/Ports.h"
 #include "base/Text.h"
 #include "base/XdgFolders.h"
-#include "settings/PrivateProfile.h"
+#include "inifiles/PrivateProfile.h"
+#include "ports/Ports.h"
 
 namespace folvex {
 
@@ -18,7 +18,7 @@ constexpr size_t kValueLimit = 4096;
 std::string ScannersIniPath() { return ScannersIniIn(Ports().platform->HomeFolder()); }
 
 std::string ReadScannersKey(const std::string& section, const std::string& key, const std::string& defaultValue) {
-  return GetPrivateProfileString(section, key, defaultValue, kValueLimit, ScannersIniPath());
+  return inifiles::GetPrivateProfileString(section, key, defaultValue, kValueLimit, ScannersIniPath());
 }
 
 bool ReadScannersFlag(const std::string& section, const std::string& key, bool defaultValue) {
@@ -47,7 +47,7 @@ bool WriteScannersKey(const std::string& section, const std::string& key, const 
   const std::filesystem::path path = ScannersIniPath();
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  return WritePrivateProfileString(section, key, value, path.string());
+  return inifiles::WritePrivateProfileString(section, key, value, path.string());
 }
 
 bool WriteDefaultSource(const std::string& name) { return WriteScannersKey("Scanners", "DefaultSource", name); }

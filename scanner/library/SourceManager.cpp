@@ -1,8 +1,8 @@
 #include "scanner/library/SourceManager.h"
 
 #include "scanner/library/ScannersIni.h"
-#include "scanner/sane/SaneSource.h"
-#include "scanner/virtual/VirtualScanner.h"
+#include "scanner/library/sane/SaneSource.h"
+#include "scanner/library/virtual/VirtualScanner.h"
 
 namespace folvex {
 

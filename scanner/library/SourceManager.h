@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "scanner/library/ScanSource.h"
-#include "scanner/sane/SaneSession.h"
+#include "scanner/library/sane/SaneSession.h"
 
 namespace folvex {
 

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "base/AppTitle.h"
-#include "base/Ports.h"
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
+#include "ports/Ports.h"
 #include "scanner/library/EventPump.h"
 #include "scanner/library/OwnOptionsDialog.h"
 #include "scanner/library/ScannerLog.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 #include "scanner/library/EventPump.h"
 #include "scanner/library/ScannerLog.h"
 #include "scanner/library/ScannersIni.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 #include "tests/support/StationTest.h"
 
 namespace folvex::test {

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "base/window/frmScanner.h"
 #include "tests/support/StationTest.h"
+#include "window/frmScanner.h"
 
 namespace folvex::test {
 namespace {

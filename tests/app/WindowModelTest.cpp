@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/window/frmScanner.h"
+#include "window/frmScanner.h"
 
 namespace folvex {
 namespace {

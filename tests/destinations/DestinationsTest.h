@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "base/window/frmScanner.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/support/StationTest.h"
+#include "window/frmScanner.h"
 
 namespace folvex::test {
 

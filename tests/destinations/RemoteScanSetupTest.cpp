@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 #include "tests/destinations/DestinationsTest.h"
 #include "tests/support/Unwritable.h"
 

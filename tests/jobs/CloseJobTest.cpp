@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
 #include "jobs/JobNames.h"
 #include "scanner/library/TwainScannerLibrary.h"
@@ -14,6 +13,7 @@
 #include "tests/pdf/PdfArchiveCheck.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/StationTest.h"
+#include "window/frmScanner.h"
 
 namespace folvex::test {
 namespace {

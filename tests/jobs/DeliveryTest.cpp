@@ -13,8 +13,8 @@
 #include <map>
 #include <set>
 
-#include "diagnostics/StationError.h"
-#include "jobs/Delivery.h"
+#include "base/StationError.h"
+#include "handoff/Delivery.h"
 #include "jobs/JobNames.h"
 #include "tests/jobs/ExfatMount.h"
 #include "tests/jobs/JobTestSupport.h"

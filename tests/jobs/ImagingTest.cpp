@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 #include "jobs/imaging/PageImaging.h"
 #include "scanner/library/PageFile.h"
 #include "tests/jobs/ScanJobFixture.h"

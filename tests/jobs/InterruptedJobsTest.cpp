@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <map>
 
-#include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/jobs/JobTestSupport.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/StationTest.h"
 #include "tests/support/Unwritable.h"
+#include "window/frmScanner.h"
 
 namespace folvex::test {
 namespace {

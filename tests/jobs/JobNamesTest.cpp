@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
 #include "jobs/JobNames.h"
 #include "tests/support/StationTest.h"
+#include "window/frmScanner.h"
 
 namespace folvex::test {
 namespace {

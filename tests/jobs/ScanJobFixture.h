@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "base/window/frmScanner.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/jobs/JobTestSupport.h"
 #include "tests/scanner/ScannerTestSupport.h"
+#include "window/frmScanner.h"
 
 namespace folvex::test {
 

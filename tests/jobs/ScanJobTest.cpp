@@ -8,11 +8,11 @@
 #include <filesystem>
 
 #include "base/AppTitle.h"
-#include "base/Ports.h"
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 #include "jobs/JobCommands.h"
 #include "jobs/JobNames.h"
 #include "ports/Imaging.h"
+#include "ports/Ports.h"
 #include "tests/jobs/ScanJobFixture.h"
 #include "tests/support/SmallDisk.h"
 

@@ -17,15 +17,15 @@
 #include <functional>
 #include <map>
 
-#include "base/window/frmScanner.h"
+#include "base/StationError.h"
 #include "diagnostics/ErrorReport.h"
-#include "diagnostics/StationError.h"
 #include "jobs/ErrorFolder.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/jobs/JobTestSupport.h"
 #include "tests/jobs/ScanJobFixture.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/StationTest.h"
+#include "window/frmScanner.h"
 
 namespace folvex::test {
 namespace {

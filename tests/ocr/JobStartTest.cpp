@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 #include "jobs/JobNames.h"
 #include "ocr/JobStart.h"
 #include "ocr/JobTicket.h"

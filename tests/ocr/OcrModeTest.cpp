@@ -4,10 +4,10 @@
 
 #include <map>
 
-#include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
 #include "ocr/WatchPath.h"
 #include "tests/support/StationTest.h"
+#include "window/frmScanner.h"
 
 namespace folvex::test {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "base/window/frmScanner.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/scanner/ScannerTestSupport.h"
+#include "window/frmScanner.h"
 
 namespace folvex::test {
 

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 #include "ocr/ProcessList.h"
 #include "tests/ocr/OcrTestSupport.h"
 

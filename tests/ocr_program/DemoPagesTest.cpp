@@ -7,7 +7,7 @@
 
 #include "TextPages.h"
 #include "ocr_program/Recogniser.h"
-#include "scanner/virtual/TestPageRenderer.h"
+#include "scanner/library/virtual/TestPageRenderer.h"
 
 namespace folvex::ocr_program::testing {
 namespace {

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "OcrProgramTest.h"
-#include "jobs/Delivery.h"
-#include "jobs/DocumentNames.h"
+#include "handoff/Delivery.h"
+#include "handoff/DocumentNames.h"
 #include "tests/support/SmallDisk.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "ServiceFixture.h"
-#include "jobs/Delivery.h"
+#include "handoff/Delivery.h"
 #include "ocr_program/Claim.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 
 #include "pdf/PageFileOperations.h"
 #include "scanner/library/PageFile.h"
-#include "scanner/virtual/TestPageRenderer.h"
+#include "scanner/library/virtual/TestPageRenderer.h"
 #include "tests/pdf/PdfTestSupport.h"
 #include "tests/support/StationTest.h"
 

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
 #include "printing/qt/QtPrinter.h"
 #include "tests/support/StationTest.h"
+#include "window/frmScanner.h"
 
 namespace folvex::test {
 namespace {

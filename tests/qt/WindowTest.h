@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/qt/ScannerWindow.h"
-#include "base/window/frmScanner.h"
 #include "tests/support/StationTest.h"
+#include "window/frmScanner.h"
 
 namespace folvex::test {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <random>
 
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/PageFile.h"
 #include "tests/scanner/ScannerTestSupport.h"

@@ -11,7 +11,7 @@
 #include <set>
 
 #include "base/AppTitle.h"
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/scanner/ScannerTestSupport.h"
 

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "base/window/frmScanner.h"
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/support/StationTest.h"
+#include "window/frmScanner.h"
 
 namespace folvex::test {
 

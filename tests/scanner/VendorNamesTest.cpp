@@ -2,7 +2,7 @@
 // document in their manual pages (sane-<backend>(5)).
 #include <gtest/gtest.h>
 
-#include "scanner/sane/VendorNames.h"
+#include "scanner/library/sane/VendorNames.h"
 
 namespace folvex {
 namespace {

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "base/AppTitle.h"
-#include "diagnostics/StationError.h"
+#include "base/StationError.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/scanner/ScannerTestSupport.h"
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <vector>
 
+#include "inifiles/PrivateProfile.h"
 #include "settings/IniFile.h"
-#include "settings/PrivateProfile.h"
 #include "tests/support/PermissionBits.h"
 #include "tests/support/StationTest.h"
 
@@ -72,8 +72,8 @@ TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefault) {
 TEST_F(IniFileTest, ValuesAreCutToTheBuffer) {
   WriteFile(file, "[SCAN]\r\nLong=" + std::string(300, 'v') + "\r\nResolution=123456\r\n");
   EXPECT_EQ(Ini(file, "SCAN", "Long").Value(), std::string(254, 'v'));
-  EXPECT_EQ(GetPrivateProfileString("SCAN", "Resolution", "", 6, file), "12345");
-  EXPECT_EQ(GetPrivateProfileString("SCAN", "Resolution", "", 2, file), "1");
+  EXPECT_EQ(inifiles::GetPrivateProfileString("SCAN", "Resolution", "", 6, file), "12345");
+  EXPECT_EQ(inifiles::GetPrivateProfileString("SCAN", "Resolution", "", 2, file), "1");
 }
 
 TEST_F(IniFileTest, WritingCreatesTheFileAndDropsNuls) {

@@ -9,8 +9,8 @@
 namespace folvex::test {
 namespace {
 
-using settings::MapPath;
-using settings::PathMapEntry;
+using inifiles::MapPath;
+using inifiles::PathMapEntry;
 
 TEST(PathMap, TheLongestPrefixWinsIgnoringCaseAtAFolderBoundary) {
   const std::vector<PathMapEntry> map = {
@@ -39,7 +39,7 @@ TEST(PathMap, TheLongestPrefixWinsIgnoringCaseAtAFolderBoundary) {
       {"no match: a Linux path", "/srv/dm", "/srv/dm", ""},
   };
   for (const Case& c : cases) {
-    const settings::MappedPath mapped = MapPath(c.path, map);
+    const inifiles::MappedPath mapped = MapPath(c.path, map);
     EXPECT_EQ(mapped.path, c.mapped) << c.what;
     EXPECT_EQ(mapped.entry ? mapped.entry->prefix : "", c.prefix) << c.what;
   }
@@ -48,9 +48,9 @@ TEST(PathMap, TheLongestPrefixWinsIgnoringCaseAtAFolderBoundary) {
 
 TEST(PathMap, WindowsPathsAreToldFromLinuxPaths) {
   for (const char* windows : {"\\\\server\\share", "S:\\DM", "s:/dm", "C:", "/srv/a\\b"})
-    EXPECT_TRUE(settings::LooksLikeWindowsPath(windows)) << windows;
+    EXPECT_TRUE(inifiles::LooksLikeWindowsPath(windows)) << windows;
   for (const char* linux : {"/srv/dm", "/mnt/S:/x", "relative/dm", "Sa:/x", ""})
-    EXPECT_FALSE(settings::LooksLikeWindowsPath(linux)) << linux;
+    EXPECT_FALSE(inifiles::LooksLikeWindowsPath(linux)) << linux;
 }
 
 class ServerPathFileTest : public StationTest {

@@ -3,9 +3,9 @@
 // disturbing the lines the station does not own.
 #include <gtest/gtest.h>
 
-#include "base/window/frmScanner.h"
 #include "diagnostics/ErrorReport.h"
 #include "tests/support/StationTest.h"
+#include "window/frmScanner.h"
 
 namespace folvex::test {
 namespace {

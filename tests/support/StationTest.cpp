@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/StationError.h"
 #include "diagnostics/ErrorReport.h"
-#include "diagnostics/StationError.h"
 #include "scanner/library/ScannerLog.h"
 
 namespace folvex::test {
@@ -33,7 +33,7 @@ StationTest::StationTest() : pageFiles([](const std::string& reason) { ScannerFa
   for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(name);
   platform = std::make_unique<LinuxPlatform>(
       LinuxPlatformOptions{programFolder.string(), "FolvexScan", (root / "instance.lock").string()});
-  ports = PortSet{platform.get(), &desktop, &fileSystem, nullptr, &imaging, nullptr, &pageFiles};
+  ports = PortSet{platform.get(), &desktop, &fileSystem, nullptr, &imaging, nullptr, &pageFiles, &StationLog()};
   scopedPorts_ = std::make_unique<ScopedPorts>(ports);
 }
 

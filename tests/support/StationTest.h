@@ -14,9 +14,9 @@
 #include "app/DebugLogStart.h"
 #include "app/linux/LinuxFileSystem.h"
 #include "app/linux/LinuxPlatform.h"
-#include "base/Ports.h"
 #include "jobs/imaging/PageImaging.h"
 #include "pdf/PageFileOperations.h"
+#include "ports/Ports.h"
 #include "tests/support/ScriptedDesktop.h"
 
 namespace folvex::test {

@@ -1,0 +1,157 @@
+#pragma once
+// The station's one window: its state record, every control as data, and the handlers
+// that hold the station's logic. Handlers of each subsystem live in that subsystem's
+// folder; this header declares them all. What one subsystem asks of another is a free
+// function declared in that subsystem's own header, taking the window.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "window/Control.h"
+#include "window/WindowState.h"
+
+namespace folvex {
+
+// Window sizes in twips.
+constexpr int kNarrowWidth = 6420;
+constexpr int kWideWidth = 12225;
+constexpr int kWindowHeight = 8550;
+
+class frmScanner : public WindowState {
+ public:
+  frmScanner();
+  frmScanner(const frmScanner&) = delete;
+  frmScanner& operator=(const frmScanner&) = delete;
+
+  // Controls in drawing order (containers before what they hold).
+  const std::vector<Control*>& Controls() const { return controls_; }
+
+  // Closes the window: runs its shutdown steps once (Form_Unload, which the constructor
+  // binds), then ends the program.
+  void Unload();
+  // Ends the program at once, without Form_Unload.
+  void EndAtOnce();
+  // True once the program is ending (either way); no handler should run after that.
+  bool Unloaded() const { return unloaded_; }
+
+  // Events.
+  void Form_Load();
+  void Form_Unload();
+
+  // Handlers bound to the controls.
+  void cmbScanTo_Click();
+  void CmdStartJob_Click();
+  void cmdAddPages_Click();
+  void cmdCancelScan_Click();
+  void cmdCloseJob_Click();
+  void chkScanOptions_Click();
+  void chkAutoTrim_Click();
+  void chkTrimToSize_Click();
+  void cmbFeeder_Click();
+  void cmbDuplex_Click();
+  void cmbColor_Click();
+  void cmbResolution_Click();
+  void cmbPaper_Click();
+  void chkOCR_Click();
+  void optEnglish_Click();
+  void optFrench_Click();
+  void Timer1_Timer();
+  void mnuSelScanner_Click();
+  void mnuPrintEOJ_Click();
+  void mnuRemoteScan_Click();
+  void mnuExit_Click();
+  void mnuAbout_Click();
+
+  // Start-up stages that other subsystems fill in.
+  void ChooseOcrMode();
+  void GetIniFileSettings();
+  void SaveIniSettings();
+  void LoadUserList();
+  void IsScanners();
+
+  // Scanner selection and settings (scanner/; what other subsystems call is declared in
+  // scanner/ScannerSelection.h, PaperSettings.h and ResolutionSetting.h).
+  void GetCaps();
+  void SetPaperSource();
+  void SetDuplex();
+  void SetColor();
+  void SetResolution();
+  void GetFileFormat();
+  void SetResLabel(int32_t resolution, bool flag);
+
+  // Scan jobs (jobs/; the cancel other subsystems call is declared in jobs/JobCommands.h).
+  void Scan();
+  void ProcessPage(const std::string& path);
+  void OnEndTransfers();
+  void GetJobName();
+  void MoveToErrorFolder(int32_t pagesInPdf);
+
+ private:
+  // Runs one start-up step: a permission-denied failure is ignored, any other shows the
+  // start-up box and closes the window. False when start-up must stop.
+  template <class Body>
+  bool StartUpStep(int16_t step, Body&& body);
+
+  Control& Add(ControlKind kind, const char* name, Control* container, Place place, const char* text = "");
+  std::vector<Control*> controls_;
+  std::vector<std::unique_ptr<Control>> owned_;
+  bool unloaded_ = false;
+  void (frmScanner::*shutdown_)() = nullptr;  // what Unload runs before the program ends
+
+ public:
+  // The window itself: caption, width and height, visible.
+  Control& form;
+
+  Control& Frame4;
+  Control& cmbScanTo;
+  Control& Shape1;
+  Control& CmdStartJob;
+  Control& cmdAddPages;
+  Control& TxtPages;
+  Control& cmdCancelScan;
+  Control& cmdCloseJob;
+  Control& Frame2;
+  Control& chkScanOptions;
+  Control& chkAutoTrim;
+  Control& chkTrimToSize;
+  Control& chkAutoRotate;
+  Control& chkPreviewer;
+  Control& chkRequestName;
+  Control& Frame5;
+  Control& cmbFeeder;
+  Control& cmbDuplex;
+  Control& cmbColor;
+  Control& cmbResolution;
+  Control& cmbPaper;
+  Control& lblDupON;
+  Control& lblMode;
+  Control& lblRes300;
+  Control& lblLetter;
+  Control& Line4;
+  Control& Line2;
+  Control& Line3;
+  Control& chkOCR;
+  Control& lblOCR;
+  Control& optEnglish;
+  Control& optFrench;
+  Control& txtOCR;
+  Control& lblRes;
+  Control& LEAD1;
+  Control& lblPreview;
+  Control& lblStatus;
+  Control& Probar;
+  Control& lblMessage;
+  Control& lblSettings;
+  Control& Timer1;
+
+  Control& mnuFile;
+  Control& mnuSelScanner;
+  Control& mnuPrintEOJ;
+  Control& mnuRemoteScan;
+  Control& mnuSep;
+  Control& mnuExit;
+  Control& mnuHelp;
+  Control& mnuAbout;
+};
+
+}  // namespace folvex
