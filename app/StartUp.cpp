@@ -202,6 +202,7 @@ void frmScanner::Form_Unload() {
     try {
       body();
     } catch (...) {
+      // the window is closing: a step that fails has nothing left to tell or undo
     }
   };
   ignoringFailure([&] {

@@ -38,7 +38,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   if (fd < 0) return std::nullopt;
   std::string text;
   const bool read = ReadAll(fd, text);
-  close(fd);
+  close(fd);  // only read: a close error loses nothing
   if (!read) return std::nullopt;
   return text;
 }

@@ -41,8 +41,8 @@ int CreateTemporary(const fs::path& target, std::string& name) {
 void FlushFolder(const fs::path& folder) {
   const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+  fsync(fd);  // see above: an unflushed folder is no failure
+  close(fd);  // only flushed, nothing written
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
     err = errno;
   }
   if (!written) {
-    unlink(temporary.c_str());
+    unlink(temporary.c_str());  // tidying only: the write's own error is the one returned
     errno = err;
     return false;
   }

@@ -34,7 +34,7 @@ StationError ErrorFromErrno(int err) {
 StationError ErrorFromErrno(int err, const std::string& path) {
   if (err == ENOENT) {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    std::error_code ec;
+    std::error_code ec;  // a folder that cannot be looked at counts as missing
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) return ErrorFromErrno(ENOTDIR);
   }
   return ErrorFromErrno(err);

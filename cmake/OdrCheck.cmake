@@ -3,7 +3,9 @@
 # compiler sees every class, inline function and variable the program's code defines side
 # by side. Two definitions of one name that differ (the same class declared in two
 # folders, say) stop the link with -Werror=odr; a name defined twice outright stops it as
-# a multiple definition. Only the check is linked, at -O0, which keeps it quick.
+# a multiple definition. Only the check is linked, at -O0, which keeps it quick. The
+# objects are the sanitizer build's (scripts/build odr), which keep the intermediate code
+# beside the machine code (FOLVEX_ODR_CHECK in CMakeLists.txt).
 
 # Every static library defined in DIR and below, leaving out tests/ and bench/.
 function(folvex_collect_libraries dir out)
@@ -33,6 +35,7 @@ endforeach()
 
 file(WRITE ${CMAKE_BINARY_DIR}/odr_check/main.cpp "int main() { return 0; }\n")
 add_executable(folvex_odr_check EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/odr_check/main.cpp)
+set_target_properties(folvex_odr_check PROPERTIES FOLVEX_LTO_LINK ON)
 # The libraries once more after the whole archives, for what they link themselves.
 target_link_libraries(folvex_odr_check PRIVATE ${odr_libraries})
 target_link_options(folvex_odr_check PRIVATE

@@ -36,6 +36,7 @@ void IgnoringFailure(Body&& body) {
   try {
     body();
   } catch (...) {
+    // by design: each caller's step is one that the next must not wait for
   }
 }
 

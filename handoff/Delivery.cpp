@@ -71,7 +71,7 @@ void RemoveStaleTemporaries(int folder, const std::string& host) {
   if (listing < 0) return;
   DIR* dir = fdopendir(listing);
   if (dir == nullptr) {
-    close(listing);
+    close(listing);  // a listing only read: a close error loses nothing
     return;
   }
   rewinddir(dir);

@@ -49,7 +49,7 @@ std::string ClaimErrorFolder(const std::string& errorPath, int32_t firstNumber) 
 // change in nanoseconds, name within the folder. Sorted.
 std::vector<std::string> Fingerprint(const std::string& folder) {
   std::vector<std::string> lines;
-  std::error_code ec;
+  std::error_code ec;  // an unreadable folder ends the walk: what was seen is the fingerprint
   for (stdfs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     struct stat st {};
     if (lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;

@@ -37,8 +37,8 @@ bool CopyInstead(int err) {
 void FlushFolder(const fs::path& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+  fsync(fd);  // see above: an unflushed folder is no failure
+  close(fd);  // only flushed, nothing written
 }
 
 void FlushBothFolders(const std::string& from, const std::string& to) {
@@ -71,6 +71,7 @@ void CopyFileFlushed(const fs::path& from, const fs::path& to) {
     left -= sent;
   }
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  // The content is what counts: a copy whose times or mode could not be set is still whole.
   futimens(out.fd, times);
   fchmod(out.fd, st.st_mode & 07777);
   if (fsync(out.fd) != 0) throw ErrorFromErrno(errno);
@@ -108,7 +109,7 @@ void EmptyFolder(const fs::path& folder) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code removeEc;
-    fs::remove_all(it->path(), removeEc);
+    fs::remove_all(it->path(), removeEc);  // the caller reports the failed copy; what stays is a partial copy
   }
 }
 
@@ -148,7 +149,7 @@ MoveOutcome MoveFile(const std::string& from, const std::string& to) {
   try {
     CopyFileFlushed(from, to);
   } catch (...) {
-    fs::remove(to, ec);
+    fs::remove(to, ec);  // tidying only: the copy's own failure is rethrown
     throw;
   }
   FlushFolder(fs::path(to).parent_path());

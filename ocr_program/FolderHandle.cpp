@@ -62,7 +62,7 @@ std::vector<FolderEntry> FolderHandle::List() const {
   if (listing < 0) return entries;
   DIR* dir = ::fdopendir(listing);
   if (!dir) {
-    ::close(listing);
+    ::close(listing);  // a listing only read: a close error loses nothing
     return entries;
   }
   while (const dirent* entry = ::readdir(dir)) {

@@ -22,7 +22,7 @@ std::string RecordText(const std::string& record) {
   const int fd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return text;
   if (!ReadAll(fd, text)) text.clear();  // an unreadable record delivers every document again
-  ::close(fd);
+  ::close(fd);  // only read: a close error loses nothing
   return text;
 }
 

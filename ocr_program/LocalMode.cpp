@@ -36,7 +36,7 @@ constexpr const char* kDeliveredRecord = "DeliveredDocuments.txt";
 constexpr const char* kErrorNote = "OcrError.txt";
 
 bool Exists(const std::string& path) {
-  std::error_code error;
+  std::error_code error;  // a path that cannot be looked at counts as absent
   return fs::exists(fs::symlink_status(path, error));
 }
 
@@ -47,8 +47,8 @@ LocalMode::LocalMode(std::string workingFolder)
 
 LocalMode::~LocalMode() = default;
 
-int LocalMode::Run(std::chrono::milliseconds poll, const volatile bool* stop) {
-  while (Exists(working_ + "/" + kRunMarker) && !(stop && *stop)) {
+int LocalMode::Run(std::chrono::milliseconds poll, const std::atomic<bool>* stop) {
+  while (Exists(working_ + "/" + kRunMarker) && !(stop && stop->load(std::memory_order_relaxed))) {
     TakeWaitingJobs();
     std::this_thread::sleep_for(poll);
   }
@@ -88,11 +88,11 @@ void LocalMode::Handle(const std::string& folder, const std::string& jobName) {
   std::error_code error;
   if (Exists(folder + "/" + kDeliveredMarker)) {
     // Its document was delivered by a program killed before it could remove the folder.
-    fs::remove_all(folder, error);
+    fs::remove_all(folder, error);  // what stays keeps its marker and is removed on a later look
     return;
   }
   if (Exists(folder + "/" + kCancelJobMarker)) {
-    fs::remove_all(folder, error);
+    fs::remove_all(folder, error);  // what stays keeps its marker and is removed on a later look
     status_.Record(jobName + " was cancelled: no document.");
     return;
   }
@@ -139,7 +139,7 @@ void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
   Recognisers& recognisers = RecognisersFor(ticket.language);
   const std::string built = folder + "/" + kDocuments;
   std::error_code error;
-  fs::create_directories(built, error);
+  fs::create_directories(built, error);  // a missing folder fails the first document's write, reported
   const JobDocuments documents = WriteSearchablePdf(
       request, recognisers, [&](int n) { return built + "/" + std::to_string(n + 1) + ".pdf"; },
       [&](int page, int total) {
@@ -152,7 +152,7 @@ void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
   // Should the clean-up fail or this program be killed now, the marker keeps a later
   // program from delivering the job twice.
   ReplaceFile(folder + "/" + kDeliveredMarker, std::to_string(documents.Pages()));
-  fs::remove_all(folder, error);
+  fs::remove_all(folder, error);  // see above: the marker covers a folder that stays
   const std::string line = DeliveredLine(jobName, names, documents, *user);
   status_.Record(line);
   std::fprintf(stderr, "folvex-ocr: %s (%s)\n", line.c_str(), inbox.c_str());
@@ -160,9 +160,9 @@ void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
 
 void LocalMode::KeepInErrorFolder(const std::string& folder, const std::string& jobName, const std::string& reason) {
   std::error_code error;
-  fs::remove_all(folder + "/" + kDocuments, error);
+  fs::remove_all(folder + "/" + kDocuments, error);  // half-built documents; harmless where they stay
   const std::string errors = working_ + "/ScanErrors";
-  fs::create_directories(errors, error);
+  fs::create_directories(errors, error);  // without it the rename below fails and the job stays where it is
   long number = jobs::JobNumberOf(jobName);
   std::string kept = folder;
   // The error folder's next free job<M> is claimed by creating it, as the station claims
@@ -177,7 +177,7 @@ void LocalMode::KeepInErrorFolder(const std::string& folder, const std::string& 
     if (::rename(folder.c_str(), target.c_str()) == 0)
       kept = target;
     else
-      ::rmdir(target.c_str());
+      ::rmdir(target.c_str());  // the empty name taken for it; the job stays where it is
     break;
   }
   ReplaceFile(kept + "/" + kErrorNote, jobName + ": " + reason + "\r\n");

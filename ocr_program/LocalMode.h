@@ -6,6 +6,7 @@
 // without a document; a job that cannot be made into a document moves whole to
 // ScanErrors/job<M> with "OcrError.txt" saying why, and the station is told
 // (",Error in Batch" in "Run.000").
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -22,7 +23,7 @@ class LocalMode {
   ~LocalMode();
 
   // Works until "Run.000" is gone (or stop is set); looks for jobs every poll.
-  int Run(std::chrono::milliseconds poll, const volatile bool* stop = nullptr);
+  int Run(std::chrono::milliseconds poll, const std::atomic<bool>* stop = nullptr);
   // One look at ScanTemp: takes every job waiting there (and every job left taken by a
   // program that was killed). Returns the number of jobs taken.
   int TakeWaitingJobs();

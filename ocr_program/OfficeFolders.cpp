@@ -22,7 +22,7 @@ namespace folvex::ocr_program {
 namespace {
 
 bool Exists(const std::string& path) {
-  std::error_code error;
+  std::error_code error;  // a path that cannot be looked at counts as absent
   return fs::exists(fs::symlink_status(path, error));
 }
 

@@ -114,6 +114,7 @@ int QueueSurvey::PagesOf(const UserQueue& queue, const std::string& name) {
       try {
         sighting.pages = pages::CountTiffPages(PathOfDescriptor(file.get()), false);
       } catch (const std::exception&) {
+        // the count stays unknown; the image's own reading reports what is wrong with it
       }
     }
   }

@@ -177,7 +177,7 @@ RedisWorkQueue::RedisWorkQueue(RedisAddress address, std::string prefix, std::st
     : address_(std::move(address)), prefix_(std::move(prefix)), consumer_(std::move(consumer)) {
   // hiredis writes to its socket with write(2): a server that went away must be an
   // error of the command, not a SIGPIPE that ends the process.
-  signal(SIGPIPE, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);  // cannot fail: the signal exists
 }
 
 RedisWorkQueue::~RedisWorkQueue() = default;

@@ -111,6 +111,7 @@ ServiceMode::ServiceMode(ServiceSettings settings, ServiceClock clock)
   }
   std::error_code error;
   if (!fs::exists(fs::symlink_status(settings_.watchFolder, error))) {
+    // A watch folder that cannot be made holds no queue: the service looks again every poll.
     fs::create_directories(settings_.watchFolder, error);
     fs::permissions(settings_.watchFolder, static_cast<fs::perms>(kServerFolderMode), error);
   }
@@ -118,9 +119,9 @@ ServiceMode::ServiceMode(ServiceSettings settings, ServiceClock clock)
 
 ServiceMode::~ServiceMode() = default;
 
-int ServiceMode::Run(std::chrono::milliseconds poll, const volatile bool* stop) {
+int ServiceMode::Run(std::chrono::milliseconds poll, const std::atomic<bool>* stop) {
   stop_ = stop;
-  while (!(stop && *stop)) {
+  while (!(stop && stop->load(std::memory_order_relaxed))) {
     TakeQueuedImages();
     std::this_thread::sleep_for(poll);
   }
@@ -153,7 +154,7 @@ int ServiceMode::TakeQueuedImages() {
   if (workList_ && clock_() >= askRedisAgain_ && TakeListedImages(taken)) return taken;
   std::set<std::string> passedOver;  // taken by another service first, or not to be taken
   // A stop ends the work between two images: one being worked on is finished.
-  while (!(stop_ && *stop_)) {
+  while (!(stop_ && stop_->load(std::memory_order_relaxed))) {
     std::vector<UserQueue> queues = Look();
     std::optional<NextImage> next = ChooseNext(queues);
     while (next && passedOver.count(next->queue->user + "/" + next->name)) {
@@ -198,7 +199,7 @@ bool ServiceMode::TakeListedImages(int& taken) {
       workListSeen_ = true;
     }
     // A stop ends the work between two images, as with the folder claims.
-    while (!(stop_ && *stop_)) {
+    while (!(stop_ && stop_->load(std::memory_order_relaxed))) {
       std::vector<UserQueue> queues = Look();
       OfferReady(queues);
       std::optional<WorkItem> item = TakeOverLapsed(queues);

@@ -20,6 +20,7 @@
 // With a Redis server named, the services choose their images through a work list they
 // share (RedisWorkQueue.h), the claims still deciding who has an image; while Redis cannot
 // be reached they choose by the claims alone.
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -56,7 +57,7 @@ class ServiceMode {
   ~ServiceMode();
 
   // Works until stop is set; looks at the queues every poll.
-  int Run(std::chrono::milliseconds poll, const volatile bool* stop);
+  int Run(std::chrono::milliseconds poll, const std::atomic<bool>* stop);
   // Takes queued images until none is ready (or Run is asked to stop); the number of
   // images taken.
   int TakeQueuedImages();
@@ -132,7 +133,7 @@ class ServiceMode {
   std::map<std::string, Retry> retries_;                                     // by "<user>/<image>"
   std::map<std::string, std::pair<SteadyClock::time_point, bool>> markers_;  // first seen; an image seen since
   long written_ = -1;                                                        // the count last written to WatchPath.txt
-  const volatile bool* stop_ = nullptr;                                      // Run's stop flag
+  const std::atomic<bool>* stop_ = nullptr;                                      // Run's stop flag
   std::unique_ptr<RedisWorkQueue> workList_;
   bool workListDown_ = false;  // said in the log; said again when it answers
   SteadyClock::time_point askRedisAgain_;

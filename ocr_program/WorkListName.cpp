@@ -52,6 +52,7 @@ std::string RootId(const FolderHandle& manager) {
 }  // namespace
 
 std::string WorkListName(const FolderHandle& manager, const std::string& root, const std::string& watchFolder) {
+  // A path that cannot be resolved is named as given (inRoot empty), which still names one list.
   std::error_code error;
   const fs::path inRoot =
       fs::weakly_canonical(watchFolder, error).lexically_relative(fs::weakly_canonical(root, error));

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,9 +26,11 @@
 
 namespace {
 
-volatile bool stopRequested = false;
+// Set by the signal handler, read by the work loop: a lock-free atomic is safe in both.
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void RequestStop(int) { stopRequested = true; }
+void RequestStop(int) { stopRequested.store(true, std::memory_order_relaxed); }
 
 // A whole number of seconds from 1 to a day; 0 for any other text.
 long Seconds(const std::string& text) {
@@ -107,7 +110,7 @@ int main(int argc, char** argv) {
   using folvex::ocr_program::LocalMode;
   using folvex::ocr_program::ServiceMode;
   // A file-size limit makes a write fail (reported) instead of ending the program.
-  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);  // cannot fail, as the sigactions below: the signals exist
   struct sigaction stop {};
   stop.sa_handler = RequestStop;
   sigaction(SIGTERM, &stop, nullptr);
@@ -118,7 +121,7 @@ int main(int argc, char** argv) {
   // program starts itself again (same process) with one thread. A job's pages still use
   // every processor: they are read side by side, on an engine each (Recognisers.h).
   if (std::getenv("OMP_THREAD_LIMIT") == nullptr) {
-    setenv("OMP_THREAD_LIMIT", "1", 1);
+    setenv("OMP_THREAD_LIMIT", "1", 1);  // fails only out of memory: the program then spins more, as below
     execv("/proc/self/exe", argv);  // should that fail, the program goes on as it is
   }
   const std::vector<std::string> args(argv + 1, argv + argc);

@@ -33,6 +33,7 @@ class StdioPageFile {
  public:
   explicit StdioPageFile(int fd) : fd_(fd) {}
   ~StdioPageFile() {
+    // Reached with a file still open only after a failure, which is the one reported.
     if (file_)
       std::fclose(file_);
     else if (fd_ >= 0)

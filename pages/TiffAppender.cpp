@@ -201,7 +201,7 @@ void TiffAppender::StartFile(const std::string& path, const TiffPage& page) {
   }
   if (err == 0 && rename(partial.c_str(), path.c_str()) != 0) err = errno;
   if (err != 0) {
-    unlink(partial.c_str());
+    unlink(partial.c_str());  // tidying only: the write's own error is the one reported
     ThrowFileError("The page cannot be added to", path, err);
   }
   struct stat info {};

@@ -142,7 +142,7 @@ TiffHandle TiffHandle::WriteFd(int fd, const std::string& name, const MessageLog
   handle.tif_ = TIFFFdOpenExt(copy, name.c_str(), "w", options);
   TIFFOpenOptionsFree(options);
   if (!handle.tif_) {
-    close(copy);
+    close(copy);  // nothing was written yet; libtiff's failure is the one reported
     handle.Fail("libtiff could not start " + name, "no reason given");
   }
   return handle;

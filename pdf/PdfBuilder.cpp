@@ -132,7 +132,7 @@ void PdfBuilder::CopyExisting() {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int err = errno;
-      ::close(in);
+      ::close(in);  // only read: a close error loses nothing
       if (n < 0) ThrowSystemError("cannot copy", path_, err);
       break;
     }

@@ -41,6 +41,7 @@ bool PrintSeparatorPage(Printer* printer) {
     try {
       if (printer != nullptr) printer->KillDoc();
     } catch (...) {
+      // the printer error below is the one the user is told
     }
     Ports().desktop->MsgBox(error.number == kErrPrinter
                                 ? "A default printer has not been selected in the Windows Printer Driver screen. "

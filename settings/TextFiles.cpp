@@ -68,14 +68,14 @@ std::string File2String(const std::string& path) {
     step(3);
     std::string content;
     if (!ReadAll(fd, content)) {
-      close(fd);
+      close(fd);  // only read: a close error loses nothing
       return;
     }
     result = std::move(content);
     step(5);
     // Closed once: Linux releases the descriptor even when close fails, so a second
     // close could only hit a file that a handler opened meanwhile. What was read stays.
-    close(fd);
+    close(fd);  // see above
   });
   return result;
 }
@@ -115,7 +115,7 @@ std::string FileStart(const std::string& path, size_t maxBytes) {
     if (n <= 0) break;
     filled += static_cast<size_t>(n);
   }
-  close(fd);
+  close(fd);  // only read: a close error loses nothing
   text.resize(filled);
   if (filled == maxBytes) {
     // Drop a character whose last bytes lie beyond the bound.

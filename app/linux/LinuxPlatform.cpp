@@ -55,7 +55,7 @@ std::string OwnLockFolder(const std::string& home) {
   if (state.empty() && !home.empty()) state = home + "/.local/state";
   if (state.empty()) return "";
   std::error_code ec;
-  fs::create_directories(state, ec);
+  fs::create_directories(state, ec);  // a state folder that cannot be made fails the mkdir below
   const std::string folder = state + "/FolvexScan";
   mkdir(folder.c_str(), 0700);  // an existing folder is used as it is
   return folder;
@@ -106,7 +106,7 @@ std::string LinuxPlatform::SpecialFolderPath(int32_t folderId) {
       if (data.empty()) return "";
       // The base folder belongs to the desktop, which creates it on first use.
       std::error_code ec;
-      fs::create_directories(data, ec);
+      fs::create_directories(data, ec);  // judged by the is_directory below
       return fs::is_directory(data, ec) ? data : "";
     }
     default:
@@ -173,7 +173,7 @@ bool LinuxPlatform::AcquireSingleInstance() {
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return true;  // no lock can be had: do not keep the station from running
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    close(fd);
+    close(fd);  // nothing was written through it: no close error can lose data
     return false;
   }
   lockFd_ = fd;
@@ -193,7 +193,7 @@ void LinuxPlatform::ProvideRuntimeFolder() {
   if (folder.empty() || lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
       (info.st_mode & 0777) != 0700)
     return;
-  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);  // fails only out of memory: Qt then warns, nothing worse
 }
 
 bool LinuxPlatform::ShowRunningCopy() {

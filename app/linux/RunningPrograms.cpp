@@ -36,7 +36,7 @@ std::vector<std::string> Arguments(int procFd, const char* pid) {
   if (fd < 0) return {};
   char buffer[2 * PATH_MAX];
   const ssize_t count = read(fd, buffer, sizeof buffer);
-  close(fd);
+  close(fd);  // only read: a close error loses nothing
   std::vector<std::string> arguments;
   for (ssize_t at = 0; at < count && arguments.size() < 3;) {
     const size_t length = strnlen(buffer + at, static_cast<size_t>(count - at));
@@ -59,7 +59,7 @@ std::string ScriptPath(int procFd, const char* pid, const std::vector<std::strin
   if (fd < 0) return "";
   char start[2] = {};
   const bool isScript = read(fd, start, 2) == 2 && start[0] == '#' && start[1] == '!';
-  close(fd);
+  close(fd);  // only read: a close error loses nothing
   return isScript ? script : "";
 }
 
@@ -75,7 +75,7 @@ void RunningPrograms::Visit(const std::function<void(std::string_view name)>& vi
   DIR* proc = fdopendir(procFd);
   if (proc == nullptr) {
     const int err = errno;
-    close(procFd);
+    close(procFd);  // only read; the fdopendir failure is the one reported
     throw ErrorFromErrno(err);
   }
   const uint64_t walk = ++walks_;

@@ -60,11 +60,11 @@ QAccessibleInterface* AccessibleControl(const QString&, QObject* object) {
 }  // namespace
 
 void InstallAccessibleControls() {
-  static const bool installed = [] {
+  // Once per process: the static's initialiser runs on the first call only.
+  [[maybe_unused]] static const bool installed = [] {
     QAccessible::installFactory(AccessibleControl);
     return true;
   }();
-  (void)installed;
 }
 
 }  // namespace folvex

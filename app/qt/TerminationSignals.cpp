@@ -30,17 +30,19 @@ TerminationSignals::TerminationSignals(std::function<void()> onSignal, std::func
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
+  // sigaction fails only for a signal number that does not exist; these all do.
   sigaction(SIGTERM, &action, &previousTerm_);
   sigaction(SIGINT, &action, &previousInt_);
   sigaction(SIGUSR1, &action, &previousUsr1_);
 }
 
 TerminationSignals::~TerminationSignals() {
+  // As above: valid signals, so the old handlers come back without fail.
   sigaction(SIGTERM, &previousTerm_, nullptr);
   sigaction(SIGINT, &previousInt_, nullptr);
   sigaction(SIGUSR1, &previousUsr1_, nullptr);
   delete notifier_;
-  close(pipeEnds[0]);
+  close(pipeEnds[0]);  // the pipe carried only wake-up bytes: a close error loses nothing
   close(pipeEnds[1]);
   pipeEnds[0] = pipeEnds[1] = -1;
 }

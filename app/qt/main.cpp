@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   // A file-size limit (ulimit -f) must fail the write that crosses it (EFBIG, reported
   // as a full disk), not kill the station with the page or file half written. Programs
   // the station starts get default signal handling back.
-  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);  // cannot fail: the signal exists
   LinuxPlatform platform;
   // A second copy ends before it touches anything; the running one shows its window.
   if (!platform.AcquireSingleInstance()) {

@@ -14,6 +14,7 @@ int RunSetServer(const std::string& path, std::ostream& out, std::ostream& err) 
     return kSetupWrongCommandLine;
   }
   std::error_code ec;
+  // An unresolvable path gives an empty one, whose root the check below finds missing.
   std::string server = std::filesystem::absolute(path, ec).lexically_normal().string();
   if (server.size() > 1 && server.back() == '/') server.pop_back();
   const std::string root = settings::LocalUsersRoot(server);

@@ -32,12 +32,12 @@ std::string ReadWholeFile(const std::string& path) {
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
-      close(fd);
+      close(fd);  // only read; the read error is the one reported
       ThrowFileBusy("The scanned page cannot be read:", path, err);
     }
     bytes.append(chunk, static_cast<size_t>(n));
   }
-  close(fd);
+  close(fd);  // only read: a close error loses nothing
   return bytes;
 }
 

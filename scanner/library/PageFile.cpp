@@ -84,12 +84,12 @@ PageFileWriter::PageFileWriter(std::string path, const PageFileOptions& options)
 PageFileWriter::~PageFileWriter() {
   if (!encoder_) return;
   encoder_.reset();
-  std::remove(partial_.c_str());
+  std::remove(partial_.c_str());  // a page never finished; no failure to tell from a destructor
 }
 
 void PageFileWriter::Fail(const std::string& reason) {
   encoder_.reset();
-  std::remove(partial_.c_str());
+  std::remove(partial_.c_str());  // tidying only: the write's failure is the one thrown
   throw ComponentError("The scanned page could not be written to " + path_ + ": " + reason);
 }
 
@@ -131,7 +131,7 @@ void PageFileWriter::Finish() {
   encoder_.reset();
   if (std::rename(partial_.c_str(), path_.c_str()) != 0) {
     const std::string reason = std::strerror(errno);
-    std::remove(partial_.c_str());
+    std::remove(partial_.c_str());  // tidying only: the rename's failure is the one thrown
     throw ComponentError("The scanned page could not be written to " + path_ + ": " + reason);
   }
 }

@@ -46,7 +46,7 @@ ScannersConfig ReadScannersConfig() {
 bool WriteScannersKey(const std::string& section, const std::string& key, const std::string& value) {
   const std::filesystem::path path = ScannersIniPath();
   std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
+  std::filesystem::create_directories(path.parent_path(), ec);  // a missing folder fails the write, returned
   return inifiles::WritePrivateProfileString(section, key, value, path.string());
 }
 

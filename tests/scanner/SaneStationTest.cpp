@@ -8,8 +8,6 @@
 namespace folvex::test {
 namespace {
 
-constexpr const char* kTestDevice = "Noname frontend-tester (test:0)";
-
 using SaneStationTest = StationScannerTest;
 
 TEST_F(SaneStationTest, StartUpOnTheTestDevice) {

@@ -20,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kTestDevice = "Noname frontend-tester (test:0)";
-
 const auto* const kSaneConfig = ::testing::AddGlobalTestEnvironment(new SaneConfigEnvironment(SaneTestBackendFiles()));
 
 class SaneTestBackendTest : public ScannerTest {

@@ -18,6 +18,9 @@
 
 namespace folvex::test {
 
+// The first device of SANE's test backend, as the station names it.
+inline constexpr const char* kTestDevice = "Noname frontend-tester (test:0)";
+
 struct TiffFacts {
   uint32_t width = 0;
   uint32_t height = 0;

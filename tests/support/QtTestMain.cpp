@@ -1,6 +1,7 @@
-// The Qt tests run their windows offscreen unless told to use a display. Qt keeps its
-// own settings (a file dialog's history) in the user's configuration folder: the tests
-// give it, and every XDG folder, a home of their own, so that nothing reaches the real one.
+// The main of every test program with a window: the Qt tests run their windows offscreen
+// unless told to use a display. Qt keeps its own settings (a file dialog's history) in the
+// user's configuration folder: the tests give it, and every XDG folder, a home of their
+// own, so that nothing reaches the real one.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,6 +30,6 @@ int main(int argc, char** argv) {
     result = RUN_ALL_TESTS();
   }
   std::error_code ec;
-  std::filesystem::remove_all(home, ec);
+  std::filesystem::remove_all(home, ec);  // a private folder in /tmp: one left behind harms nothing
   return result;
 }
