@@ -32,6 +32,14 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 void RequestStop(int) { stopRequested.store(true, std::memory_order_relaxed); }
 
+// SIGTERM and SIGINT ask the work loop to stop (cannot fail: the signals exist).
+void StopOnSignals() {
+  struct sigaction stop {};
+  stop.sa_handler = RequestStop;
+  sigaction(SIGTERM, &stop, nullptr);
+  sigaction(SIGINT, &stop, nullptr);
+}
+
 // A whole number of seconds from 1 to a day; 0 for any other text.
 long Seconds(const std::string& text) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
@@ -110,11 +118,7 @@ int main(int argc, char** argv) {
   using folvex::ocr_program::LocalMode;
   using folvex::ocr_program::ServiceMode;
   // A file-size limit makes a write fail (reported) instead of ending the program.
-  signal(SIGXFSZ, SIG_IGN);  // cannot fail, as the sigactions below: the signals exist
-  struct sigaction stop {};
-  stop.sa_handler = RequestStop;
-  sigaction(SIGTERM, &stop, nullptr);
-  sigaction(SIGINT, &stop, nullptr);
+  signal(SIGXFSZ, SIG_IGN);  // cannot fail: the signal exists
   // Tesseract runs on OpenMP, whose waiting threads spin: on a busy computer they took
   // four times the processor time of a page and made it slower. libgomp reads its
   // thread limit from the environment as the program loads, so without one given the
@@ -127,6 +131,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
     if (args.empty()) {
+      StopOnSignals();
       LocalMode local(folvex::ocr_program::WorkingFolder());
       return local.Run(std::chrono::milliseconds(500), &stopRequested);
     }
@@ -134,6 +139,8 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
+    // A stop ends "convert" at once (it has nothing to hand back); local and service
+    // modes finish the page in hand and leave their folders in order.
     if (args[0] == "convert") return Convert(args);
     if (args[0] != "serve" || args.size() < 2) return Usage();
     folvex::ocr_program::ServiceSettings settings;
@@ -172,6 +179,7 @@ int main(int argc, char** argv) {
                    "service runs as the account folvex-ocr\n");
     // What the service makes (queue and error folders, notes) is the group's too.
     umask(007);
+    StopOnSignals();
     ServiceMode service(settings);
     return service.Run(std::chrono::milliseconds(1000), &stopRequested);
   } catch (const std::exception& e) {

@@ -64,4 +64,6 @@ class EndToEndTest : public ::testing::Test {
 inline const std::vector<bool> kReady = {true, false, false, false};
 inline const std::vector<bool> kOpen = {false, true, true, true};
 
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 }  // namespace folvex::e2e

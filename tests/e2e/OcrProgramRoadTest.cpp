@@ -29,7 +29,6 @@ const std::vector<std::vector<std::string>> kFrench = {{"Compte rendu de la réu
                                                        {"Deuxième page du compte rendu", "Les élèves étaient présents"},
                                                        {"Troisième page pour finir", "La séance est levée à midi"}};
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class OcrProgramRoad : public EndToEndTest {
  protected:

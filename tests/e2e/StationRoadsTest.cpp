@@ -36,7 +36,6 @@ int TiffPages(const fs::path& path) {
   return pages;
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 struct Source {
   const char* name;

@@ -19,7 +19,6 @@ QAccessibleInterface& Accessible(QWidget& widget) {
   return *face;
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(StationWindow, AScreenReaderTogglingRequestFileNameGetsTheTitlePrompt) {
   StationDriver& s = Launch();
