@@ -47,11 +47,18 @@ PdfImage Started(const Layout& page) {
   return image;
 }
 
-// Group 4 pages in one strip or in several, each strip coded on its own (its first row
-// against a white row above it), as TIFF codes them.
+// Strips of fewer rows are decoded and stored with Flate instead: each strip passed
+// through is an image of its own (about 200 bytes in the PDF) whose codes start afresh,
+// so the short strips other programs write (25 rows) would make a PDF several times the
+// size of the page's pixels stored with Flate.
+constexpr uint32_t kFewestRowsOfAStripPassedThrough = 256;
+
+// Group 4 pages in one strip or in strips of many rows, each strip coded on its own (its
+// first row against a white row above it), as TIFF codes them.
 bool PassesFaxThrough(const Layout& page) {
   return page.compression == COMPRESSION_CCITTFAX4 && page.bitsPerSample == 1 && page.Grey() &&
-         page.ContiguousStrips() && page.strips >= 1 && page.rowsPerStrip > 0;
+         page.ContiguousStrips() && page.rowsPerStrip > 0 &&
+         (page.strips == 1 || (page.strips > 1 && page.rowsPerStrip >= kFewestRowsOfAStripPassedThrough));
 }
 
 std::string FaxKeys(const Layout& page, uint32_t rows) {

@@ -31,7 +31,13 @@ const PageKind kKinds[] = {
      {.bits = 1, .compression = COMPRESSION_CCITTFAX4, .photometric = PHOTOMETRIC_MINISBLACK, .fillOrder = 2},
      "/CCITTFaxDecode",
      false},
-    {"Group4ManyStrips", {.bits = 1, .compression = COMPRESSION_CCITTFAX4, .rowsPerStrip = 50}, "/CCITTFaxDecode", true},
+    // Strips of many rows go in as stored, an image each; short ones are decoded, as a
+    // strip passed through costs an image of its own.
+    {"Group4ManyStrips",
+     {.height = 700, .bits = 1, .compression = COMPRESSION_CCITTFAX4, .rowsPerStrip = 256},
+     "/CCITTFaxDecode",
+     true},
+    {"Group4ShortStrips", {.bits = 1, .compression = COMPRESSION_CCITTFAX4, .rowsPerStrip = 50}, "/FlateDecode", false},
     {"JpegColour", {.bits = 24, .compression = COMPRESSION_JPEG}, "/DCTDecode", true},
     {"JpegColourSharedTables", {.bits = 24, .compression = COMPRESSION_JPEG, .jpegTablesMode = 3}, "/DCTDecode", false},
     {"JpegRgb", {.bits = 24, .compression = COMPRESSION_JPEG, .photometric = PHOTOMETRIC_RGB}, "/DCTDecode", true},
