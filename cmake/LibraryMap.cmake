@@ -4,26 +4,7 @@
 # FOLDER is the target's folder relative to the repository root, LINKED the targets of
 # ours it links itself (the check follows their links in turn).
 
-function(folvex_collect_targets dir out)
-  set(found)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "EXECUTABLE")
-      list(APPEND found ${target})
-    endif()
-  endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(subdir IN LISTS subdirs)
-    if(NOT subdir MATCHES "^${PROJECT_SOURCE_DIR}/(tests|bench|packaging)(/|$)")
-      folvex_collect_targets(${subdir} below)
-      list(APPEND found ${below})
-    endif()
-  endforeach()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
-folvex_collect_targets(${PROJECT_SOURCE_DIR} map_targets)
+folvex_targets_below(${PROJECT_SOURCE_DIR} map_targets SKIP "^${PROJECT_SOURCE_DIR}/(tests|bench|packaging)(/|$)")
 set(map_text "")
 foreach(target IN LISTS map_targets)
   get_target_property(type ${target} TYPE)

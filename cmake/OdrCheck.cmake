@@ -7,27 +7,15 @@
 # objects are the sanitizer build's (scripts/build odr), which keep the intermediate code
 # beside the machine code (FOLVEX_ODR_CHECK in CMakeLists.txt).
 
-# Every static library defined in DIR and below, leaving out tests/ and bench/.
-function(folvex_collect_libraries dir out)
-  set(found)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "STATIC_LIBRARY")
-      list(APPEND found ${target})
-    endif()
-  endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(subdir IN LISTS subdirs)
-    if(NOT subdir MATCHES "^${CMAKE_SOURCE_DIR}/(tests|bench)(/|$)")
-      folvex_collect_libraries(${subdir} below)
-      list(APPEND found ${below})
-    endif()
-  endforeach()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
-folvex_collect_libraries(${CMAKE_SOURCE_DIR} odr_libraries)
+# Every static library of the program, tests/ and bench/ left out.
+folvex_targets_below(${CMAKE_SOURCE_DIR} odr_targets SKIP "^${CMAKE_SOURCE_DIR}/(tests|bench)(/|$)")
+set(odr_libraries)
+foreach(target IN LISTS odr_targets)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    list(APPEND odr_libraries ${target})
+  endif()
+endforeach()
 set(whole)
 foreach(library IN LISTS odr_libraries)
   list(APPEND whole $<TARGET_FILE:${library}>)
