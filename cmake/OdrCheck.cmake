@@ -8,14 +8,8 @@
 # beside the machine code (FOLVEX_ODR_CHECK in CMakeLists.txt).
 
 # Every static library of the program, tests/ and bench/ left out.
-folvex_targets_below(${CMAKE_SOURCE_DIR} odr_targets SKIP "^${CMAKE_SOURCE_DIR}/(tests|bench)(/|$)")
-set(odr_libraries)
-foreach(target IN LISTS odr_targets)
-  get_target_property(type ${target} TYPE)
-  if(type STREQUAL "STATIC_LIBRARY")
-    list(APPEND odr_libraries ${target})
-  endif()
-endforeach()
+folvex_targets_below(${CMAKE_SOURCE_DIR} odr_libraries SKIP "^${CMAKE_SOURCE_DIR}/(tests|bench)(/|$)"
+                     TYPES STATIC_LIBRARY)
 set(whole)
 foreach(library IN LISTS odr_libraries)
   list(APPEND whole $<TARGET_FILE:${library}>)

@@ -15,19 +15,13 @@ int ProcessorCount() {
 }
 
 Recognisers::Recognisers(const std::string& language, int count)
-    : language_(language), owned_(std::max(1, count)), engines_(owned_.size(), nullptr) {
-  owned_[0] = std::make_unique<Recogniser>(language);
-  engines_[0] = owned_[0].get();
+    : language_(language), engines_(std::max(1, count)) {
+  engines_[0] = std::make_unique<Recogniser>(language);
 }
-
-Recognisers::Recognisers(Recogniser& one) : engines_{&one} {}
 
 Recogniser& Recognisers::at(int k) {
   // Only the thread of engine k comes here for k: its slot is its own.
-  if (!engines_[k]) {
-    owned_[k] = std::make_unique<Recogniser>(language_);
-    engines_[k] = owned_[k].get();
-  }
+  if (!engines_[k]) engines_[k] = std::make_unique<Recogniser>(language_);
   return *engines_[k];
 }
 

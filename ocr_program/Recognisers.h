@@ -18,8 +18,6 @@ class Recognisers {
   // Up to `count` engines for the language; the first is loaded now (throws
   // RecognitionError when its data cannot be loaded), the others on first use.
   explicit Recognisers(const std::string& language, int count = ProcessorCount());
-  // The one engine given, pages read one at a time.
-  explicit Recognisers(Recogniser& one);
   Recognisers(const Recognisers&) = delete;
   Recognisers& operator=(const Recognisers&) = delete;
 
@@ -29,8 +27,7 @@ class Recognisers {
 
  private:
   std::string language_;
-  std::vector<std::unique_ptr<Recogniser>> owned_;
-  std::vector<Recogniser*> engines_;
+  std::vector<std::unique_ptr<Recogniser>> engines_;  // null until first used
 };
 
 }  // namespace folvex::ocr_program

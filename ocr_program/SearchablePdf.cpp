@@ -152,10 +152,4 @@ JobDocuments WriteSearchablePdf(const PdfRequest& request, Recognisers& recognis
   return documents.Finish();
 }
 
-JobDocuments WriteSearchablePdf(const PdfRequest& request, Recogniser& recogniser, const DocumentPath& path,
-                                const PageProgress& progress) {
-  Recognisers one(recogniser);
-  return WriteSearchablePdf(request, one, path, progress);
-}
-
 }  // namespace folvex::ocr_program

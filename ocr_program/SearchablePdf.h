@@ -47,8 +47,4 @@ struct JobDocuments {
 JobDocuments WriteSearchablePdf(const PdfRequest& request, Recognisers& recognisers, const DocumentPath& path,
                                 const PageProgress& progress = {});
 
-// The same on one engine: the pages are recognised one at a time.
-JobDocuments WriteSearchablePdf(const PdfRequest& request, Recogniser& recogniser, const DocumentPath& path,
-                                const PageProgress& progress = {});
-
 }  // namespace folvex::ocr_program

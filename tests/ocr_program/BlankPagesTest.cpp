@@ -2,6 +2,7 @@
 // Tesseract: a dusty blank page goes; a page with one short line, a signature or a stamp
 // stays; without the setting nothing goes.
 #include "ocr_program/BlankPages.h"
+#include "ocr_program/Recognisers.h"
 
 #include "OcrProgramTest.h"
 #include "ocr_program/LocalMode.h"
@@ -40,7 +41,7 @@ TEST_F(BlankPages, OnlyTheDustyBlankPageIsLeftOutAndOnlyWhenAsked) {
       Pages({Sheet(kLetter, TextPage::Marks::kNone), Sheet({}, TextPage::Marks::kDustAndShadow),
              Sheet({"This page intentionally left blank."}, TextPage::Marks::kDustAndShadow),
              Sheet({}, TextPage::Marks::kSignature), Sheet({}, TextPage::Marks::kStamp)});
-  Recogniser recogniser("eng");
+  Recognisers recogniser("eng", 1);
   const std::string pdf = (root_ / "out.pdf").string();
 
   PdfRequest asked{files, "", false};

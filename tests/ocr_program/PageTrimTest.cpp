@@ -8,7 +8,7 @@
 
 #include "OcrProgramTest.h"
 #include "pdf/PageImages.h"
-#include "ocr_program/Recogniser.h"
+#include "ocr_program/Recognisers.h"
 #include "ocr_program/SearchablePdf.h"
 
 namespace fs = std::filesystem;
@@ -63,7 +63,7 @@ class PageTrimming : public OcrProgramTest {
   }
   std::string Pdf(const std::vector<std::string>& pages, Trimming trimming) {
     const std::string pdf = (root_ / "out.pdf").string();
-    static Recogniser recogniser("eng");
+    static Recognisers recogniser("eng", 1);
     PdfRequest request{pages, "", false, trimming};
     EXPECT_EQ(WriteSearchablePdf(request, recogniser, [&](int) { return pdf; }).Pages(), int(pages.size()));
     return pdf;

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "OcrProgramTest.h"
-#include "ocr_program/Recogniser.h"
+#include "ocr_program/Recognisers.h"
 #include "tests/pdf/PdfArchiveCheck.h"
 
 namespace folvex::ocr_program::testing {
@@ -26,7 +26,7 @@ class SearchablePdf : public OcrProgramTest {
   }
   std::string pdf() const { return (root_ / "out.pdf").string(); }
   // Builds the pages into out.pdf; the number of pages it holds.
-  int Write(const PdfRequest& request, Recogniser& recogniser) {
+  int Write(const PdfRequest& request, Recognisers& recogniser) {
     const JobDocuments documents = WriteSearchablePdf(request, recogniser, [&](int) { return pdf(); });
     EXPECT_EQ(documents.paths.size(), 1u);
     return documents.Pages();
@@ -39,7 +39,7 @@ TEST_F(SearchablePdf, EnglishAndFrenchPagesAreSearchableAndKeepTheirImageBytes) 
   colourPage.colour = true;
   const std::string colour = Page("colour.tif", colourPage);
 
-  Recogniser english("eng");
+  Recognisers english("eng", 1);
   ASSERT_EQ(Write({{bw}, "Invoice 4471 \xE2\x80\x94 \xC3\xA9t\xC3\xA9", false}, english), 1);
   EXPECT_TRUE(HasWords(PdfWords(pdf()), kEnglish));
   const std::string english_pdf = FileText(pdf());
@@ -48,7 +48,7 @@ TEST_F(SearchablePdf, EnglishAndFrenchPagesAreSearchableAndKeepTheirImageBytes) 
   EXPECT_EQ(::folvex::test::PdfArchiveProblems(pdf()), std::vector<std::string>{});
   EXPECT_NE(PdfInfo(pdf()).find("Title: Invoice 4471 \xE2\x80\x94 \xC3\xA9t\xC3\xA9"), std::string::npos);
 
-  Recogniser french("fra");
+  Recognisers french("fra", 1);
   ASSERT_EQ(Write({{colour}, "", false}, french), 1);
   EXPECT_TRUE(HasWords(PdfWords(pdf()), kFrench));
   EXPECT_NE(FileText(pdf()).find(RawStrip(colour)), std::string::npos) << "the JPEG data is not in the PDF as stored";
@@ -58,7 +58,7 @@ TEST_F(SearchablePdf, EnglishAndFrenchPagesAreSearchableAndKeepTheirImageBytes) 
 TEST_F(SearchablePdf, LettersBeyondWinAnsiAreFoundAsReadInAnEmbeddedFontWithAUnicodeMap) {
   // Czech: ř, ů, ě, ť and ď are in no single-byte PDF encoding.
   const std::vector<std::string> czech = {"Příliš žluťoučký kůň úpěl", "ďivé ódy před řekou"};
-  Recogniser reader("ces");
+  Recognisers reader("ces", 1);
   ASSERT_EQ(Write({{Page("czech.tif", TextPage{czech})}, "", false}, reader), 1);
   EXPECT_TRUE(HasWords(PdfWords(pdf()), czech));
   EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf())).status, 0);
@@ -84,7 +84,7 @@ TEST_F(SearchablePdf, APageScannedUpsideDownOrSidewaysIsShownUpright) {
   TextPage sideways{kEnglish};
   sideways.quarterTurns = 1;  // the sheet lay turned clockwise on the scanner
   const std::vector<std::string> files = {Page("upside-down.tif", upsideDown), Page("sideways.tif", sideways)};
-  Recogniser english("eng");
+  Recognisers english("eng", 1);
 
   ASSERT_EQ(Write({files, "", true}, english), 2);
   const std::string info = PdfInfo(pdf());

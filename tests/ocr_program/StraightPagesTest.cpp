@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "OcrProgramTest.h"
-#include "ocr_program/Recogniser.h"
+#include "ocr_program/Recognisers.h"
 #include "ocr_program/SearchablePdf.h"
 
 namespace folvex::ocr_program::testing {
@@ -83,7 +83,7 @@ TEST_P(StraightPages, AreReadWholeAndShownStraightWithTheirImageAsScanned) {
   page.skewDegrees = degrees;
   const std::string scan = (root_ / "askew.tif").string();
   WriteTextPage(scan, page);
-  static Recogniser recogniser("eng");
+  static Recognisers recogniser("eng", 1);
   const std::string pdf = (root_ / "out.pdf").string();
 
   for (const bool autoRotate : {true, false}) {
