@@ -145,7 +145,8 @@ constexpr CodeWord kExtendedMakeUpCodes[] = {
 };
 
 // The codes of the coding modes. Vertical modes carry their offset from b1.
-enum class Mode : uint8_t { kVertical, kPass, kHorizontal, kInvalid, kUncompressed };
+// kNone: the bits looked at hold no whole mode code after a streak of V0 codes (below).
+enum class Mode : uint8_t { kVertical, kPass, kHorizontal, kNone, kInvalid, kUncompressed };
 
 // Twelve bits that start with seven zeros, the only code that does; two in a row end the block.
 constexpr int kEndOfLineCode = 0x001;
@@ -166,12 +167,13 @@ constexpr ModeWord kModeCodes[] = {
     {"0000001", Mode::kUncompressed, 0},
 };
 
-// Table entries are kept small so that the tables stay in the cache.
+// Table entries are kept small so that the tables stay in the cache, and four bytes
+// each, so that an entry is read whole into one register.
 struct RunCode {
   uint16_t value = 0;
   uint8_t length = 0;  // 0: no code of the table's length starts with these bits
 };
-struct ModeCode {
+struct alignas(4) ModeCode {
   Mode mode = Mode::kInvalid;
   int8_t offset = 0;
   uint8_t length = 0;
@@ -299,9 +301,44 @@ class BitReader {
 // that b1, b2 and the reads ahead of b1 stay inside the buffer.
 constexpr ptrdiff_t kStreak = 8;  // V0 codes taken in one step at most
 constexpr ptrdiff_t kEnds = kStreak + 1;
-// A step (a streak, then one mode code) takes at most 15 bits, so one fill serves three
-// steps: filling on a count of steps, not of bits, keeps the branch to it predictable.
-constexpr int kStepsAFill = 56 / (kStreak + kModeBits);
+
+// One step of the walk reads a streak of V0 codes (a bit each, the commonest code by far:
+// a change right below the one above) and the mode code after it, both from one look at
+// the next kStepBits bits. Where those bits end inside the mode code, the step takes the
+// streak alone (kNone); where they hold no valid code, the streak and kInvalid.
+constexpr int kStepBits = 11;
+struct alignas(4) StepCode {
+  uint8_t streak = 0;
+  Mode mode = Mode::kNone;
+  int8_t offset = 0;
+  uint8_t length = 0;  // the streak's and the mode code's
+};
+
+const std::array<StepCode, 1 << kStepBits> kSteps = [] {
+  std::array<StepCode, 1 << kStepBits> steps{};
+  for (int bits = 0; bits < (1 << kStepBits); ++bits) {
+    int streak = 0;
+    while (streak < kStreak && ((bits >> (kStepBits - 1 - streak)) & 1)) ++streak;
+    StepCode& step = steps[bits];
+    step.streak = static_cast<uint8_t>(streak);
+    step.length = static_cast<uint8_t>(streak);
+    const int left = kStepBits - streak;  // bits after the streak
+    if (streak == kStreak) continue;
+    const int rest = bits & ((1 << left) - 1);
+    const ModeCode mode = kModes[left >= kModeBits ? rest >> (left - kModeBits) : rest << (kModeBits - left)];
+    if (mode.length != 0 && mode.length <= left) {
+      step.mode = mode.mode;
+      step.offset = mode.offset;
+      step.length = static_cast<uint8_t>(streak + mode.length);
+    } else if (left >= kModeBits) {
+      step.mode = Mode::kInvalid;
+    }
+  }
+  return steps;
+}();
+// One fill serves this many steps: filling on a count of steps, not of bits, keeps the
+// branch to it predictable.
+constexpr int kStepsAFill = 56 / kStepBits;
 
 class StripWalk {
  public:
@@ -329,44 +366,47 @@ class StripWalk {
 
  private:
   // Walks one row against a reference line of referenceChanges changes; returns the
-  // number of changes of the row.
+  // number of changes of the row. The bits are read through a copy of the reader that
+  // lives in registers; it goes back to bits_ when the row ends or is refused.
   size_t WalkRow(ptrdiff_t referenceChanges) {
     const uint32_t* reference = reference_.data() + 1;
     uint32_t* coding = coding_.data() + 1;
     const int64_t width = width_;
+    BitReader bits = bits_;
     size_t changes = 0;
     ptrdiff_t b1 = 0;  // the first change right of a0 to the colour opposite a0's
     int64_t a0 = -1;   // before the first pixel, white
     int stepsHeld = 0;
     for (;;) {
       if (stepsHeld-- == 0) {
-        bits_.Refill();
+        bits.Refill();
         stepsHeld = kStepsAFill - 1;
       }
-      // A streak of V0 codes, one bit each: each copies b1 to the coding line. One that
-      // reaches the line's end ends the row (b1 is one past the last change at most).
-      // The streak's length comes without a branch (the bit at kStreak caps the count),
-      // and so does a0: how long a streak is follows no pattern a branch could learn.
+      const StepCode step = kSteps[bits.Word() >> (64 - kStepBits)];
+      // The streak: each V0 copies b1 to the coding line. One that reaches the line's end
+      // ends the row (b1 is one past the last change at most). a0 comes without a
+      // branch: how long a streak is follows no pattern a branch could learn.
       const ptrdiff_t toEnd = std::max<ptrdiff_t>(referenceChanges + 1 - b1, 1);
-      const uint64_t cap = uint64_t{1} << (63 - kStreak);
-      const ptrdiff_t streak = std::min<ptrdiff_t>(__builtin_clzll(~bits_.Word() | cap), toEnd);
+      const ptrdiff_t streak = std::min<ptrdiff_t>(step.streak, toEnd);
       std::memcpy(coding + changes, reference + b1, kStreak * sizeof(uint32_t));
       const int64_t inStreak = -static_cast<int64_t>(streak > 0);  // all ones or zero
       a0 = (int64_t{reference[b1 + streak - 1]} & inStreak) | (a0 & ~inStreak);
-      bits_.Skip(streak);
       changes += static_cast<size_t>(streak);
       b1 += streak;
       if (a0 >= width) {
+        bits.Skip(streak);
         --changes;  // a change at the line's end is no change
         break;
       }
-      const uint64_t bits = bits_.Word();
-      const ModeCode mode = kModes[bits >> (64 - kModeBits)];
-      bits_.Skip(mode.length);
+      bits.Skip(step.length);
+      const StepCode mode = step;
       if (mode.mode == Mode::kVertical) [[likely]] {
         const int64_t a1 = int64_t{reference[b1]} + mode.offset;
         // a0 < a1 <= width in one comparison.
-        if (static_cast<uint64_t>(a1 - a0 - 1) >= static_cast<uint64_t>(width - a0)) RefuseVertical(a1);
+        if (static_cast<uint64_t>(a1 - a0 - 1) >= static_cast<uint64_t>(width - a0)) {
+          bits_ = bits;
+          RefuseVertical(a1);
+        }
         a0 = a1;
         if (a1 == width) break;
         coding[changes++] = static_cast<uint32_t>(a1);
@@ -379,9 +419,18 @@ class StripWalk {
         b1 += 2;
       } else if (mode.mode == Mode::kHorizontal) {
         const bool black = changes & 1;
-        const int64_t a1 = std::max<int64_t>(a0, 0) + ReadRun(black);
-        const int64_t a2 = a1 + ReadRun(!black);
-        if (a2 > width) Refuse("its Group 4 data has a run past the end of row " + std::to_string(row_ + 1));
+        const int64_t run1 = ReadRun(bits, black, width);
+        const int64_t run2 = run1 < 0 || run1 > width ? 0 : ReadRun(bits, !black, width);
+        if (run1 < 0 || run2 < 0) {
+          bits_ = bits;
+          RefuseCode();
+        }
+        const int64_t a1 = std::max<int64_t>(a0, 0) + run1;
+        const int64_t a2 = a1 + run2;
+        if (a2 > width) {
+          bits_ = bits;
+          Refuse("its Group 4 data has a run past the end of row " + std::to_string(row_ + 1));
+        }
         Change(coding, changes, a1);
         Change(coding, changes, a2);
         a0 = a2;
@@ -391,28 +440,30 @@ class StripWalk {
         ptrdiff_t right = b1 - 1;
         while (reference[right] <= a0) ++right;
         b1 = right + static_cast<ptrdiff_t>((static_cast<size_t>(right) ^ changes) & 1);
-      } else {
-        RefuseMode(bits);
+      } else if (mode.mode != Mode::kNone) {
+        bits_ = bits;
+        RefuseMode(mode.mode);
       }
     }
+    bits_ = bits;
     return changes;
   }
 
-  // One run of horizontal mode: make-up codes, then the code that ends it.
-  int64_t ReadRun(bool black) {
+  // One run of horizontal mode: make-up codes, then the code that ends it. Returns -1 at
+  // a code that is not valid, and a run longer than width as soon as it is.
+  static int64_t ReadRun(BitReader& bits, bool black, int64_t width) {
     int64_t run = 0;
     for (;;) {
-      bits_.Hold(kLongBits);
-      const uint64_t bits = bits_.Word();
-      RunCode code = kShortRuns[black][bits >> (64 - kShortBits)];
+      bits.Hold(kLongBits);
+      const uint64_t word = bits.Word();
+      RunCode code = kShortRuns[black][word >> (64 - kShortBits)];
       if (code.length == 0) {
-        code = kLongRuns[black][bits >> (64 - kLongBits)];
-        if (code.length == 0) RefuseCode();
+        code = kLongRuns[black][word >> (64 - kLongBits)];
+        if (code.length == 0) return -1;
       }
-      bits_.Skip(code.length);
+      bits.Skip(code.length);
       run += code.value;
-      if (code.value < 64) return run;
-      if (run > width_) Refuse("its Group 4 data has a run past the end of row " + std::to_string(row_ + 1));
+      if (code.value < 64 || run > width) return run;
     }
   }
 
@@ -445,9 +496,8 @@ class StripWalk {
     if (a1 > width_) Refuse("its Group 4 data has a change past the end of row " + std::to_string(row_ + 1));
     Refuse("its Group 4 data goes back in row " + std::to_string(row_ + 1));
   }
-  // bits: the word that held the mode code.
-  [[noreturn]] void RefuseMode(uint64_t bits) {
-    if (kModes[bits >> (64 - kModeBits)].mode == Mode::kUncompressed)
+  [[noreturn]] void RefuseMode(Mode mode) {
+    if (mode == Mode::kUncompressed)
       Refuse("its Group 4 data uses uncompressed mode (not read) in row " + std::to_string(row_ + 1));
     // Any other code is no code; the bits are still at its start.
     bits_.Hold(kEndOfLineBits);
