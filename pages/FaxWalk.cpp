@@ -145,6 +145,7 @@ constexpr CodeWord kExtendedMakeUpCodes[] = {
 };
 
 // The codes of the coding modes. Vertical modes carry their offset from b1.
+// Vertical and pass come first: the walk tells them from the others by one comparison.
 // kNone: the bits looked at hold no whole mode code after a streak of V0 codes (below).
 enum class Mode : uint8_t { kVertical, kPass, kHorizontal, kNone, kInvalid, kUncompressed };
 
@@ -383,25 +384,31 @@ class StripWalk {
         stepsHeld = kStepsAFill - 1;
       }
       const StepCode step = kSteps[bits.Word() >> (64 - kStepBits)];
-      // The streak: each V0 copies b1 to the coding line. One that reaches the line's end
-      // ends the row (b1 is one past the last change at most). a0 comes without a
-      // branch: how long a streak is follows no pattern a branch could learn.
-      const ptrdiff_t toEnd = std::max<ptrdiff_t>(referenceChanges + 1 - b1, 1);
-      const ptrdiff_t streak = std::min<ptrdiff_t>(step.streak, toEnd);
+      // The streak: each V0 copies b1 to the coding line. a0 comes without a branch (the
+      // even odds make the compiler choose a conditional move): whether a streak comes
+      // follows no pattern a branch could learn.
+      const ptrdiff_t streak = step.streak;
       std::memcpy(coding + changes, reference + b1, kStreak * sizeof(uint32_t));
-      const int64_t inStreak = -static_cast<int64_t>(streak > 0);  // all ones or zero
-      a0 = (int64_t{reference[b1 + streak - 1]} & inStreak) | (a0 & ~inStreak);
-      changes += static_cast<size_t>(streak);
-      b1 += streak;
+      const int64_t streakEnd = reference[b1 + streak - 1];
+      if (__builtin_expect_with_probability(streak > 0, 1, 0.5)) a0 = streakEnd;
       if (a0 >= width) {
-        bits.Skip(streak);
-        --changes;  // a change at the line's end is no change
+        // The V0 onto the first entry at width (b1 is one past the last change at most)
+        // ends the row, and is no change; the bits after it are the next row's.
+        const ptrdiff_t end = std::max(b1, referenceChanges);
+        bits.Skip(end - b1 + 1);
+        changes += static_cast<size_t>(end - b1);
         break;
       }
+      changes += static_cast<size_t>(streak);
+      b1 += streak;
       bits.Skip(step.length);
       const StepCode mode = step;
-      if (mode.mode == Mode::kVertical) [[likely]] {
-        const int64_t a1 = int64_t{reference[b1]} + mode.offset;
+      if (mode.mode <= Mode::kPass) [[likely]] {
+        // Vertical and pass modes share one path, so that no branch has to guess which
+        // comes: a vertical mode puts a1 at b1 plus its offset, a change; pass mode puts
+        // a0 at b2 (offset 0), no change.
+        const ptrdiff_t pass = mode.mode == Mode::kPass;
+        const int64_t a1 = int64_t{reference[b1 + pass]} + mode.offset;
         // a0 < a1 <= width in one comparison.
         if (static_cast<uint64_t>(a1 - a0 - 1) >= static_cast<uint64_t>(width - a0)) {
           bits_ = bits;
@@ -409,15 +416,17 @@ class StripWalk {
         }
         a0 = a1;
         if (a1 == width) break;
-        coding[changes++] = static_cast<uint32_t>(a1);
-        // The next b1 is b1 + 1, unless a1 left of b1 leaves the change before b1 right
-        // of it, or a1 right of b1 passes one or two more of the colour.
-        b1 += 1 + 2 * ((reference[b1 + 1] <= a1) + (reference[b1 + 3] <= a1) - (reference[b1 - 1] > a1));
-      } else if (mode.mode == Mode::kPass) {
-        a0 = reference[b1 + 1];
-        if (a0 >= width) break;
-        b1 += 2;
+        coding[changes] = static_cast<uint32_t>(a1);
+        changes += static_cast<size_t>(1 - pass);
+        // After a vertical mode b1 is the next change, b1 + 1, unless a1 left of b1
+        // leaves the change before b1 right of it, or a1 right of b1 passes one or two
+        // more of the colour. After pass mode it is b1 + 2 (the sum counts b2 at a1).
+        b1 += 1 - pass +
+              2 * ((reference[b1 + 1] <= a1) + (reference[b1 + 3] <= a1) - (reference[b1 - 1] > a1));
       } else if (mode.mode == Mode::kHorizontal) {
+        // The two runs take at most 50 bits but for further make-up codes, which fill
+        // again themselves.
+        bits.Refill();
         const bool black = changes & 1;
         const int64_t run1 = ReadRun(bits, black, width);
         const int64_t run2 = run1 < 0 || run1 > width ? 0 : ReadRun(bits, !black, width);
@@ -454,7 +463,6 @@ class StripWalk {
   static int64_t ReadRun(BitReader& bits, bool black, int64_t width) {
     int64_t run = 0;
     for (;;) {
-      bits.Hold(kLongBits);
       const uint64_t word = bits.Word();
       RunCode code = kShortRuns[black][word >> (64 - kShortBits)];
       if (code.length == 0) {
@@ -464,6 +472,7 @@ class StripWalk {
       bits.Skip(code.length);
       run += code.value;
       if (code.value < 64 || run > width) return run;
+      bits.Hold(2 * kLongBits);  // the next code and the first of the other run
     }
   }
 
