@@ -445,9 +445,15 @@ class StripWalk {
         a0 = a2;
         stepsHeld = 0;  // the runs took bits of the steps held
         if (a0 >= width) break;
-        // The change right of a0 lies at or past the one before b1.
+        // The change right of a0 lies at or past the one before b1, mostly a few further:
+        // four at a time, counted without a branch, until one of them lies right of a0.
         ptrdiff_t right = b1 - 1;
-        while (reference[right] <= a0) ++right;
+        for (;;) {
+          const ptrdiff_t left = (reference[right] <= a0) + (reference[right + 1] <= a0) +
+                                 (reference[right + 2] <= a0) + (reference[right + 3] <= a0);
+          right += left;
+          if (left < 4) break;
+        }
         b1 = right + static_cast<ptrdiff_t>((static_cast<size_t>(right) ^ changes) & 1);
       } else if (mode.mode != Mode::kNone) {
         bits_ = bits;
