@@ -358,6 +358,7 @@ class StripWalk {
     size_t referenceChanges = 0;
     for (row_ = 0; row_ < rows_; ++row_) {
       const size_t changes = WalkRow(static_cast<ptrdiff_t>(referenceChanges));
+      if (bits_.PastEnd()) RefuseEnd();  // the row's codes ran past the end
       std::fill_n(coding_.begin() + 1 + static_cast<ptrdiff_t>(changes), kEnds, width_);
       reference_.swap(coding_);
       referenceChanges = changes;
@@ -494,7 +495,6 @@ class StripWalk {
 
   // After the last row: zero fill, at most one end-of-block code, zero fill.
   void CheckTail() {
-    if (bits_.PastEnd()) RefuseEnd(rows_ - 1);  // the last row's codes ran past the end
     const uint64_t zeros = bits_.SkipZeros();
     if (bits_.AtEnd()) return;
     // The one that ends the zeros, then the second end-of-line code.
@@ -523,9 +523,8 @@ class StripWalk {
     if (bits_.RestIsZero()) RefuseEnd();
     Refuse("its Group 4 data has a code that is not valid in row " + std::to_string(row_ + 1));
   }
-  [[noreturn]] void RefuseEnd() { RefuseEnd(row_); }
-  [[noreturn]] void RefuseEnd(uint32_t wholeRows) {
-    Throw("its Group 4 data ends after " + std::to_string(wholeRows) + " of " + std::to_string(rows_) + " rows");
+  [[noreturn]] void RefuseEnd() {
+    Throw("its Group 4 data ends after " + std::to_string(row_) + " of " + std::to_string(rows_) + " rows");
   }
   // A code that ran past the end of the data, whatever it spelled, is data that ends early.
   [[noreturn]] void Refuse(const std::string& why) {
