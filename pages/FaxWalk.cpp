@@ -421,9 +421,14 @@ class StripWalk {
         changes += static_cast<size_t>(1 - pass);
         // After a vertical mode b1 is the next change, b1 + 1, unless a1 left of b1
         // leaves the change before b1 right of it, or a1 right of b1 passes one or two
-        // more of the colour. After pass mode it is b1 + 2 (the sum counts b2 at a1).
-        b1 += 1 - pass +
-              2 * ((reference[b1 + 1] <= a1) + (reference[b1 + 3] <= a1) - (reference[b1 - 1] > a1));
+        // more of the colour; after pass mode it is b1 + 2. The walk goes on from those
+        // at once and corrects b1 in the rare case (one step in a hundred on dense
+        // print): so the next step need not wait for the reference line's entries.
+        const ptrdiff_t correction =
+            2 * ((reference[b1 + 1] <= a1) + (reference[b1 + 3] <= a1) - (reference[b1 - 1] > a1) - pass);
+        b1 += 1 + pass;
+        if (correction != 0) [[unlikely]]
+          b1 += correction;
       } else if (mode.mode == Mode::kHorizontal) {
         // The two runs take at most 50 bits but for further make-up codes, which fill
         // again themselves.
