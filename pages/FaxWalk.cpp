@@ -375,8 +375,8 @@ class StripWalk {
     uint32_t* coding = coding_.data() + 1;
     const int64_t width = width_;
     BitReader bits = bits_;
-    size_t changes = 0;
-    ptrdiff_t b1 = 0;  // the first change right of a0 to the colour opposite a0's
+    uint32_t* out = coding;             // where the next change goes
+    const uint32_t* b1 = reference;  // the first change right of a0 to the colour opposite a0's
     int64_t a0 = -1;   // before the first pixel, white
     int stepsHeld = 0;
     for (;;) {
@@ -389,18 +389,18 @@ class StripWalk {
       // even odds make the compiler choose a conditional move): whether a streak comes
       // follows no pattern a branch could learn.
       const ptrdiff_t streak = step.streak;
-      std::memcpy(coding + changes, reference + b1, kStreak * sizeof(uint32_t));
-      const int64_t streakEnd = reference[b1 + streak - 1];
+      std::memcpy(out, b1, kStreak * sizeof(uint32_t));
+      const int64_t streakEnd = b1[streak - 1];
       if (__builtin_expect_with_probability(streak > 0, 1, 0.5)) a0 = streakEnd;
       if (a0 >= width) {
         // The V0 onto the first entry at width (b1 is one past the last change at most)
         // ends the row, and is no change; the bits after it are the next row's.
-        const ptrdiff_t end = std::max(b1, referenceChanges);
+        const uint32_t* end = std::max(b1, reference + referenceChanges);
         bits.Skip(end - b1 + 1);
-        changes += static_cast<size_t>(end - b1);
+        out += end - b1;
         break;
       }
-      changes += static_cast<size_t>(streak);
+      out += streak;
       b1 += streak;
       bits.Skip(step.length);
       const StepCode mode = step;
@@ -409,7 +409,7 @@ class StripWalk {
         // comes: a vertical mode puts a1 at b1 plus its offset, a change; pass mode puts
         // a0 at b2 (offset 0), no change.
         const ptrdiff_t pass = mode.mode == Mode::kPass;
-        const int64_t a1 = int64_t{reference[b1 + pass]} + mode.offset;
+        const int64_t a1 = int64_t{b1[pass]} + mode.offset;
         // a0 < a1 <= width in one comparison.
         if (static_cast<uint64_t>(a1 - a0 - 1) >= static_cast<uint64_t>(width - a0)) {
           bits_ = bits;
@@ -417,15 +417,15 @@ class StripWalk {
         }
         a0 = a1;
         if (a1 == width) break;
-        coding[changes] = static_cast<uint32_t>(a1);
-        changes += static_cast<size_t>(1 - pass);
+        *out = static_cast<uint32_t>(a1);
+        out += 1 - pass;
         // After a vertical mode b1 is the next change, b1 + 1, unless a1 left of b1
         // leaves the change before b1 right of it, or a1 right of b1 passes one or two
         // more of the colour; after pass mode it is b1 + 2. The walk goes on from those
         // at once and corrects b1 in the rare case (one step in a hundred on dense
         // print): so the next step need not wait for the reference line's entries.
         const ptrdiff_t correction =
-            2 * ((reference[b1 + 1] <= a1) + (reference[b1 + 3] <= a1) - (reference[b1 - 1] > a1) - pass);
+            2 * ((b1[1] <= a1) + (b1[3] <= a1) - (b1[-1] > a1) - pass);
         b1 += 1 + pass;
         if (correction != 0) [[unlikely]]
           b1 += correction;
@@ -433,6 +433,7 @@ class StripWalk {
         // The two runs take at most 50 bits but for further make-up codes, which fill
         // again themselves.
         bits.Refill();
+        size_t changes = static_cast<size_t>(out - coding);
         const bool black = changes & 1;
         const int64_t run1 = ReadRun(bits, black, width);
         const int64_t run2 = run1 < 0 || run1 > width ? 0 : ReadRun(bits, !black, width);
@@ -448,26 +449,26 @@ class StripWalk {
         }
         Change(coding, changes, a1);
         Change(coding, changes, a2);
+        out = coding + changes;
         a0 = a2;
         stepsHeld = 0;  // the runs took bits of the steps held
         if (a0 >= width) break;
         // The change right of a0 lies at or past the one before b1, mostly a few further:
         // four at a time, counted without a branch, until one of them lies right of a0.
-        ptrdiff_t right = b1 - 1;
+        const uint32_t* right = b1 - 1;
         for (;;) {
-          const ptrdiff_t left = (reference[right] <= a0) + (reference[right + 1] <= a0) +
-                                 (reference[right + 2] <= a0) + (reference[right + 3] <= a0);
+          const ptrdiff_t left = (right[0] <= a0) + (right[1] <= a0) + (right[2] <= a0) + (right[3] <= a0);
           right += left;
           if (left < 4) break;
         }
-        b1 = right + static_cast<ptrdiff_t>((static_cast<size_t>(right) ^ changes) & 1);
+        b1 = right + static_cast<ptrdiff_t>((static_cast<size_t>(right - reference) ^ changes) & 1);
       } else if (mode.mode != Mode::kNone) {
         bits_ = bits;
         RefuseMode(mode.mode);
       }
     }
     bits_ = bits;
-    return changes;
+    return static_cast<size_t>(out - coding);
   }
 
   // One run of horizontal mode: make-up codes, then the code that ends it. Returns -1 at
