@@ -251,7 +251,8 @@ class BitReader {
     }
     for (; held_ <= 56; held_ += 8, ++next_) word_ |= uint64_t{next_ < size_ ? data_[next_] : uint8_t{0}} << (56 - held_);
   }
-  // The bits held, the first in the highest place; the places past them are zero.
+  // The bits held, the first in the highest place; the places past them hold the bits
+  // that follow or zeros.
   uint64_t Word() const { return word_; }
   void Skip(int64_t count) {
     word_ <<= count;
