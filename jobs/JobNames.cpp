@@ -4,7 +4,9 @@
 #include "diagnostics/Reported.h"
 #include "jobs/ErrorFolder.h"
 #include "jobs/FileSystemHelpers.h"
+#include "jobs/ScanJob.h"
 #include "ports/Ports.h"
+#include "settings/StationFolders.h"
 #include "window/frmScanner.h"
 
 namespace folvex {
@@ -15,9 +17,9 @@ void frmScanner::GetJobName() {
   Step step;
   try {
     step(1);
-    sJobName.Number("Scanner-1");
+    scanJob.sJobName.Number("Scanner-1");
     step(2);
-    sJobName.Number(NextScannerJobStem(sTargetPath));
+    scanJob.sJobName.Number(NextScannerJobStem(folders.sTargetPath));
   } catch (...) {
     const ErrorReport error = DescribeCurrentException();
     // Only the close asks for a job name: its job must not be lost with the program.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "handoff/DocumentNames.h"
-#include "window/JobName.h"
+#include "jobs/JobName.h"
 
 namespace folvex {
 

@@ -9,11 +9,14 @@
 #include "jobs/JobRoute.h"
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
+#include "jobs/ScanJob.h"
 #include "ocr/JobStart.h"
 #include "ports/Ports.h"
 #include "scanner/ChosenSettings.h"
 #include "scanner/PaperSettings.h"
 #include "scanner/ScannerSelection.h"
+#include "scanner/ScannerState.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
 #include "window/frmScanner.h"
 
@@ -39,8 +42,8 @@ void TellPageToFeedAgain(int32_t pagesInJob, const std::string& what, const std:
 // "Cancel Scan" pressed during the run that just ended: the timer asks the usual
 // question now, unless the run left no job to cancel.
 void AskCancelPressedDuringTheRun(frmScanner& window) {
-  if (window.bCancelAfterRun && window.cmdCloseJob.Enabled()) window.bCancelRequested = true;
-  window.bCancelAfterRun = false;
+  if (window.scanJob.bCancelAfterRun && window.cmdCloseJob.Enabled()) window.scanJob.bCancelRequested = true;
+  window.scanJob.bCancelAfterRun = false;
 }
 
 std::string StoppedAtPage(int32_t pagesInJob) {
@@ -62,17 +65,17 @@ void frmScanner::Scan() {
   Step step;
   try {
     step(1);
-    ocr::PrepareOcrJob(*this);  // a new job with text recognition on
+    ocr::PrepareOcrJob(*this, scanJob.bAddPages);  // a new job with text recognition on
     step(2);
-    bCancelAfterRun = false;
+    scanJob.bCancelAfterRun = false;
     ShowJobState(*this, JobState::Scanning);
     step(3);
-    if (!bAddPages) {
-      bCancelRequested = false;
-      nScanPageCount = 0;
+    if (!scanJob.bAddPages) {
+      scanJob.bCancelRequested = false;
+      scanJob.nScanPageCount = 0;
       jobs::CreateJobFolder(*this);  // the next free job folder
       jobs::FixJobRoute(*this);
-      ocr::WriteJobTicket(*this, JobFolder(*this));  // with text recognition on
+      ocr::WriteJobTicket(*this, JobFolder(*this), false, scanJob.sJobName.Title());  // with text recognition on
     }
     step(4);
     scanner::CheckTwainSource();
@@ -101,8 +104,7 @@ void frmScanner::Scan() {
     step(10);
     Pause(0.1f);
     step(11);
-    if (!bHasControllableUI) bScanWithOptions = true;
-    twain.TWAIN_SetHideUI(bScanWithOptions ? 0 : 1);
+    twain.TWAIN_SetHideUI(scanner::ScansWithOptions(scannerState) ? 0 : 1);
     step(12);
     twain.TWAIN_SetMultiTransfer(1);
     twain.TWAIN_SetStopOnEmpty(-1);
@@ -112,7 +114,7 @@ void frmScanner::Scan() {
       step(131);
       desktop.DoEvents();
       if (Unloaded()) return;      // the window was closed meanwhile
-      if (bCancelAfterRun) break;  // "Cancel Scan" pressed: no further sheet is asked for
+      if (scanJob.bCancelAfterRun) break;  // "Cancel Scan" pressed: no further sheet is asked for
       lblPreview.SetVisible(true);
       step(132);
       LogEntry(15, "<Scan>  Scanning.  OutputFile='" + acquisitionFile + "'");
@@ -124,7 +126,7 @@ void frmScanner::Scan() {
       step(135);
       if (delivered < 0) {
         if (const std::string problem = twain.LastPaperProblem(); !problem.empty())
-          TellPageToFeedAgain(nScanPageCount, StoppedAtPage(nScanPageCount) + AsSentenceEnd(problem),
+          TellPageToFeedAgain(scanJob.nScanPageCount, StoppedAtPage(scanJob.nScanPageCount) + AsSentenceEnd(problem),
                               "Clear the scanner");
         Pause(0.5f);
         break;
@@ -150,7 +152,7 @@ void frmScanner::Scan() {
     // their own failure: a full disk where the page was going is told as what it is.
     const bool diskFull = error.number == kErrDiskFull ||
                           (error.number == kErrComponent &&
-                           jobs::NoRoomLeft(sTempPath, 2 * jobs::FileBytes(acquisitionFile), acquisitionFile));
+                           jobs::NoRoomLeft(folders.sTempPath, 2 * jobs::FileBytes(acquisitionFile), acquisitionFile));
     if (diskFull || error.number == kErrComponent) {
       // The scanner (or another component) failed, or the page found no room: the run
       // ends in order, as after a jam. The pages saved before it stay in the job, which
@@ -159,7 +161,7 @@ void frmScanner::Scan() {
       IgnoringFailure([&] { LogWindowError("Scan", step.line, error.number, error.description); });
       IgnoringFailure([&] { twain.TWAIN_SetMultiTransfer(0); });
       IgnoringFailure([&] { twain.TWAIN_CloseSource(); });
-      const int32_t pagesKept = nScanPageCount;
+      const int32_t pagesKept = scanJob.nScanPageCount;
       OnEndTransfers();
       IgnoringFailure([&] {
         if (diskFull)
@@ -167,7 +169,7 @@ void frmScanner::Scan() {
                               "Page " + std::to_string(pagesKept + 1) +
                                   " of the scan job could not be saved: there is no room left on the disk that "
                                   "holds " +
-                                  sTempPath + " (61 - Disk full).",
+                                  folders.sTempPath + " (61 - Disk full).",
                               "Make room on that disk");
         else if (pagesKept > 0)
           TellPageToFeedAgain(pagesKept, StoppedAtPage(pagesKept) + AsSentenceEnd(error.description),
@@ -184,14 +186,14 @@ void frmScanner::Scan() {
     // The program ends: the pages saved so far go to the error folder, and the box says
     // where.
     std::string kept;
-    if (nScanPageCount > 0) IgnoringFailure([&] { kept = KeepJobOfFailedClose(*this, "", "Scan"); });
+    if (scanJob.nScanPageCount > 0) IgnoringFailure([&] { kept = KeepJobOfFailedClose(*this, "", "Scan"); });
     IgnoringFailure([&] {
       ShowFatalErrorBox(
           FatalParagraph::A, "cmdStartJob",
           std::to_string(error.number) + " - " + error.description + " (" + std::to_string(step.line) + ")" + kept);
     });
     if (error.number == kErrPermissionDenied)
-      IgnoringFailure([&] { desktop.MsgBox("TempPath = " + sTempPath, vbOKOnly + vbCritical, "Error 70"); });
+      IgnoringFailure([&] { desktop.MsgBox("TempPath = " + folders.sTempPath, vbOKOnly + vbCritical, "Error 70"); });
     IgnoringFailure([&] { twain.TWAIN_CloseSource(); });
     Unload();
   }

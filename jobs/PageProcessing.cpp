@@ -11,8 +11,10 @@
 #include "jobs/JobRoute.h"
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
+#include "jobs/ScanJob.h"
 #include "ocr/StatusPolling.h"
 #include "ports/Ports.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
 #include "window/frmScanner.h"
 
@@ -27,16 +29,16 @@ constexpr int kTwipsPerPixel = 15;
 
 void frmScanner::ProcessPage(const std::string& path) {
   // A cancel waits for the timer's question: pages arriving meanwhile are left out.
-  if (bCancelRequested) return;
+  if (scanJob.bCancelRequested) return;
   const bool counted = RunReported("ProcessPage", [&](Step& step) {
     step(2);
-    ++nScanPageCount;
-    TxtPages.SetText(PagesText(nScanPageCount));
+    ++scanJob.nScanPageCount;
+    TxtPages.SetText(PagesText(scanJob.nScanPageCount));
   });
   if (!counted) return;
 
   Imaging& lead = *Ports().imaging;
-  const std::string pageFile = PageFile(*this, nScanPageCount);
+  const std::string pageFile = PageFile(*this, scanJob.nScanPageCount);
   const bool local = LocalOcrRoute(*this);
   const auto save = [&](int number, int format, int bitsPerPixel) {
     LogEntry(15, "<ProcessPage>  " + std::to_string(number) + ". Save File.  LEAD1.Save " + pageFile);
@@ -54,7 +56,7 @@ void frmScanner::ProcessPage(const std::string& path) {
          lead.Load(path);
          const Place& area = LEAD1.GetPlace();
          LEAD1.SetImage(lead.Preview(area.width / kTwipsPerPixel, area.height / kTwipsPerPixel));
-         LEAD1.SetText("Page " + std::to_string(nScanPageCount) + " of the scan job");  // for screen readers
+         LEAD1.SetText("Page " + std::to_string(scanJob.nScanPageCount) + " of the scan job");  // for screen readers
          LEAD1.SetVisible(true);
        }},
       {6,
@@ -66,7 +68,7 @@ void frmScanner::ProcessPage(const std::string& path) {
          const int bitsPerPixel = lead.BitsPerPixel();
          if (bitsPerPixel > 1) local ? save(3, kFormatTiffOwnDepth, bitsPerPixel) : save(4, kFormatTiffMultiPage, 8);
        }},
-      {8, [&] { TxtPages.SetText(PagesText(nScanPageCount)); }},
+      {8, [&] { TxtPages.SetText(PagesText(scanJob.nScanPageCount)); }},
       {9, [&] { ocr::UpdateMessage(*this); }},
       {10, [&] { LEAD1.SetVisible(true); }},
   };
@@ -92,16 +94,17 @@ void frmScanner::ProcessPage(const std::string& path) {
           LEAD1.SetVisible(true);
           return;
         case kImagingCountReset:
-          nScanPageCount = 0;
+          scanJob.nScanPageCount = 0;
           return;
         case kImagingFileBusy:
         case kImagingFileUnreadable:
-          if (error.number == kImagingFileBusy && jobs::NoRoomLeft(sTempPath, 2 * jobs::FileBytes(path), pageFile)) {
+          if (error.number == kImagingFileBusy &&
+              jobs::NoRoomLeft(folders.sTempPath, 2 * jobs::FileBytes(path), pageFile)) {
             // No room for the page: retrying cannot help. The page is not in the job;
             // the run ends with the pages before it kept, and the user feeds it again.
             LogWindowError("ProcessPage", line, error.number, error.description);
-            --nScanPageCount;
-            TxtPages.SetText(PagesText(nScanPageCount));
+            --scanJob.nScanPageCount;
+            TxtPages.SetText(PagesText(scanJob.nScanPageCount));
             throw jobs::DiskFull();
           }
           if (retries < kMaxRetries) {
@@ -121,7 +124,8 @@ void frmScanner::ProcessPage(const std::string& path) {
           // The program ends: the pages saved so far go to the error folder, and the box
           // says where.
           std::string kept;
-          if (nScanPageCount > 1) IgnoringFailure([&] { kept = KeepJobOfFailedClose(*this, "", "ProcessPage"); });
+          if (scanJob.nScanPageCount > 1)
+            IgnoringFailure([&] { kept = KeepJobOfFailedClose(*this, "", "ProcessPage"); });
           ShowFatalErrorBox(FatalParagraph::A, "TwainPro_PostScan",
                             std::to_string(error.number) + " - " + error.description + kept);
           Unload();
@@ -136,7 +140,7 @@ void frmScanner::OnEndTransfers() {
   bool empty = false;
   if (!RunReported("OnEndTransfers", [&](Step& step) {
         step(1);
-        empty = nScanPageCount == 0;
+        empty = scanJob.nScanPageCount == 0;
       }))
     return;
   if (empty) {
@@ -145,14 +149,14 @@ void frmScanner::OnEndTransfers() {
     IgnoringFailure([&] { Ports().fs->DeleteFolder(JobFolder(*this)); });
     IgnoringFailure([&] { lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
     // The next "Start Scan Job" starts a new job, even after an empty Add Pages run.
-    bAddPages = false;
+    scanJob.bAddPages = false;
     jobs::ForgetJobRoute(*this);
     return;
   }
   IgnoringFailure([&] { Probar.SetVisible(false); });
   IgnoringFailure([&] { lblStatus.SetText("Scanner is empty. Add Pages, Cancel or Close ScanJob"); });
   IgnoringFailure([&] { ShowJobState(*this, JobState::Open); });
-  bAddPages = false;
+  scanJob.bAddPages = false;
 }
 
 }  // namespace folvex

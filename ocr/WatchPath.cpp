@@ -10,9 +10,11 @@
 
 #include "base/Text.h"
 #include "diagnostics/Reported.h"
+#include "ocr/OcrState.h"
 #include "ocr/WatchPath.h"
 #include "ports/Ports.h"
 #include "settings/PathMap.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
 #include "window/frmScanner.h"
 
@@ -50,9 +52,9 @@ namespace ocr {
 bool CheckWatchpath(frmScanner& w) {
   // A missing or unreadable list counts as empty; nothing here is reported, and a line
   // that fails is passed over.
-  const std::string list = w.sServerPath + "/Manager/WatchPath.txt";  // PEER-FIXED: the OCR service writes it
+  const std::string list = w.folders.sServerPath + "/Manager/WatchPath.txt";  // PEER-FIXED: the OCR service writes it
   const std::string text = FileExists(list) ? File2String(list) : "";
-  w.sWatchPath.clear();
+  w.ocrState.sWatchPath.clear();
   std::string best = "999999";
   std::vector<std::string> lines = Split(text, "\r\n");
   lines.pop_back();  // text after the last line end is not read
@@ -63,18 +65,18 @@ bool CheckWatchpath(frmScanner& w) {
       fields[0] = settings::PathFromServerFile(fields[0], list);
       if (!Ports().fs->FolderExists(fields[0])) return;
       if (fields.size() < 2) {
-        w.sWatchPath = fields[0];
+        w.ocrState.sWatchPath = fields[0];
       } else if (Val(fields[1]) <= Val(best)) {
         // Counts compare as numbers (as text "100" would sort before "20"); of equal
         // counts the later line wins.
-        w.sWatchPath = fields[0];
+        w.ocrState.sWatchPath = fields[0];
         best = fields[1];
       }
     });
   }
-  if (!w.sRemoteScanPath.empty()) w.sWatchPath = w.sRemoteScanPath;
-  if (const auto pages = WholeNumber(best)) w.nPagesInQueue = *pages;
-  return !w.sWatchPath.empty();
+  if (!w.folders.sRemoteScanPath.empty()) w.ocrState.sWatchPath = w.folders.sRemoteScanPath;
+  if (const auto pages = WholeNumber(best)) w.ocrState.nPagesInQueue = *pages;
+  return !w.ocrState.sWatchPath.empty();
 }
 
 }  // namespace ocr

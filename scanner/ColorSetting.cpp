@@ -4,6 +4,7 @@
 #include "diagnostics/Reported.h"
 #include "scanner/SavedFields.h"
 #include "scanner/ScannerSelection.h"
+#include "scanner/ScannerState.h"
 #include "scanner/TwainPort.h"
 #include "window/frmScanner.h"
 
@@ -34,7 +35,7 @@ void frmScanner::SetColor() {
     step(2);
     if (CONTAINER_ContainsValue(types, TWPT_BW)) {
       cmbColor.AddItem(kBlackAndWhite);
-      if (SavedAs(iniColor, "0")) {
+      if (SavedAs(scannerState.iniColor, "0")) {
         twain.TWAIN_SetPixelType(TWPT_BW);
         twain.TWAIN_SetBitDepth(1);
         lblMode.SetVisible(false);
@@ -43,7 +44,7 @@ void frmScanner::SetColor() {
     step(3);
     if (CONTAINER_ContainsValue(types, TWPT_GRAY)) {
       cmbColor.AddItem(kGrayScale);
-      if (SavedAs(iniColor, "1")) {
+      if (SavedAs(scannerState.iniColor, "1")) {
         twain.TWAIN_SetPixelType(TWPT_GRAY);
         twain.TWAIN_SetBitDepth(8);
         lblMode.SetVisible(true);
@@ -52,7 +53,7 @@ void frmScanner::SetColor() {
     step(4);
     if (CONTAINER_ContainsValue(types, TWPT_RGB)) {
       cmbColor.AddItem(kColor);
-      if (SavedAs(iniColor, "2")) {
+      if (SavedAs(scannerState.iniColor, "2")) {
         twain.TWAIN_SetPixelType(TWPT_RGB);
         SetColorDepth(twain);
         lblMode.SetVisible(true);
@@ -65,17 +66,17 @@ void frmScanner::SetColor() {
       case TWPT_BW:
         lblMode.SetVisible(false);
         cmbColor.SetText(kBlackAndWhite);
-        iniColor = "0";
+        scannerState.iniColor = "0";
         break;
       case TWPT_RGB:
         lblMode.SetVisible(true);
         cmbColor.SetText(kColor);
-        iniColor = "2";
+        scannerState.iniColor = "2";
         break;
       case TWPT_GRAY:
         lblMode.SetVisible(true);
         cmbColor.SetText(kGrayScale);
-        iniColor = "1";
+        scannerState.iniColor = "1";
         break;
       default:
         break;
@@ -94,17 +95,17 @@ void frmScanner::cmbColor_Click() {
       twain.TWAIN_SetPixelType(TWPT_BW);
       twain.TWAIN_SetBitDepth(1);
       lblMode.SetVisible(false);
-      iniColor = "0";
+      scannerState.iniColor = "0";
     } else if (EqualsIgnoreCase(shown, kColor)) {
       twain.TWAIN_SetPixelType(TWPT_RGB);
       SetColorDepth(twain);
       lblMode.SetVisible(true);
-      iniColor = "2";
+      scannerState.iniColor = "2";
     } else if (EqualsIgnoreCase(shown, kGrayScale)) {
       twain.TWAIN_SetPixelType(TWPT_GRAY);
       twain.TWAIN_SetBitDepth(8);
       lblMode.SetVisible(true);
-      iniColor = "1";
+      scannerState.iniColor = "1";
     }
     // Outside a job the resolution follows the new mode's default.
     step(3);

@@ -3,6 +3,7 @@
 #include "diagnostics/Reported.h"
 #include "scanner/SavedFields.h"
 #include "scanner/ScannerSelection.h"
+#include "scanner/ScannerState.h"
 #include "scanner/TwainPort.h"
 #include "window/frmScanner.h"
 
@@ -38,7 +39,7 @@ void frmScanner::SetDuplex() {
       return;
     }
     step(4);
-    const bool on = SavedAs(iniDuplex, "1");
+    const bool on = SavedAs(scannerState.iniDuplex, "1");
     twain.TWAIN_EnableDuplex(on ? 1 : 0);
     cmbDuplex.SetText(on ? kDuplexOn : kDuplexOff);
     lblDupON.SetVisible(on);
@@ -55,7 +56,7 @@ void frmScanner::cmbDuplex_Click() {
       cmbDuplex.SetText(kNoDuplex);
       cmbDuplex.SetEnabled(false);
       lblDupON.SetVisible(false);
-      iniDuplex = "0";
+      scannerState.iniDuplex = "0";
     }
     step(3);
     const std::string shown = cmbDuplex.Text();
@@ -63,17 +64,17 @@ void frmScanner::cmbDuplex_Click() {
       twain.TWAIN_EnableDuplex(1);
       if (twain.TWAIN_IsDuplexEnabled() != 0) {
         lblDupON.SetVisible(true);
-        iniDuplex = "1";
+        scannerState.iniDuplex = "1";
       } else {
         // Refused without a message: the list says what the source does.
         cmbDuplex.SetText(kDuplexOff);
-        iniDuplex = "0";
+        scannerState.iniDuplex = "0";
       }
     } else if (EqualsIgnoreCase(shown, kDuplexOff)) {
       step(4);
       twain.TWAIN_EnableDuplex(0);
       lblDupON.SetVisible(false);
-      iniDuplex = "0";
+      scannerState.iniDuplex = "0";
     }
   });
 }

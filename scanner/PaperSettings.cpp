@@ -9,6 +9,7 @@
 #include "scanner/PaperSettings.h"
 #include "scanner/SavedFields.h"
 #include "scanner/ScannerSelection.h"
+#include "scanner/ScannerState.h"
 #include "scanner/TwainPort.h"
 #include "window/frmScanner.h"
 
@@ -84,8 +85,8 @@ void frmScanner::SetPaperSource() {
       cmbFeeder.AddItem(kSheetFeeder);
       if (twain.TWAIN_IsFeederSelected() == 1) {
         cmbFeeder.SetText(kSheetFeeder);
-        iniFeeder = "1";
-      } else if (SavedAs(iniFeeder, "1")) {
+        scannerState.iniFeeder = "1";
+      } else if (SavedAs(scannerState.iniFeeder, "1")) {
         twain.TWAIN_SelectFeeder(1);
         cmbFeeder.SetText(kSheetFeeder);
       } else {
@@ -99,7 +100,7 @@ void frmScanner::SetPaperSource() {
       if (twain.TWAIN_IsFeederSelected() == 0) {
         twain.TWAIN_SelectFeeder(0);
         cmbFeeder.SetText("Scan from FlatBed");
-        iniFeeder = "0";
+        scannerState.iniFeeder = "0";
       }
     }
 
@@ -107,7 +108,7 @@ void frmScanner::SetPaperSource() {
     if (twain.TWAIN_HasFeeder() == 0 && twain.TWAIN_ProbablyHasFlatbed() == 0) {
       cmbFeeder.SetText("Scan from Default Source");
       cmbFeeder.SetEnabled(false);
-      iniFeeder = "0";
+      scannerState.iniFeeder = "0";
     }
   });
 }
@@ -147,7 +148,7 @@ void SetPaperSize(frmScanner& w) {
       w.cmbPaper.SetText(kUnavailable);
       w.cmbPaper.SetEnabled(false);
       w.lblLetter.SetVisible(false);
-      w.iniPaperSize.clear();
+      w.scannerState.iniPaperSize.clear();
       return;
     }
 
@@ -162,7 +163,7 @@ void SetPaperSize(frmScanner& w) {
 
     step(4);
     if (current != TWSS_NONE) {
-      const double saved = Val(w.iniPaperSize);
+      const double saved = Val(w.scannerState.iniPaperSize);
       if (saved > 0 && CONTAINER_ContainsValue(sizes, saved)) {
         if (twain.TWAIN_SetPaperSize(static_cast<int>(saved)) == 1) current = static_cast<int>(saved);
       } else {
@@ -174,7 +175,7 @@ void SetPaperSize(frmScanner& w) {
 
     step(6);
     w.cmbPaper.SetText(ShownSize(current));
-    w.iniPaperSize = std::to_string(current);
+    w.scannerState.iniPaperSize = std::to_string(current);
 
     step(7);
     for (int n = 1; n <= 29; ++n)
@@ -204,12 +205,12 @@ void frmScanner::cmbPaper_Click() {
           "Options\" instead.",
           vbCritical, "Scanner Error");
       // The next fill falls back to US Letter.
-      iniPaperSize = "0";
+      scannerState.iniPaperSize = "0";
       return;
     }
 
     step(4);
-    iniPaperSize = std::to_string(twss);
+    scannerState.iniPaperSize = std::to_string(twss);
     lblLetter.SetVisible(!EqualsIgnoreCase(shown, EntryOf(TWSS_A4)) &&
                          !EqualsIgnoreCase(shown, EntryOf(TWSS_USLETTER)));
     chkAutoTrim.SetEnabled(EqualsIgnoreCase(shown, EntryOf(TWSS_USLEGAL)));

@@ -8,10 +8,12 @@
 #include "base/AppTitle.h"
 #include "base/Text.h"
 #include "diagnostics/Reported.h"
+#include "ocr/OcrState.h"
 #include "ports/Ports.h"
 #include "scanner/ResolutionSetting.h"
 #include "scanner/SavedFields.h"
 #include "scanner/ScannerSelection.h"
+#include "scanner/ScannerState.h"
 #include "scanner/TwainPort.h"
 #include "window/frmScanner.h"
 
@@ -49,26 +51,26 @@ void frmScanner::SetResolution() {
       for (int n = 100; n <= 600; n += 50) {
         if (!CONTAINER_ContainsValue(offered, n)) continue;
         cmbResolution.AddItem(Shown(n));
-        if (n == Val(iniResolution)) twain.TWAIN_SetCurrentResolution(n);
+        if (n == Val(scannerState.iniResolution)) twain.TWAIN_SetCurrentResolution(n);
       }
     }
 
     step(3);
     const double current = twain.TWAIN_GetCurrentResolution();
-    double r0 = Val(iniResolution);
+    double r0 = Val(scannerState.iniResolution);
     if (current != r0) {
       r0 = current;
-      iniResolution = DpiText(current);
+      scannerState.iniResolution = DpiText(current);
     }
     double r = r0;
 
     step(4);
-    const double color = Val(iniColor);
+    const double color = Val(scannerState.iniColor);
     if (color > 0) {
       r = 200;
       if (r0 != 200 && CONTAINER_ContainsValue(offered, 200)) {
         twain.TWAIN_SetCurrentResolution(200);
-        iniResolution = "200";
+        scannerState.iniResolution = "200";
       }
     }
     step(5);
@@ -80,7 +82,7 @@ void frmScanner::SetResolution() {
       }
       if (r0 > r && CONTAINER_ContainsValue(offered, r)) {
         twain.TWAIN_SetCurrentResolution(r);
-        iniResolution = DpiText(r);
+        scannerState.iniResolution = DpiText(r);
       }
     }
 
@@ -103,7 +105,7 @@ void ButtonClick_Resolution(frmScanner& w, bool flag) {
   RunReported("ButtonClick_Resolution", [&](Step& step) {
     step(1);
     const double r = Val(w.cmbResolution.Text());
-    w.iniResolution = DpiText(r);
+    w.scannerState.iniResolution = DpiText(r);
 
     step(2);
     scanner::CheckTwainSource();
@@ -146,16 +148,16 @@ void frmScanner::SetResLabel(int32_t resolution, bool flag) {
     bool nonDefault = false;
     if (IsKofax(Twain())) {
       nonDefault = resolution != 200;
-    } else if (SavedAs(iniColor, "0")) {
+    } else if (SavedAs(scannerState.iniColor, "0")) {
       nonDefault = resolution != 300;
-    } else if (SavedAs(iniColor, "1") || SavedAs(iniColor, "2")) {
+    } else if (SavedAs(scannerState.iniColor, "1") || SavedAs(scannerState.iniColor, "2")) {
       nonDefault = resolution != 200;
     }
     lblRes300.SetVisible(nonDefault);
 
     // Text recognition needs at least 200 dpi.
     step(3);
-    if (sOCRMode != ocr::OcrMode::Off) {
+    if (ocrState.sOCRMode != ocr::OcrMode::Off) {
       if (resolution < 200) {
         chkOCR.SetValue(0);
         lblRes.SetVisible(true);

@@ -10,10 +10,13 @@
 #include "diagnostics/Reported.h"
 #include "handoff/HandOff.h"
 #include "ocr/LocalOcrLaunch.h"
+#include "ocr/OcrLanguage.h"
 #include "ocr/OcrMode.h"
 #include "ports/Ports.h"
 #include "scanner/PaperSettings.h"
+#include "scanner/ScannerState.h"
 #include "scanner/TwainPort.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
 #include "window/frmScanner.h"
 
@@ -98,8 +101,8 @@ void frmScanner::IsScanners() {
       if (twain.TWAIN_State() < 2) twain.TWAIN_OpenDefaultSource();
       GetCaps();
       if (ocr::TextRecognitionOn(*this)) {
-        sOCRLanguage = optEnglish.Value() == 1 ? "English" : "French";
-        String2File("", sTempSettingsPath + "/" + kRunMarker);
+        ocr::TakeLanguageFromOptions(*this);
+        String2File("", folders.sTempSettingsPath + "/" + kRunMarker);
       }
       ocr::LaunchLocalOcr(*this, false);
     }
@@ -115,7 +118,7 @@ void frmScanner::IsScanners() {
 void frmScanner::GetCaps() {
   RunReported("GetCaps", [&](Step& step) {
     step(1);
-    if (bFirstCaps)
+    if (scannerState.bFirstCaps)
       for (Control* marker : {&lblDupON, &lblRes300, &lblMode, &lblLetter}) marker->SetVisible(false);
 
     // Up to the end each step runs whatever the one before it did.
@@ -123,9 +126,9 @@ void frmScanner::GetCaps() {
     IgnoringFailure([&] { scanner::CheckTwainSource(); });
     bool noHiddenDialog = false;
     IgnoringFailure([&] {
-      if (!bFirstCaps) return;
-      bHasControllableUI = Twain().TWAIN_HasControllableUI() == 1;
-      noHiddenDialog = !bHasControllableUI;
+      if (!scannerState.bFirstCaps) return;
+      scannerState.bHasControllableUI = Twain().TWAIN_HasControllableUI() == 1;
+      noHiddenDialog = !scannerState.bHasControllableUI;
     });
     // A source whose dialog cannot be hidden gets no settings: the scan shows its dialog.
     if (noHiddenDialog) return;
@@ -138,7 +141,7 @@ void frmScanner::GetCaps() {
     IgnoringFailure([&] { SetResolution(); });
 
     step(5);
-    bFirstCaps = false;
+    scannerState.bFirstCaps = false;
     CmdStartJob.SetEnabled(true);
   });
 }
@@ -190,7 +193,7 @@ void frmScanner::mnuSelScanner_Click() {
     mnuSelScanner.SetEnabled(false);
     mnuPrintEOJ.SetEnabled(false);
   });
-  IgnoringFailure([&] { bFirstCaps = true; });
+  IgnoringFailure([&] { scannerState.bFirstCaps = true; });
   IgnoringFailure([&] { Twain().TWAIN_CloseSource(); });
   IgnoringFailure([&] { Twain().TWAIN_SelectImageSource(0); });
   IgnoringFailure([&] { IsScanners(); });
