@@ -119,7 +119,7 @@ void frmScanner::cmbScanTo_Click() {
           root + "/" + settings::FindUserFolder(root, entry, "cmbScanTo_Click").value_or(folders.sSendToUser);
     }
     step(5);
-    ocr::CheckWatchpath(*this);
+    ocr::CheckWatchpath(ocrState, folders);
   });
 }
 

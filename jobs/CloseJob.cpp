@@ -65,7 +65,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   std::string title;
   const bool titled = w.chkRequestName.Value() == 1 && !Trim(w.scanJob.sJobName.Title()).empty();
   if (!titled) {
-    w.GetJobName();
+    jobs::GetJobName(w);
     if (w.Unloaded()) return false;
   }
   if (w.chkRequestName.Value() == 0)
@@ -134,7 +134,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   w.cmbScanTo.SetEnabled(true);
   step(21);
   if (w.scanJob.nScanPageCount != pagesInPdf) {
-    w.MoveToErrorFolder(pagesInPdf);
+    jobs::MoveToErrorFolder(w, pagesInPdf);
     return true;
   }
   step(22);
@@ -171,7 +171,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
                            : StartsWithIgnoreCase(picked, w.folders.sSendToUser)  ? picked
                                                                                   : w.folders.sSendToUser;
   step(42);
-  ocr::CheckWatchpath(w);
+  ocr::CheckWatchpath(w.ocrState, w.folders);
   step(43);
   const std::string base = Trim(w.scanJob.sJobName.Title()).empty() ? kRemoteOcrImageStem : w.scanJob.sJobName.Stem();
   step(44);
@@ -271,9 +271,9 @@ void frmScanner::cmdCloseJob_Click() {
   });
 }
 
-void frmScanner::MoveToErrorFolder(int32_t pagesInPdf) {
+void jobs::MoveToErrorFolder(frmScanner& w, int32_t pagesInPdf) {
   IgnoringFailure([&] {
-    Ports().desktop->MsgBox("Warning - FolvexScan reports that " + std::to_string(scanJob.nScanPageCount) +
+    Ports().desktop->MsgBox("Warning - FolvexScan reports that " + std::to_string(w.scanJob.nScanPageCount) +
                                 " pages were " + "scanned but the final PDF file contains " +
                                 std::to_string(pagesInPdf) + " pages. It is " +
                                 "recommended that this job be re-scanned. If the problem persists please " +
@@ -281,15 +281,15 @@ void frmScanner::MoveToErrorFolder(int32_t pagesInPdf) {
                                 "as the PDF file in question will saved to an Error folder.",
                             vbOKOnly, kAppTitle);
   });
-  const std::string jobFolder = JobFolder(*this);
+  const std::string jobFolder = JobFolder(w);
   try {
-    const std::string kept = KeepJobInErrorFolder(jobFolder, folders.sTempPath + "/" + scanJob.sJobName.PdfFile(),
-                                                  folders.sErrorPath, scanJob.nJobNumber);
+    const std::string kept = KeepJobInErrorFolder(jobFolder, w.folders.sTempPath + "/" + w.scanJob.sJobName.PdfFile(),
+                                                  w.folders.sErrorPath, w.scanJob.nJobNumber);
     LogEntry(1, "<MoveToErrorFolder>  The job was kept in '" + kept + "'.");
   } catch (...) {
     // The pages stay in the job folder: the next start moves them to the error folder.
     const ErrorReport error = DescribeCurrentException();
-    LogEntry(1, "<MoveToErrorFolder>  The job could not be kept in '" + folders.sErrorPath + "': " +
+    LogEntry(1, "<MoveToErrorFolder>  The job could not be kept in '" + w.folders.sErrorPath + "': " +
                     std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
   }
 }

@@ -10,6 +10,7 @@
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
 #include "jobs/MessageLine.h"
+#include "jobs/PageAcquisition.h"
 #include "jobs/ScanJob.h"
 #include "ocr/JobTicket.h"
 #include "ocr/StatusPolling.h"
@@ -56,7 +57,7 @@ void frmScanner::CmdStartJob_Click() {
       }
       step(6);
       if (ocr::JobTicketCarries(*this, scanJob.sJobName.Title()))
-        Scan();
+        jobs::Scan(*this);
       else
         form.SetWidth(kNarrowWidth);
     }
@@ -72,7 +73,7 @@ void frmScanner::cmdAddPages_Click() {
     step(2);
     scanJob.bAddPages = true;
     step(3);
-    Scan();
+    jobs::Scan(*this);
     step(4);
     LogEntry(15, "</cmdAddPages_Click>  End.");
   });

@@ -84,7 +84,7 @@ OcrModeChoice ChooseOcrModeFor(const std::string& remoteScanPath, const std::str
 
 void frmScanner::ChooseOcrMode() {
   const ocr::OcrModeChoice choice = ocr::ChooseOcrModeFor(folders.sRemoteScanPath, Ports().platform->ProgramFolder(),
-                                                          [this] { return ocr::CheckWatchpath(*this); });
+                                                          [this] { return ocr::CheckWatchpath(ocrState, folders); });
   ocrState.sOCRMode = choice.mode;
   if (choice.boxTicked) chkOCR.SetValue(1);
   if (ocrState.sOCRMode != ocr::OcrMode::Off) chkOCR_Click();

@@ -16,7 +16,6 @@
 #include "settings/PathMap.h"
 #include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
-#include "window/frmScanner.h"
 
 namespace folvex {
 
@@ -49,12 +48,12 @@ std::optional<int32_t> WholeNumber(const std::string& text) {
 
 namespace ocr {
 
-bool CheckWatchpath(frmScanner& w) {
+bool CheckWatchpath(OcrState& ocr, const settings::StationFolders& folders) {
   // A missing or unreadable list counts as empty; nothing here is reported, and a line
   // that fails is passed over.
-  const std::string list = w.folders.sServerPath + "/Manager/WatchPath.txt";  // PEER-FIXED: the OCR service writes it
+  const std::string list = folders.sServerPath + "/Manager/WatchPath.txt";  // PEER-FIXED: the OCR service writes it
   const std::string text = FileExists(list) ? File2String(list) : "";
-  w.ocrState.sWatchPath.clear();
+  ocr.sWatchPath.clear();
   std::string best = "999999";
   std::vector<std::string> lines = Split(text, "\r\n");
   lines.pop_back();  // text after the last line end is not read
@@ -65,18 +64,18 @@ bool CheckWatchpath(frmScanner& w) {
       fields[0] = settings::PathFromServerFile(fields[0], list);
       if (!Ports().fs->FolderExists(fields[0])) return;
       if (fields.size() < 2) {
-        w.ocrState.sWatchPath = fields[0];
+        ocr.sWatchPath = fields[0];
       } else if (Val(fields[1]) <= Val(best)) {
         // Counts compare as numbers (as text "100" would sort before "20"); of equal
         // counts the later line wins.
-        w.ocrState.sWatchPath = fields[0];
+        ocr.sWatchPath = fields[0];
         best = fields[1];
       }
     });
   }
-  if (!w.folders.sRemoteScanPath.empty()) w.ocrState.sWatchPath = w.folders.sRemoteScanPath;
-  if (const auto pages = WholeNumber(best)) w.ocrState.nPagesInQueue = *pages;
-  return !w.ocrState.sWatchPath.empty();
+  if (!folders.sRemoteScanPath.empty()) ocr.sWatchPath = folders.sRemoteScanPath;
+  if (const auto pages = WholeNumber(best)) ocr.nPagesInQueue = *pages;
+  return !ocr.sWatchPath.empty();
 }
 
 }  // namespace ocr

@@ -9,6 +9,7 @@
 #include "scanner/PaperSettings.h"
 #include "scanner/SavedFields.h"
 #include "scanner/ScannerSelection.h"
+#include "scanner/ScannerSettings.h"
 #include "scanner/ScannerState.h"
 #include "scanner/TwainPort.h"
 #include "window/frmScanner.h"
@@ -71,24 +72,24 @@ int CurrentSize(const CapContainer& sizes) { return static_cast<int>(CONTAINER_C
 
 }  // namespace
 
-void frmScanner::SetPaperSource() {
+void scanner::SetPaperSource(frmScanner& w) {
   RunReported("SetPaperSource", [&](Step& step) {
-    const Control::Refill refill(cmbFeeder);  // told once, and only when it shows something else
+    const Control::Refill refill(w.cmbFeeder);  // told once, and only when it shows something else
     step(1);
-    cmbFeeder.SetEnabled(true);
-    cmbFeeder.Clear();
+    w.cmbFeeder.SetEnabled(true);
+    w.cmbFeeder.Clear();
     scanner::CheckTwainSource();
     ScannerLibrary& twain = Twain();
 
     step(2);
     if (twain.TWAIN_HasFeeder() == 1) {
-      cmbFeeder.AddItem(kSheetFeeder);
+      w.cmbFeeder.AddItem(kSheetFeeder);
       if (twain.TWAIN_IsFeederSelected() == 1) {
-        cmbFeeder.SetText(kSheetFeeder);
-        scannerState.iniFeeder = "1";
-      } else if (SavedAs(scannerState.iniFeeder, "1")) {
+        w.cmbFeeder.SetText(kSheetFeeder);
+        w.scannerState.iniFeeder = "1";
+      } else if (SavedAs(w.scannerState.iniFeeder, "1")) {
         twain.TWAIN_SelectFeeder(1);
-        cmbFeeder.SetText(kSheetFeeder);
+        w.cmbFeeder.SetText(kSheetFeeder);
       } else {
         twain.TWAIN_SelectFeeder(0);
       }
@@ -96,19 +97,19 @@ void frmScanner::SetPaperSource() {
 
     step(3);
     if (twain.TWAIN_ProbablyHasFlatbed() == 1) {
-      cmbFeeder.AddItem("Scan from Flatbed");
+      w.cmbFeeder.AddItem("Scan from Flatbed");
       if (twain.TWAIN_IsFeederSelected() == 0) {
         twain.TWAIN_SelectFeeder(0);
-        cmbFeeder.SetText("Scan from FlatBed");
-        scannerState.iniFeeder = "0";
+        w.cmbFeeder.SetText("Scan from FlatBed");
+        w.scannerState.iniFeeder = "0";
       }
     }
 
     step(4);
     if (twain.TWAIN_HasFeeder() == 0 && twain.TWAIN_ProbablyHasFlatbed() == 0) {
-      cmbFeeder.SetText("Scan from Default Source");
-      cmbFeeder.SetEnabled(false);
-      scannerState.iniFeeder = "0";
+      w.cmbFeeder.SetText("Scan from Default Source");
+      w.cmbFeeder.SetEnabled(false);
+      w.scannerState.iniFeeder = "0";
     }
   });
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The station's one window: every control as data, the state of each subsystem, and the
-// handlers that hold the station's logic. Handlers of each subsystem live in that
-// subsystem's folder; this header declares them all. What one subsystem asks of another
-// is a free function declared in that subsystem's own header.
+// handlers bound to its controls and start-up. Handlers of each subsystem live in that
+// subsystem's folder; this header declares them all. What a subsystem does beyond them
+// (the scanning run, the scanner's settings, ...) and what one subsystem asks of another
+// are free functions declared in that subsystem's own headers.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -84,23 +85,6 @@ class frmScanner {
   void SaveIniSettings();
   void LoadUserList();
   void IsScanners();
-
-  // Scanner selection and settings (scanner/; what other subsystems call is declared in
-  // scanner/ScannerSelection.h, PaperSettings.h and ResolutionSetting.h).
-  void GetCaps();
-  void SetPaperSource();
-  void SetDuplex();
-  void SetColor();
-  void SetResolution();
-  void GetFileFormat();
-  void SetResLabel(int32_t resolution, bool flag);
-
-  // Scan jobs (jobs/; the cancel other subsystems call is declared in jobs/JobCommands.h).
-  void Scan();
-  void ProcessPage(const std::string& path);
-  void OnEndTransfers();
-  void GetJobName();
-  void MoveToErrorFolder(int32_t pagesInPdf);
 
  private:
   // Runs one start-up step: a permission-denied failure is ignored, any other shows the

@@ -122,7 +122,7 @@ class Check {
     form.folders.sRemoteScanPath = remote;
     const std::string program = Ports().platform->ProgramFolder();
     const ocr::OcrModeChoice choice =
-        ocr::ChooseOcrModeFor(remote, program, [&form] { return ocr::CheckWatchpath(form); });
+        ocr::ChooseOcrModeFor(remote, program, [&form] { return ocr::CheckWatchpath(form.ocrState, form.folders); });
     out_ << "OCR mode: " << ocr::OcrModeName(choice.mode)
          << (choice.boxTicked ? "" : ", text recognition unticked at start") << " (" << choice.reason << ")\n";
     if (!form.ocrState.sWatchPath.empty()) out_ << "  Watch folder: " << form.ocrState.sWatchPath << "\n";

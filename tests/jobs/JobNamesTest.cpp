@@ -46,7 +46,7 @@ TEST_F(JobNamesTest, GetJobNameTakesTheNumberAfterTheHighestScannerNumber) {
     Files(c.files);
     frmScanner window;
     window.folders.sTargetPath = folder.string();
-    window.GetJobName();
+    jobs::GetJobName(window);
     EXPECT_EQ(window.scanJob.sJobName.PdfFile(), c.expected) << testing::PrintToString(c.files);
   }
 }
@@ -56,7 +56,7 @@ TEST_F(JobNamesTest, GetJobNameCountsFilesOnlyNotFolders) {
   Files({"Scanner-2.pdf"});
   frmScanner window;
   window.folders.sTargetPath = folder.string();
-  window.GetJobName();
+  jobs::GetJobName(window);
   EXPECT_EQ(window.scanJob.sJobName.PdfFile(), "Scanner-3.pdf");
 }
 
@@ -65,7 +65,7 @@ TEST_F(JobNamesTest, GetJobNameOnAMissingFolderEndsTheProgramWithItsFatalBox) {
   window.folders.sTargetPath = (root / "missing").string();
   window.folders.sTempPath = (root / "ScanTemp").string();
   window.folders.sErrorPath = (root / "ScanErrors").string();
-  window.GetJobName();
+  jobs::GetJobName(window);
   ASSERT_EQ(desktop.messages.size(), 1u);
   EXPECT_EQ(desktop.messages[0].title, "FolvexScan Error");
   EXPECT_NE(desktop.messages[0].text.find("\r\n\r\nThe error occurred in subroutine: GetJobName\r\n"

@@ -128,7 +128,7 @@ TEST_P(WatchPathTest, ChoosesTheShortestQueue) {
   if (c.remote) window.folders.sRemoteScanPath = folders.at("R");
   window.ocrState.nPagesInQueue = 7;
 
-  const bool found = ocr::CheckWatchpath(window);
+  const bool found = ocr::CheckWatchpath(window.ocrState, window.folders);
 
   const std::string chosen = *c.chosen ? folders.at(*c.chosen == 'R' ? "R" : std::string("{") + c.chosen + "}") : "";
   EXPECT_EQ(window.ocrState.sWatchPath, chosen);
