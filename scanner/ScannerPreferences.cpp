@@ -1,5 +1,6 @@
 // The scanner preferences kept between runs in Settings.ini, section SCAN: read once at
-// start-up into the window, written back at every shutdown.
+// start-up into the scanner's state (and the boxes they set), written back at every
+// shutdown.
 #include <cstring>
 #include <initializer_list>
 #include <string>

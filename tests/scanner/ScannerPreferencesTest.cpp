@@ -1,6 +1,6 @@
-// The scanner preferences in Settings.ini: read at start-up into the window with their
-// fixed widths and defaults, written back at shutdown in a fixed order without
-// disturbing the lines the station does not own.
+// The scanner preferences in Settings.ini: read at start-up into the scanner's state
+// with their fixed widths and defaults, written back at shutdown in a fixed order
+// without disturbing the lines the station does not own.
 #include <gtest/gtest.h>
 
 #include "diagnostics/ErrorReport.h"
