@@ -4,13 +4,14 @@
 
 #include "base/AppTitle.h"
 #include "base/Text.h"
-#include "settings/UserFolders.h"
 #include "diagnostics/ExitStatus.h"
 #include "diagnostics/Reported.h"
 #include "ocr/WatchPath.h"
 #include "ports/Ports.h"
 #include "settings/PathMap.h"
 #include "settings/SpecialFolders.h"
+#include "settings/StationFolders.h"
+#include "settings/UserFolders.h"
 #include "window/frmScanner.h"
 
 namespace folvex {
@@ -54,28 +55,29 @@ void frmScanner::LoadUserList() {
     FileSystem& fs = *Ports().fs;
     std::vector<std::string> users;
     step(1);
-    if (!sRemoteScanPath.empty()) {
-      if (!fs.FolderExists(sRemoteScanPath)) throw StationError(kErrPathNotFound, "Path not found");
-      users = fs.ListFolders(sRemoteScanPath);
+    if (!folders.sRemoteScanPath.empty()) {
+      if (!fs.FolderExists(folders.sRemoteScanPath)) throw StationError(kErrPathNotFound, "Path not found");
+      users = fs.ListFolders(folders.sRemoteScanPath);
       if (users.empty()) {
-        diagnostics::ReportFatalStartUpEnd(
-            "LoadUserList",
-            "The remote scan root '" + sRemoteScanPath + "' (RemoteScanPath of Setup.ini) holds no user folders.");
+        diagnostics::ReportFatalStartUpEnd("LoadUserList",
+                                           "The remote scan root '" + folders.sRemoteScanPath +
+                                               "' (RemoteScanPath of Setup.ini) holds no user folders.");
         Ports().desktop->MsgBox(NoUserFoldersMessage(), vbOKOnly, kAppTitle);
         EndAtOnce();
         return;
       }
     } else {
       step(2);
-      const std::string path = settings::LocalUsersRoot(sServerPath);
+      const std::string path = settings::LocalUsersRoot(folders.sServerPath);
       if (!fs.FolderExists(path)) {
         LogEntry(15, "<LoadUserList>  Folder does not exist.  Path='" + path + "'");
-        const std::string serverPathFile = inifiles::ServerPathFileIn(sTempSettingsPath);
+        const std::string serverPathFile = inifiles::ServerPathFileIn(folders.sTempSettingsPath);
         diagnostics::ReportFatalStartUpEnd(
-            "LoadUserList", "The folder of the users' inboxes '" + path + "' does not exist: " +
-                                (Trim(sServerPath).empty()
-                                     ? "the server root file '" + serverPathFile + "' is missing or empty."
-                                     : "the server root '" + sServerPath + "' comes from '" + serverPathFile + "'."));
+            "LoadUserList",
+            "The folder of the users' inboxes '" + path + "' does not exist: " +
+                (Trim(folders.sServerPath).empty()
+                     ? "the server root file '" + serverPathFile + "' is missing or empty."
+                     : "the server root '" + folders.sServerPath + "' comes from '" + serverPathFile + "'."));
         Ports().desktop->MsgBox(
             "The path to the User Inboxes could not be found. If this is a Remote Scanner installation then select "
             "the \"Set Remote Scan\" option first. The program will now close",
@@ -85,10 +87,10 @@ void frmScanner::LoadUserList() {
       }
       cmbScanTo.AddItem("Local Inbox");
       cmbScanTo.SetText("Local Inbox");
-      sSendToUser = "LOCAL INBOX";
+      folders.sSendToUser = "LOCAL INBOX";
       // The shown "Local Inbox" delivers into the account's inbox in whatever case its
       // folder is named.
-      sTargetPath = settings::LocalInboxPath(sArchivePath, "LoadUserList");
+      folders.sTargetPath = settings::LocalInboxPath(folders.sArchivePath, "LoadUserList");
       users = fs.ListFolders(path);
     }
     step(3);
@@ -102,20 +104,22 @@ void frmScanner::cmbScanTo_Click() {
     const std::string entry = cmbScanTo.Text();
     std::string user = LCase(FirstCharacters(entry, 100));
     if (!user.empty()) user[0] = UCase(user.substr(0, 1))[0];
-    sSendToUser = user;
+    folders.sSendToUser = user;
     step(2);
-    if (UCase(sSendToUser) == "LOCAL INBOX") {
-      sSendToUser = "Local Inbox";
-      sTargetPath = settings::LocalInboxPath(sArchivePath, "cmbScanTo_Click");
+    if (UCase(folders.sSendToUser) == "LOCAL INBOX") {
+      folders.sSendToUser = "Local Inbox";
+      folders.sTargetPath = settings::LocalInboxPath(folders.sArchivePath, "cmbScanTo_Click");
     } else {
       step(3);
-      const std::string root = sRemoteScanPath.empty() ? settings::LocalUsersRoot(sServerPath) : sServerPath;
+      const std::string root =
+          folders.sRemoteScanPath.empty() ? settings::LocalUsersRoot(folders.sServerPath) : folders.sServerPath;
       // The listed user's own folder, whatever the case of its name and however long it
       // is; the name built from sSendToUser only when no such folder is there.
-      sTargetPath = root + "/" + settings::FindUserFolder(root, entry, "cmbScanTo_Click").value_or(sSendToUser);
+      folders.sTargetPath =
+          root + "/" + settings::FindUserFolder(root, entry, "cmbScanTo_Click").value_or(folders.sSendToUser);
     }
     step(5);
-    ocr::CheckWatchpath(*this);
+    ocr::CheckWatchpath(ocrState, folders);
   });
 }
 

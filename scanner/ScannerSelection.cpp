@@ -10,10 +10,14 @@
 #include "diagnostics/Reported.h"
 #include "handoff/HandOff.h"
 #include "ocr/LocalOcrLaunch.h"
+#include "ocr/OcrLanguage.h"
 #include "ocr/OcrMode.h"
 #include "ports/Ports.h"
 #include "scanner/PaperSettings.h"
+#include "scanner/ScannerSettings.h"
+#include "scanner/ScannerState.h"
 #include "scanner/TwainPort.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
 #include "window/frmScanner.h"
 
@@ -96,10 +100,10 @@ void frmScanner::IsScanners() {
     } else {
       step(5);
       if (twain.TWAIN_State() < 2) twain.TWAIN_OpenDefaultSource();
-      GetCaps();
+      scanner::GetCaps(*this);
       if (ocr::TextRecognitionOn(*this)) {
-        sOCRLanguage = optEnglish.Value() == 1 ? "English" : "French";
-        String2File("", sTempSettingsPath + "/" + kRunMarker);
+        ocr::TakeLanguageFromOptions(*this);
+        String2File("", folders.sTempSettingsPath + "/" + kRunMarker);
       }
       ocr::LaunchLocalOcr(*this, false);
     }
@@ -112,34 +116,34 @@ void frmScanner::IsScanners() {
   });
 }
 
-void frmScanner::GetCaps() {
+void scanner::GetCaps(frmScanner& w) {
   RunReported("GetCaps", [&](Step& step) {
     step(1);
-    if (bFirstCaps)
-      for (Control* marker : {&lblDupON, &lblRes300, &lblMode, &lblLetter}) marker->SetVisible(false);
+    if (w.scannerState.bFirstCaps)
+      for (Control* marker : {&w.lblDupON, &w.lblRes300, &w.lblMode, &w.lblLetter}) marker->SetVisible(false);
 
     // Up to the end each step runs whatever the one before it did.
-    IgnoringFailure([&] { CmdStartJob.SetEnabled(false); });
+    IgnoringFailure([&] { w.CmdStartJob.SetEnabled(false); });
     IgnoringFailure([&] { scanner::CheckTwainSource(); });
     bool noHiddenDialog = false;
     IgnoringFailure([&] {
-      if (!bFirstCaps) return;
-      bHasControllableUI = Twain().TWAIN_HasControllableUI() == 1;
-      noHiddenDialog = !bHasControllableUI;
+      if (!w.scannerState.bFirstCaps) return;
+      w.scannerState.bHasControllableUI = Twain().TWAIN_HasControllableUI() == 1;
+      noHiddenDialog = !w.scannerState.bHasControllableUI;
     });
     // A source whose dialog cannot be hidden gets no settings: the scan shows its dialog.
     if (noHiddenDialog) return;
     IgnoringFailure([&] { Twain().TWAIN_SetIndicators(0); });
-    IgnoringFailure([&] { SetDuplex(); });
-    IgnoringFailure([&] { SetPaperSource(); });
-    IgnoringFailure([&] { scanner::SetPaperSize(*this); });
-    IgnoringFailure([&] { GetFileFormat(); });
-    IgnoringFailure([&] { SetColor(); });
-    IgnoringFailure([&] { SetResolution(); });
+    IgnoringFailure([&] { scanner::SetDuplex(w); });
+    IgnoringFailure([&] { scanner::SetPaperSource(w); });
+    IgnoringFailure([&] { scanner::SetPaperSize(w); });
+    IgnoringFailure([&] { scanner::GetFileFormat(w); });
+    IgnoringFailure([&] { scanner::SetColor(w); });
+    IgnoringFailure([&] { scanner::SetResolution(w); });
 
     step(5);
-    bFirstCaps = false;
-    CmdStartJob.SetEnabled(true);
+    w.scannerState.bFirstCaps = false;
+    w.CmdStartJob.SetEnabled(true);
   });
 }
 
@@ -190,7 +194,7 @@ void frmScanner::mnuSelScanner_Click() {
     mnuSelScanner.SetEnabled(false);
     mnuPrintEOJ.SetEnabled(false);
   });
-  IgnoringFailure([&] { bFirstCaps = true; });
+  IgnoringFailure([&] { scannerState.bFirstCaps = true; });
   IgnoringFailure([&] { Twain().TWAIN_CloseSource(); });
   IgnoringFailure([&] { Twain().TWAIN_SelectImageSource(0); });
   IgnoringFailure([&] { IsScanners(); });
