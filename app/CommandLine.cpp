@@ -13,32 +13,29 @@ std::string VersionLine() {
 }
 
 std::string HelpText() {
-  // Appended piece by piece: g++ 12 warns falsely (array-bounds) on a chain of + here.
-  std::string text =
-      "Usage: FolvexScan [--help | --version]\n"
-      "\n"
-      "Opens the Folvex Scan station: pick the user to scan to, start a scan job, feed\n"
-      "pages and close the job; its pages become one PDF in that user's inbox, or go to\n"
-      "the OCR program.\n"
-      "\n"
-      "  --help     this text\n"
-      "  --version  the program's version\n"
-      "\n"
-      "Files of this account:\n"
-      "  ~/.local/share/FolvexTemp/serverpath.txt   the server root (its FilesToArchive\n"
-      "                                             holds the users' inboxes)\n"
-      "  ~/.local/share/FolvexTemp/FolvexScan/Log Files/   the day logs\n"
-      "  ~/.config/FolvexScan/Scanners.ini          the scanner in use\n"
-      "  Setup.ini beside the program and in ~/.config/FolvexScan\n"
-      "\n"
-      "Exit status: 0 when the window was closed; 1 when the station could not start or\n"
-      "ended on an error (the log says why; '";
-  text += diagnostics::kSetupCheckCommand;
-  text +=
-      "' tells what is missing);\n"
-      "2 for a wrong command line; 3 when the station already runs for this account\n"
-      "(its window is brought to the front).\n";
-  return text;
+  return std::string(
+             "Usage: FolvexScan [--help | --version]\n"
+             "\n"
+             "Opens the Folvex Scan station: pick the user to scan to, start a scan job, feed\n"
+             "pages and close the job; its pages become one PDF in that user's inbox, or go to\n"
+             "the OCR program.\n"
+             "\n"
+             "  --help     this text\n"
+             "  --version  the program's version\n"
+             "\n"
+             "Files of this account:\n"
+             "  ~/.local/share/FolvexTemp/serverpath.txt   the server root (its FilesToArchive\n"
+             "                                             holds the users' inboxes)\n"
+             "  ~/.local/share/FolvexTemp/FolvexScan/Log Files/   the day logs\n"
+             "  ~/.config/FolvexScan/Scanners.ini          the scanner in use\n"
+             "  Setup.ini beside the program and in ~/.config/FolvexScan\n"
+             "\n"
+             "Exit status: 0 when the window was closed; 1 when the station could not start or\n"
+             "ended on an error (the log says why; '") +
+         diagnostics::kSetupCheckCommand +
+         "' tells what is missing);\n"
+         "2 for a wrong command line; 3 when the station already runs for this account\n"
+         "(its window is brought to the front).\n";
 }
 
 }  // namespace

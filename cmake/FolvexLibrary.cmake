@@ -1,34 +1,19 @@
-# The standard headers the product's files use most, compiled once as a precompiled
-# header (by folvex_product_pch) that every product library reuses.
-set(FOLVEX_PRODUCT_PCH_HEADERS
-  <algorithm> <atomic> <cerrno> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
-  <functional> <map> <memory> <mutex> <optional> <set> <sstream> <stdexcept> <string> <string_view>
-  <system_error> <thread> <utility> <vector>
-  <fcntl.h> <sys/stat.h> <unistd.h>)
-file(WRITE ${CMAKE_BINARY_DIR}/product_pch/ProductPch.cpp "// Compiles the product's precompiled header.\n")
-add_library(folvex_product_pch OBJECT ${CMAKE_BINARY_DIR}/product_pch/ProductPch.cpp)
-target_precompile_headers(folvex_product_pch PRIVATE ${FOLVEX_PRODUCT_PCH_HEADERS})
-
-# folvex_library(NAME [NO_PRECOMPILED_HEADER] SOURCES...): the static library of the folder whose CMakeLists.txt
+# folvex_library(NAME SOURCES...): the static library of the folder whose CMakeLists.txt
 # calls it. One folder is one library: the folder's files and those of its subfolders
 # that have no CMakeLists.txt of their own. Headers are included by their path from the
 # repository root ("jobs/JobCommands.h"), and only those of the library itself and of the
 # libraries it links are found (folvex_headers below).
-# The library is compiled in batches of up to eight files as one unit (CMake's unity
-# build), and with the product's precompiled header: the headers and templates its files
-# share are compiled once a batch, the standard headers once for all. Two files of one
-# library therefore share a unit: helpers in their unnamed namespaces must not have the
-# same name. A library whose compile definitions change the standard headers
-# (_FILE_OFFSET_BITS) cannot reuse the header and says NO_PRECOMPILED_HEADER: a header
-# of its own costs about as much to compile (7 s) as it saves in a few batches.
+# The library compiles its files in batches of up to eight as one unit (CMake's unity
+# build): the headers and templates they share are compiled once a batch, which takes
+# the product's compile time to about a third. Two files of one library therefore share
+# a unit: helpers in their unnamed namespaces must not have the same name, and a class
+# with linkage may not hold a member whose type is in the unnamed namespace
+# (-Wsubobject-linkage). No precompiled header: on top of the batches it saved under a
+# second a batch, and with it g++ 12 warned falsely (array-bounds) inside std::string.
 function(folvex_library name)
-  cmake_parse_arguments(L "NO_PRECOMPILED_HEADER" "" "" ${ARGN})
-  add_library(${name} STATIC ${L_UNPARSED_ARGUMENTS})
+  add_library(${name} STATIC ${ARGN})
   folvex_headers(${name} PUBLIC)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  if(NOT L_NO_PRECOMPILED_HEADER)
-    target_precompile_headers(${name} REUSE_FROM folvex_product_pch)
-  endif()
 endfunction()
 
 # folvex_headers(TARGET PUBLIC|PRIVATE): puts the headers of the calling folder, and only
