@@ -5,7 +5,7 @@
 # libraries it links are found (folvex_headers below).
 # The library compiles its files in batches of up to eight as one unit (CMake's unity
 # build): the headers and templates they share are compiled once a batch, which takes
-# the product's compile time to about a third. Two files of one library therefore share
+# the product's compile time to about half. Two files of one library therefore share
 # a unit: helpers in their unnamed namespaces must not have the same name, and a class
 # with linkage may not hold a member whose type is in the unnamed namespace
 # (-Wsubobject-linkage). No precompiled header: on top of the batches it saved under a
