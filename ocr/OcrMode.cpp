@@ -101,9 +101,10 @@ void frmScanner::chkOCR_Click() {
 
     step(2);
     if (ocrState.sOCRMode == ocr::OcrMode::Off) {
-      txtOCR.SetText(std::string("The OCR Module is not installed on this computer. Scanned ") +
-                     "pages will not be searchable. The Auto-Rotate and Scan Page Separator " +
-                     "functions will not work.");
+      txtOCR.SetText(
+          "The OCR Module is not installed on this computer. Scanned "
+          "pages will not be searchable. The Auto-Rotate and Scan Page Separator "
+          "functions will not work.");
       txtOCR.SetLocked(true);
       txtOCR.SetVisible(true);
       for (Control* control : {&chkOCR, &chkAutoRotate, &optFrench, &optEnglish}) control->SetEnabled(false);

@@ -16,7 +16,7 @@ namespace folvex {
 
 namespace {
 
-constexpr const char* kSection = "SCAN";
+constexpr const char* kScanSection = "SCAN";
 
 // Each value is read into a field of fixed width, which holds one character less.
 constexpr size_t kFlagWidth = 2;
@@ -24,7 +24,7 @@ constexpr size_t kResolutionWidth = 6;
 constexpr size_t kPaperSizeWidth = 20;
 
 std::string ReadKey(const std::string& file, const char* key, size_t width) {
-  return inifiles::GetPrivateProfileString(kSection, key, "", width, file);
+  return inifiles::GetPrivateProfileString(kScanSection, key, "", width, file);
 }
 
 std::string CheckText(const Control& box) { return box.Value() == 1 ? "1" : "0"; }
@@ -109,7 +109,7 @@ void frmScanner::SaveIniSettings() {
   if (scannerState.sIniFilePath.empty()) return;
   RunReported("SaveIniSettings", [&](Step& step) {
     const auto write = [&](const char* key, const std::string& value) {
-      inifiles::WritePrivateProfileString(kSection, key, value, scannerState.sIniFilePath);
+      inifiles::WritePrivateProfileString(kScanSection, key, value, scannerState.sIniFilePath);
     };
     step(1);
     write("OCRLanguage", optEnglish.Value() == 1 ? "0" : "1");
