@@ -1,20 +1,14 @@
 #include "diagnostics/ErrorReport.h"
 
-#include <memory>
-
 #include "base/StationError.h"
 #include "base/Text.h"
 #include "diagnostics/ExitStatus.h"
+#include "diagnostics/RunDiagnostics.h"
 #include "ports/Ports.h"
 
 namespace folvex {
 
 namespace {
-
-std::unique_ptr<cDebug>& LogObject() {
-  static std::unique_ptr<cDebug> log;
-  return log;
-}
 
 const char* const kParagraphA =
     "There was an error in the FolvexScan Program. Please close Folvex DM and re-start this computer. While Windows "
@@ -33,27 +27,21 @@ const char* const kParagraphB =
 
 }  // namespace
 
-cDebug* DebugLog() { return LogObject().get(); }
-
-void ReleaseDebugLog() { LogObject().reset(); }
+cDebug* DebugLog() {
+  const diagnostics::RunDiagnostics* run = diagnostics::InstalledRunDiagnostics();
+  return run ? run->debugLog() : nullptr;
+}
 
 void LogEntry(int16_t messageType, const std::string& text) {
   if (cDebug* log = DebugLog()) log->Entry(messageType, text);
 }
 
-Log& StationLog() {
-  struct ThroughLogEntry final : Log {
-    void Entry(int16_t messageType, const std::string& text) override { LogEntry(messageType, text); }
-  };
-  static ThroughLogEntry log;
-  return log;
-}
-
 namespace diagnostics {
 
 cDebug& CreateDebugLog() {
-  LogObject() = std::make_unique<cDebug>();
-  return *LogObject();
+  RunDiagnostics* run = InstalledRunDiagnostics();
+  if (!run) throw StationError(kErrInternal, "No debug log is installed.");
+  return run->CreateDebugLog();
 }
 
 }  // namespace diagnostics

@@ -84,14 +84,14 @@ void RemoveStaleTemporaries(int folder, const std::string& host) {
 }
 
 // A file of the folder under a name no reader takes for a document; removed again
-// unless Keep() was called.
+// unless Keep() was called. Its number is the first free one of the process: O_EXCL
+// passes over the names that other deliveries hold.
 class TemporaryFile {
  public:
   TemporaryFile(int folder, const std::string& host) : folder_(folder) {
-    static unsigned counter = 0;
-    for (;;) {
+    for (unsigned number = 0;; ++number) {
       name_ =
-          kTemporaryPrefix + host + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + kTemporarySuffix;
+          kTemporaryPrefix + host + "-" + std::to_string(getpid()) + "-" + std::to_string(number) + kTemporarySuffix;
       fd_ = openat(folder, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ >= 0) return;
       if (errno != EEXIST) ThrowErrno(errno);

@@ -1,9 +1,8 @@
 #include "settings/PathMap.h"
 
-#include <set>
-
 #include "base/Text.h"
 #include "diagnostics/ErrorReport.h"
+#include "diagnostics/RunDiagnostics.h"
 #include "ports/Ports.h"
 #include "settings/SpecialFolders.h"
 #include "settings/TextFiles.h"
@@ -26,10 +25,7 @@ std::string ShareOf(const std::string& path) {
 }
 
 // Each path once a run: the log and the boxes are not repeated at every look-up.
-bool FirstTime(const std::string& what) {
-  static std::set<std::string> seen;
-  return seen.insert(what).second;
-}
+bool FirstTime(const std::string& what) { return diagnostics::FirstTimeThisRun("<PathMap> " + what); }
 
 }  // namespace
 

@@ -8,7 +8,7 @@ namespace folvex {
 StationProgram::StationProgram(LinuxPlatform& platform)
     // The pages a close writes are the job's own, coded by the station's encoder.
     : pageFiles([](const std::string& reason) { ScannerFailure(reason); }, DecodeCheck::kWrittenHere),
-      ports_({&platform, &desktop, &fileSystem, &scanner, &imaging, &printer, &pageFiles, &StationLog()}),
+      ports_({&platform, &desktop, &fileSystem, &scanner, &imaging, &printer, &pageFiles, &diagnostics_}),
       view(window),
       termination_([this] { window.Unload(); }, [this] { ShowWindowInFront(); }) {
   // The scanner library's passing notices (a scanner warming up) go to the status line.

@@ -7,6 +7,7 @@
 #include "app/qt/QtDesktop.h"
 #include "app/qt/ScannerWindow.h"
 #include "app/qt/TerminationSignals.h"
+#include "diagnostics/RunDiagnostics.h"
 #include "jobs/imaging/PageImaging.h"
 #include "pdf/PageFileOperations.h"
 #include "ports/Ports.h"
@@ -38,6 +39,8 @@ class StationProgram {
   PageFileOperations pageFiles;
 
  private:
+  // The run's debug log and exit status, the log port of the set below.
+  diagnostics::RunDiagnostics diagnostics_;
   ScopedPorts ports_;
 
  public:

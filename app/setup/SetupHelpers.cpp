@@ -29,7 +29,8 @@ std::string CountedNames(const std::vector<std::string>& names) {
 }
 
 std::optional<std::vector<std::string>> ListedSources() {
-  const std::unique_ptr<SourceManager> manager = SourceManager::Open();
+  std::weak_ptr<SaneSession> sane;  // the setup command's only SANE session: for this listing
+  const std::unique_ptr<SourceManager> manager = SourceManager::Open(sane);
   if (!manager) return std::nullopt;
   std::vector<std::string> names;
   for (const SourceEntry& source : manager->ListSources()) names.push_back(source.name);

@@ -12,7 +12,7 @@
 #include "app/setup/ConsoleDesktop.h"
 #include "app/setup/SetupCommands.h"
 #include "base/Text.h"
-#include "diagnostics/ErrorReport.h"
+#include "diagnostics/RunDiagnostics.h"
 #include "ports/Ports.h"
 
 namespace {
@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   }
   LinuxFileSystem fileSystem;
   app::ConsoleDesktop desktop;
-  const ScopedPorts ports({&platform, &desktop, &fileSystem, nullptr, nullptr, nullptr, nullptr, &StationLog()});
+  diagnostics::RunDiagnostics diagnostics;
+  const ScopedPorts ports({&platform, &desktop, &fileSystem, nullptr, nullptr, nullptr, nullptr, &diagnostics});
   return Run(args);
 }

@@ -6,9 +6,9 @@
 
 namespace folvex {
 
-std::unique_ptr<SourceManager> SourceManager::Open() {
+std::unique_ptr<SourceManager> SourceManager::Open(std::weak_ptr<SaneSession>& running) {
   const ScannersConfig config = ReadScannersConfig();
-  std::shared_ptr<SaneSession> sane = config.saneDevices ? SaneSession::Acquire() : nullptr;
+  std::shared_ptr<SaneSession> sane = config.saneDevices ? SaneSession::Acquire(running) : nullptr;
   // No kind of source at all: SANE left out or failing, and the virtual scanner off.
   if (!sane && !config.virtualScanner) return nullptr;
   return std::unique_ptr<SourceManager>(new SourceManager(std::move(sane)));

@@ -120,6 +120,9 @@ class TwainScannerLibrary : public ScannerLibrary {
   void ShowPendingNotice();
 
   Desktop& desktop_;
+  // SANE's session while the manager or an open source holds it: sane_init and
+  // sane_exit are process-wide, and the program's one scanner library owns them.
+  std::weak_ptr<SaneSession> saneSession_;
   std::unique_ptr<SourceManager> manager_;
   std::vector<SourceEntry> sources_;
   bool sourcesListed_ = false;

@@ -6,8 +6,7 @@
 
 namespace folvex {
 
-std::shared_ptr<SaneSession> SaneSession::Acquire() {
-  static std::weak_ptr<SaneSession> running;
+std::shared_ptr<SaneSession> SaneSession::Acquire(std::weak_ptr<SaneSession>& running) {
   if (auto session = running.lock()) return session;
   SANE_Int version = 0;
   const SANE_Status status = sane_init(&version, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // The process's SANE session. sane_init and sane_exit are process-wide, so every user
-// shares one session: it starts with the first and ends (sane_exit) with the last.
+// shares one session: it starts with the first and ends (sane_exit) with the last. The
+// scanner library that the program's composition root owns keeps the running session.
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +20,9 @@ struct SaneDeviceInfo {
 
 class SaneSession {
  public:
-  // The running session, started if there is none; null when sane_init fails.
-  static std::shared_ptr<SaneSession> Acquire();
+  // The running session, started (and left in running) if there is none; null when
+  // sane_init fails.
+  static std::shared_ptr<SaneSession> Acquire(std::weak_ptr<SaneSession>& running);
   ~SaneSession();
   SaneSession(const SaneSession&) = delete;
   SaneSession& operator=(const SaneSession&) = delete;
