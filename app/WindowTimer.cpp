@@ -32,7 +32,7 @@ void frmScanner::Timer1_Timer() {
     if (ocr::ChosenRoute(*this) == jobs::Route::Local) {
       ocr::LaunchLocalOcr(*this, false);
     } else {
-      const std::string marker = sTempSettingsPath + "/" + kRunMarker;
+      const std::string marker = sTempSettingsPath + "/" + handoff::kRunMarker;
       IgnoringFailure([&] { Ports().fs->DeleteFile(marker); });
     }
     step(4);

@@ -12,7 +12,7 @@
 #include "base/RawIo.h"
 #include "base/StationError.h"
 
-namespace folvex {
+namespace folvex::handoff {
 
 namespace {
 
@@ -244,4 +244,4 @@ std::string DeliverNewFile(const std::string& source, const std::string& folder,
   ThrowErrno(EEXIST);
 }
 
-}  // namespace folvex
+}  // namespace folvex::handoff

@@ -111,7 +111,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   step(19);
   bool first = true;
   // A taken "Scanner-<n>" name gives way to the next number, a taken title to "-001".
-  const std::string delivered = DeliverNewFile(pdf, w.sTargetPath, [&] {
+  const std::string delivered = handoff::DeliverNewFile(pdf, w.sTargetPath, [&] {
     if (!titled) {
       const std::string next = first ? name.PdfFile() : NextScannerJobStem(w.sTargetPath) + ".pdf";
       first = false;
@@ -134,7 +134,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   }
   step(22);
   // Should the clean-up fail, the marker tells the next start that these pages left.
-  String2File(std::to_string(w.nScanPageCount), jobFolder + "/" + kDeliveredMarker);
+  String2File(std::to_string(w.nScanPageCount), jobFolder + "/" + handoff::kDeliveredMarker);
   IgnoringFailure([&] { Ports().fs->DeleteFile(pdf); });
   IgnoringFailure([&] { Ports().fs->DeleteFolder(jobFolder); });
   return true;
@@ -142,7 +142,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
 
 // Local route: the end marker tells the local OCR program the job is complete.
 void CloseForLocalOcr(frmScanner& w, Step& step, CloseProgress& progress) {
-  const std::string marker = JobFolder(w) + "/" + kEndOfJobMarker;
+  const std::string marker = JobFolder(w) + "/" + handoff::kEndOfJobMarker;
   step(31);
   LogEntry(15, "<CmdCloseJob_Click>  Local OCR.    sOCRMode='" + ocr::OcrModeName(w.sOCRMode) +
                    "'   String2File.  nScanPageCount=" + std::to_string(w.nScanPageCount) + ", " + marker);
@@ -168,7 +168,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   step(42);
   ocr::CheckWatchpath(w);
   step(43);
-  const std::string base = Trim(w.sJobName.Title()).empty() ? kRemoteOcrImageStem : w.sJobName.Stem();
+  const std::string base = Trim(w.sJobName.Title()).empty() ? handoff::kRemoteOcrImageStem : w.sJobName.Stem();
   step(44);
   // Without a watch folder the queue folder would lie at the root of the file system.
   if (w.sWatchPath.empty()) throw StationError(kErrPathNotFound, "Path not found");
@@ -180,7 +180,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
                    "'   CopyFile.  From: " + image + "   To: " + queue + "/" + name);
   step(46);
   bool first = true;
-  const std::string queued = DeliverNewFile(image, queue, [&] {
+  const std::string queued = handoff::DeliverNewFile(image, queue, [&] {
     const std::string next = first ? name : getUniqueFileName(queue, base, "tif", false);
     first = false;
     return next;
@@ -190,7 +190,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   if (queued != name)
     LogEntry(15, "<CmdCloseJob_Click>  '" + name + "' was taken meanwhile: queued as '" + queued + "'.");
   step(47);
-  String2File("", queue + "/" + kQueueMarker);
+  String2File("", queue + "/" + handoff::kQueueMarker);
   step(48);
   if (fsoFileExists(queue + "/" + queued, false, false)) {
     std::string text = w.txtOCR.Text() + "...waiting\r\n";
@@ -202,7 +202,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   step(49);
   // The job folder stays; the marker says its pages have left, so that the next start
   // does not take it for the job of an interrupted station.
-  String2File(std::to_string(w.nScanPageCount), jobFolder + "/" + kQueuedMarker);
+  String2File(std::to_string(w.nScanPageCount), jobFolder + "/" + handoff::kQueuedMarker);
 }
 
 }  // namespace

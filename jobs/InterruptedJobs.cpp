@@ -48,7 +48,7 @@ void RecoverInterruptedJobs(const std::string& tempPath, const std::string& erro
   std::vector<NotRescued> notRescued;
   std::vector<std::string> rescued;
   for (const std::string& folder : fs.ListFolders(tempPath)) {
-    const int32_t number = jobs::JobNumberOf(folder);
+    const int32_t number = handoff::JobNumberOf(folder);
     const std::string jobFolder = tempPath + "/" + folder;
     if (number < 0) continue;
     try {

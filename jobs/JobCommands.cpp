@@ -104,7 +104,7 @@ void CancelJob(frmScanner& w) {
   IgnoringFailure([&] {
     const Route route = JobRoute(w);
     if (route == Route::Local || route == Route::Remote)
-      String2File("", JobFolder(w) + "/" + kCancelJobMarker);
+      String2File("", JobFolder(w) + "/" + handoff::kCancelJobMarker);
     else
       Ports().fs->DeleteFolder(JobFolder(w));
   });

@@ -9,7 +9,7 @@
 
 namespace folvex {
 
-std::string NextScannerJobStem(const std::string& folder) { return NextScannerStem(Ports().fs->ListFiles(folder)); }
+std::string NextScannerJobStem(const std::string& folder) { return handoff::NextScannerStem(Ports().fs->ListFiles(folder)); }
 
 void frmScanner::GetJobName() {
   Step step;
@@ -39,7 +39,7 @@ std::string getUniqueFileName(const std::string& folder, const std::string& base
     }
     step(2);
     for (int k = 1; k <= 999; ++k) {
-      const std::string numbered = NumberedName(base, k, extension);
+      const std::string numbered = handoff::NumberedName(base, k, extension);
       if (!fsoFileExists(folder + "/" + numbered, false, false)) {
         name = numbered;
         return;
@@ -53,7 +53,7 @@ std::string getUniqueFileName(const std::string& folder, const std::string& base
 
 namespace jobs {
 
-JobName TypedJobName(const std::string& title) { return JobName(title, SafeFileName(title)); }
+JobName TypedJobName(const std::string& title) { return JobName(title, handoff::SafeFileName(title)); }
 
 }  // namespace jobs
 

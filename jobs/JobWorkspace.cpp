@@ -18,7 +18,7 @@ std::string AcquisitionFile(const frmScanner& window) { return window.sTempPath 
 bool LocalOcrRoute(const frmScanner& window) { return jobs::JobRoute(window) == jobs::Route::Local; }
 
 std::string PageFile(const frmScanner& window, int32_t page) {
-  return JobFolder(window) + (LocalOcrRoute(window) ? "/" + LocalOcrPageName(page) : "/image.tif");
+  return JobFolder(window) + (LocalOcrRoute(window) ? "/" + handoff::LocalOcrPageName(page) : "/image.tif");
 }
 
 std::string PagesText(int32_t pages) { return "Pages: " + std::to_string(pages); }

@@ -36,7 +36,7 @@ void PrepareOcrJob(frmScanner& w) {
   // Jobs closed for the local OCR program wait for it, and no page that is kept nowhere
   // else goes.
   ocr::ClearFinishedJobs(w.sTempPath, "Scan");
-  const std::string message = w.sTempSettingsPath + "/" + kOcrMessageFile;
+  const std::string message = w.sTempSettingsPath + "/" + handoff::kOcrMessageFile;
   if (Ports().fs->FileExists(message)) Ports().fs->DeleteFile(message);
   w.txtOCR.SetText("");
   LaunchLocalOcr(w, true);  // in local mode
@@ -53,7 +53,7 @@ void WriteJobTicket(frmScanner& w, const std::string& jobFolder) {
   std::string sJobString = w.chkAutoRotate.Value() == 1 ? "AutoRotateON" : "AutoRotateOFF";
   sJobString += ";" + w.sSendToUser + ";" + w.sOCRLanguage + ";" + TrimOption(w) + ";FromScan";
   if (w.chkRequestName.Value() == 1) sJobString += ";" + w.sJobName.Title();
-  const std::string ticket = jobFolder + "/" + kJobTicket;
+  const std::string ticket = jobFolder + "/" + handoff::kJobTicket;
   LogEntry(15, "<Scan>  String2File.  sJobString='" + sJobString + "', " + ticket);
   // A ticket that cannot be written is not reported: it is then simply missing.
   String2File(sJobString, ticket);

@@ -41,13 +41,13 @@ namespace ocr {
 // Failures other than the start itself go to the caller, whose handler reports them.
 void LaunchLocalOcr(frmScanner& w, bool atJobStart) {
   if (w.sOCRMode != OcrMode::Local) return;
-  const std::string program = Ports().platform->ProgramFolder() + "/" + kLocalOcrProgram;
+  const std::string program = Ports().platform->ProgramFolder() + "/" + handoff::kLocalOcrProgram;
   // A missing program is not reported: jobs then wait in the scan work folder.
   if (!Ports().fs->FileExists(program) || ProgramLoaded("FolvexOCR.exe")) return;
   auto& failed = FailedStarts();
   const std::optional<settings::FileVersion> stamp = settings::VersionOf(program);
   if (const auto known = failed.find(program); known != failed.end() && known->second == stamp) return;
-  String2File("", w.sTempSettingsPath + "/" + kRunMarker);
+  String2File("", w.sTempSettingsPath + "/" + handoff::kRunMarker);
   if (atJobStart) LogEntry(15, "<Scan>  Launch FolvexOCR.  Shell (" + program + ")");
   try {
     Ports().platform->StartProgram(program);

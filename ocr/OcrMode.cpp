@@ -66,7 +66,7 @@ void RemoveWatchFolderMessage(const frmScanner& form) {
   IgnoringFailure([&] {
     const auto queue = settings::FindUserFolder(watch, CurrentUser(), "");
     if (!queue) return;
-    const std::string message = watch + "/" + *queue + "/" + kOcrMessageFile;
+    const std::string message = watch + "/" + *queue + "/" + handoff::kOcrMessageFile;
     if (!FileExists(message)) return;
     Ports().fs->DeleteFile(message);
     LogEntry(15, "<Form_Load>  Removed.  '" + message + "'");

@@ -41,9 +41,9 @@ void DeleteOrLeave(const std::string& procedure, const std::string& path, Delete
 }  // namespace
 
 JobFolderState StateOfJobFolder(const std::vector<std::string>& files) {
-  if (Holds(files, kEndOfJobMarker)) return JobFolderState::WaitingForLocalOcr;
-  if (Holds(files, kCancelJobMarker)) return JobFolderState::Cancelled;
-  if (Holds(files, kQueuedMarker) || Holds(files, kDeliveredMarker)) return JobFolderState::HandedOn;
+  if (Holds(files, handoff::kEndOfJobMarker)) return JobFolderState::WaitingForLocalOcr;
+  if (Holds(files, handoff::kCancelJobMarker)) return JobFolderState::Cancelled;
+  if (Holds(files, handoff::kQueuedMarker) || Holds(files, handoff::kDeliveredMarker)) return JobFolderState::HandedOn;
   for (const std::string& file : files)
     if (IsPageFile(file)) return JobFolderState::Open;
   return JobFolderState::NoPages;
@@ -60,7 +60,7 @@ void ClearFinishedJobs(const std::string& tempPath, const std::string& procedure
     DeleteOrLeave(procedure, path, [&] { fs.DeleteFile(path); });
   }
   for (const std::string& folder : fs.ListFolders(tempPath)) {
-    if (jobs::JobNumberOf(folder) < 0) continue;  // not the station's to judge
+    if (handoff::JobNumberOf(folder) < 0) continue;  // not the station's to judge
     const std::string path = tempPath + "/" + folder;
     JobFolderState state = JobFolderState::Open;
     try {

@@ -50,7 +50,7 @@ bool FileExistsIgnoringCase(const std::string& folder, const std::string& name) 
 // it has taken the queued job.
 bool QueueMarkerPresent(const std::string& watchPath) {
   const auto queue = settings::FindUserFolder(watchPath, CurrentUser(), "");
-  return queue && FileExistsIgnoringCase(watchPath + "/" + *queue, kQueueMarker);
+  return queue && FileExistsIgnoringCase(watchPath + "/" + *queue, handoff::kQueueMarker);
 }
 
 // The most the OCR box holds: a text box of the window takes at most 64 KB of text, and
@@ -78,7 +78,7 @@ namespace ocr {
 void UpdateMessage(frmScanner& w) {
   const bool local = w.sOCRMode == OcrMode::Local;
   IgnoringFailure([&] {
-    const std::string message = w.sTempSettingsPath + "/" + kOcrMessageFile;
+    const std::string message = w.sTempSettingsPath + "/" + handoff::kOcrMessageFile;
     if (!local || !FileExists(message)) return;
     ShownStatus& shown = LastShownStatus();
     const std::optional<settings::FileVersion> version = settings::VersionOf(message);
@@ -92,7 +92,7 @@ void UpdateMessage(frmScanner& w) {
     if (!text.empty() && !EndsWithIgnoreCase(text, kQueuedLine)) w.txtOCR.SetText(text + kQueuedLine);
   });
   IgnoringFailure([&] {
-    const std::string marker = w.sTempSettingsPath + "/" + kRunMarker;
+    const std::string marker = w.sTempSettingsPath + "/" + handoff::kRunMarker;
     if (ocr::ChosenRoute(w) != jobs::Route::Local || !FileExists(marker)) return;
     const std::string text = File2String(marker);
     if (!ContainsIgnoreCase(text, "Error in Batch")) return;

@@ -38,7 +38,7 @@ std::optional<std::string> ReadRecordText(const FolderHandle& queue, const std::
 }  // namespace
 
 std::string ClaimedName(const std::string& original) {
-  return original + kClaimMark + HostTag() + "-" + std::to_string(getpid());
+  return original + kClaimMark + handoff::HostTag() + "-" + std::to_string(getpid());
 }
 
 std::optional<ClaimName> ParseClaimName(const std::string& name) {
@@ -53,7 +53,7 @@ std::optional<ClaimName> ParseClaimName(const std::string& name) {
 }
 
 bool Abandoned(const ClaimName& claim) {
-  if (claim.host != HostTag() || claim.pid <= 0 || claim.pid == getpid()) return false;
+  if (claim.host != handoff::HostTag() || claim.pid <= 0 || claim.pid == getpid()) return false;
   return kill(claim.pid, 0) != 0 && errno == ESRCH;
 }
 
@@ -78,7 +78,7 @@ std::optional<long long> StartTimeOf(pid_t pid) {
 }
 
 ClaimHolder ThisProcess() {
-  static const ClaimHolder self{HostTag(), BootId(), StartTimeOf(getpid()).value_or(0), getpid()};
+  static const ClaimHolder self{handoff::HostTag(), BootId(), StartTimeOf(getpid()).value_or(0), getpid()};
   return self;
 }
 

@@ -82,12 +82,12 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 }
 
 std::string DeliverDocument(const std::string& pdf, const std::string& inbox, const std::string& title) {
-  const std::string base = SafeFileName(title);
+  const std::string base = handoff::SafeFileName(title);
   int number = 0;
-  return DeliverNewFile(pdf, inbox, [&]() -> std::string {
-    if (base.empty()) return NextScannerName(FilesIn(inbox));
+  return handoff::DeliverNewFile(pdf, inbox, [&]() -> std::string {
+    if (base.empty()) return handoff::NextScannerName(FilesIn(inbox));
     for (; number <= 999; ++number) {
-      const std::string name = number == 0 ? base + ".pdf" : NumberedName(base, number, "pdf");
+      const std::string name = number == 0 ? base + ".pdf" : handoff::NumberedName(base, number, "pdf");
       if (!Exists(inbox + "/" + name)) return name;
     }
     throw StationError(kErrFileExists, "File already exists");

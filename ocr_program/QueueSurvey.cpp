@@ -76,7 +76,7 @@ void QueueSurvey::LookAt(UserQueue& queue) {
     }
     const std::optional<ClaimName> claim = ParseClaimName(entry.name);
     const std::string& imageName = claim ? claim->original : entry.name;
-    const bool marker = !claim && EqualsIgnoreCase(entry.name, kQueueMarker);
+    const bool marker = !claim && EqualsIgnoreCase(entry.name, handoff::kQueueMarker);
     if (!IsPageImage(imageName) && !marker) continue;
     if (entry.kind != EntryKind::kFile) {
       RefuseOnce(queue.folder.path() + "/" + entry.name, "a link or special file in a queue folder");

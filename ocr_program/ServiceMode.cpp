@@ -58,7 +58,7 @@ std::string ConsumerName(const ClaimHolder& self) {
 // the station gives an untitled job.
 std::string TitleOf(const std::string& image) {
   const std::string stem = image.substr(0, image.size() - 4);
-  return StartsWithIgnoreCase(stem, kRemoteOcrImageStem) ? "" : stem;
+  return StartsWithIgnoreCase(stem, handoff::kRemoteOcrImageStem) ? "" : stem;
 }
 
 std::string Replaced(std::string text, const std::string& what, const std::string& by) {

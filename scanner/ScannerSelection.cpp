@@ -99,7 +99,7 @@ void frmScanner::IsScanners() {
       GetCaps();
       if (ocr::TextRecognitionOn(*this)) {
         sOCRLanguage = optEnglish.Value() == 1 ? "English" : "French";
-        String2File("", sTempSettingsPath + "/" + kRunMarker);
+        String2File("", sTempSettingsPath + "/" + handoff::kRunMarker);
       }
       ocr::LaunchLocalOcr(*this, false);
     }

@@ -45,7 +45,7 @@ bool MakeServer(const std::string& server, std::ostream& err) {
 // folder; the OCR module's marker file is put beside it.
 bool TurnOnLocalOcr(std::ostream& out, std::ostream& err) {
   const std::string program = Ports().platform->ProgramFolder();
-  const std::string ocrProgram = program + "/" + kLocalOcrProgram;
+  const std::string ocrProgram = program + "/" + handoff::kLocalOcrProgram;
   if (!FileExists(ocrProgram)) {
     err << "folvex-scan-setup: the OCR program " << ocrProgram << " is not there: build the target folvex-ocr, "
         << "or install the package folvex-scan-ocr\n";
@@ -57,7 +57,7 @@ bool TurnOnLocalOcr(std::ostream& out, std::ostream& err) {
         << "run folvex-scan-setup demo --ocr as the owner of " << program << "\n";
     return false;
   }
-  out << "demo: local text recognition is on (" << module << "); " << kLocalOcrProgram << " takes the closed jobs\n";
+  out << "demo: local text recognition is on (" << module << "); " << handoff::kLocalOcrProgram << " takes the closed jobs\n";
   return true;
 }
 

@@ -125,7 +125,7 @@ class Check {
          << (choice.boxTicked ? "" : ", text recognition unticked at start") << " (" << choice.reason << ")\n";
     if (!form.sWatchPath.empty()) out_ << "  Watch folder: " << form.sWatchPath << "\n";
     if (choice.mode == ocr::OcrMode::Local) {
-      const std::string ocrProgram = program + "/" + kLocalOcrProgram;
+      const std::string ocrProgram = program + "/" + handoff::kLocalOcrProgram;
       out_ << "  OCR program: " << ocrProgram
            << (FileExists(ocrProgram) ? "" : " (not there: closed jobs wait in ScanTemp)") << "\n";
     }
