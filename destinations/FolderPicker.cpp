@@ -5,7 +5,7 @@
 #include "ports/Ports.h"
 #include "settings/SpecialFolders.h"
 
-namespace folvex {
+namespace folvex::destinations {
 
 std::string FolderBrowse() {
   std::string path;
@@ -20,4 +20,4 @@ std::string FolderBrowse() {
   return path;
 }
 
-}  // namespace folvex
+}  // namespace folvex::destinations

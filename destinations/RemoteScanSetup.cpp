@@ -13,6 +13,8 @@
 
 namespace folvex {
 
+namespace destinations {
+
 namespace {
 
 const std::string kRestartReason =
@@ -73,12 +75,14 @@ bool SwitchRemoteOn(frmScanner& window, Step& step) {
 
 }  // namespace
 
+}  // namespace destinations
+
 void frmScanner::mnuRemoteScan_Click() {
   RunReported("mnuRemoteScan_Click", [&](Step& step) {
     step(1);
     LogEntry(15, "<mnuRemoteScan_Click>  Start.");
     step(2);
-    const bool ending = mnuRemoteScan.Value() != 0 ? SwitchRemoteOff(*this, step) : SwitchRemoteOn(*this, step);
+    const bool ending = mnuRemoteScan.Value() != 0 ? destinations::SwitchRemoteOff(*this, step) : destinations::SwitchRemoteOn(*this, step);
     if (!ending) LogEntry(15, "<mnuRemoteScan_Click>  End.");
   });
 }

@@ -15,6 +15,8 @@
 
 namespace folvex {
 
+namespace destinations {
+
 namespace {
 
 std::string NoUserFoldersMessage() {
@@ -49,6 +51,8 @@ std::string FirstCharacters(const std::string& text, size_t count) {
 
 }  // namespace
 
+}  // namespace destinations
+
 void frmScanner::LoadUserList() {
   RunReported("LoadUserList", [&](Step& step) {
     FileSystem& fs = *Ports().fs;
@@ -61,7 +65,7 @@ void frmScanner::LoadUserList() {
         diagnostics::ReportFatalStartUpEnd(
             "LoadUserList",
             "The remote scan root '" + sRemoteScanPath + "' (RemoteScanPath of Setup.ini) holds no user folders.");
-        Ports().desktop->MsgBox(NoUserFoldersMessage(), vbOKOnly, kAppTitle);
+        Ports().desktop->MsgBox(destinations::NoUserFoldersMessage(), vbOKOnly, kAppTitle);
         EndAtOnce();
         return;
       }
@@ -100,7 +104,7 @@ void frmScanner::cmbScanTo_Click() {
   RunReported("cmbScanTo_Click", [&](Step& step) {
     step(1);
     const std::string entry = cmbScanTo.Text();
-    std::string user = LCase(FirstCharacters(entry, 100));
+    std::string user = LCase(destinations::FirstCharacters(entry, 100));
     if (!user.empty()) user[0] = UCase(user.substr(0, 1))[0];
     sSendToUser = user;
     step(2);

@@ -9,6 +9,8 @@
 
 namespace folvex {
 
+namespace printing {
+
 namespace {
 
 constexpr const char* kSeparatorText = "END OF SCAN JOB";
@@ -55,6 +57,8 @@ bool PrintSeparatorPage(Printer* printer) {
 
 }  // namespace
 
+}  // namespace printing
+
 void frmScanner::mnuPrintEOJ_Click() {
   bool printed = true;
   const bool finished = RunReported("mnuPrintEOJ_Click", [&](Step& step) {
@@ -64,7 +68,7 @@ void frmScanner::mnuPrintEOJ_Click() {
     const MsgBoxResult answer = Ports().desktop->MsgBox(
         "An END OF JOB page separator will now be printed to the current default printer. Do you wish to continue?",
         vbOKCancel, "Print Job Separator Page");
-    if (answer == vbOK) printed = PrintSeparatorPage(Ports().printer);
+    if (answer == vbOK) printed = printing::PrintSeparatorPage(Ports().printer);
   });
   if (finished && printed) LogEntry(15, "</mnuPrintEOJ_Click>  End.");
 }

@@ -34,7 +34,7 @@ class StationProgram {
   QtDesktop desktop;
   TwainScannerLibrary scanner{desktop};
   PageImaging imaging;
-  QtPrinter printer;
+  printing::qt::QtPrinter printer;
   // Their failures go to the log as the scanner library's.
   PageFileOperations pageFiles;
 

@@ -4,7 +4,7 @@
 
 #include "base/StationError.h"
 
-namespace folvex {
+namespace folvex::printing::qt {
 
 QtPrinter::QtPrinter() {
   // Where Arial is not installed, fontconfig gives its metric twin, Liberation Sans.
@@ -74,4 +74,4 @@ void QtPrinter::Forget() {
   printer_.reset();
 }
 
-}  // namespace folvex
+}  // namespace folvex::printing::qt
