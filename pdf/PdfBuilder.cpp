@@ -18,7 +18,7 @@
 #include "pdf/PdfArchive.h"
 #include "pdf/PdfError.h"
 
-namespace folvex {
+namespace folvex::pdf {
 
 namespace {
 
@@ -348,4 +348,4 @@ void PdfBuilder::Abandon() {
   temporary_.clear();
 }
 
-}  // namespace folvex
+}  // namespace folvex::pdf

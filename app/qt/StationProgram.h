@@ -36,7 +36,7 @@ class StationProgram {
   PageImaging imaging;
   printing::qt::QtPrinter printer;
   // Their failures go to the log as the scanner library's.
-  PageFileOperations pageFiles;
+  pdf::PageFileOperations pageFiles;
 
  private:
   // The run's debug log and exit status, the log port of the set below.
