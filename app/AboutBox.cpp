@@ -11,11 +11,11 @@
 namespace folvex {
 
 void frmScanner::mnuAbout_Click() {
-  RunReported("mnuAbout_Click", [&](Step& step) {
+  diagnostics::RunReported("mnuAbout_Click", [&](diagnostics::Step& step) {
     step(1);
     std::string text = "Folvex Scan " + VersionText(Ports().platform->Version()) + "\r\n\r\n";
     text += "Working folder: " + sTempSettingsPath + "\r\n";
-    if (const cDebug* log = DebugLog()) text += "Log file: " + log->Path() + "/" + log->FileName() + "\r\n";
+    if (const diagnostics::cDebug* log = diagnostics::DebugLog()) text += "Log file: " + log->Path() + "/" + log->FileName() + "\r\n";
     step(2);
     std::string setupFiles;
     for (const std::string& file : settings::SetupIniFiles(false))

@@ -19,7 +19,7 @@ std::string DebugLogFolder(const std::string& workingFolder) {
 void DebugLogInitialize() {
   int16_t step = 1;
   try {
-    cDebug& log = diagnostics::CreateDebugLog();
+    diagnostics::cDebug& log = diagnostics::CreateDebugLog();
     step = 2;
     std::string logFolder;
     step = 3;
@@ -47,7 +47,7 @@ void DebugLogInitialize() {
     log.InitLog();
   } catch (...) {
     const ErrorReport error = DescribeCurrentException();
-    GenericErrorSub("DebugLogInitialize", error.number, step, error.description);
+    diagnostics::GenericErrorSub("DebugLogInitialize", error.number, step, error.description);
   }
 }
 

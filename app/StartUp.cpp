@@ -27,7 +27,7 @@ bool frmScanner::StartUpStep(int16_t step, Body&& body) {
     const ErrorReport error = DescribeCurrentException();
     if (error.number == kErrPermissionDenied) return true;
     const std::string line = std::to_string(step);
-    ShowFatalErrorBox(FatalParagraph::AAtStartUp, "Form_Load",
+    diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::AAtStartUp, "Form_Load",
                       line + " - " + std::to_string(error.number) + " - " + error.description + " on Line " + line);
     Unload();
     return false;
@@ -35,7 +35,7 @@ bool frmScanner::StartUpStep(int16_t step, Body&& body) {
 }
 
 void frmScanner::Form_Load() {
-  const bool started = RunReported("Form_Load", [&](Step& step) {
+  const bool started = diagnostics::RunReported("Form_Load", [&](diagnostics::Step& step) {
     step(1);
     diagnostics::SetExitStatus(0);
     if (!Ports().platform->AcquireSingleInstance()) {
@@ -45,7 +45,7 @@ void frmScanner::Form_Load() {
     step(2);
     DebugLogInitialize();
     step(3);
-    LogEntry(15, "<Form_Load>  Start.");
+    diagnostics::LogEntry(15, "<Form_Load>  Start.");
   });
   if (!started || Unloaded()) return;
 
@@ -71,11 +71,11 @@ void frmScanner::Form_Load() {
       {14, [&] { sRemoteScanPath = GetRemoteScanPath(); }},
       {15,
        [&] {
-         LogEntry(15, "<Form_Load>  sServerPath='" + sServerPath + "'");
-         LogEntry(15, "<Form_Load>  sArchivePath \\ sTargetPath ='" + sArchivePath + "'");
-         LogEntry(15, "<Form_Load>  sTempPath='" + sTempPath + "'");
-         LogEntry(15, "<Form_Load>  sErrorPath='" + sErrorPath + "'");
-         LogEntry(15, "<Form_Load>  sRemoteScanPath='" + sRemoteScanPath + "'");
+         diagnostics::LogEntry(15, "<Form_Load>  sServerPath='" + sServerPath + "'");
+         diagnostics::LogEntry(15, "<Form_Load>  sArchivePath \\ sTargetPath ='" + sArchivePath + "'");
+         diagnostics::LogEntry(15, "<Form_Load>  sTempPath='" + sTempPath + "'");
+         diagnostics::LogEntry(15, "<Form_Load>  sErrorPath='" + sErrorPath + "'");
+         diagnostics::LogEntry(15, "<Form_Load>  sRemoteScanPath='" + sRemoteScanPath + "'");
        }},
       {16,
        [&] {
@@ -190,9 +190,9 @@ void frmScanner::Form_Load() {
     if (!StartUpStep(number, body) || Unloaded()) return;
   }
 
-  RunReported("Form_Load", [&](Step& step) {
+  diagnostics::RunReported("Form_Load", [&](diagnostics::Step& step) {
     step(37);
-    LogEntry(15, "</Form_Load>  End.");
+    diagnostics::LogEntry(15, "</Form_Load>  End.");
   });
 }
 

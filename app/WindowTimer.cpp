@@ -23,7 +23,7 @@ constexpr int kBarStep = 485;        // twips the progress bar grows each tick
 }  // namespace
 
 void frmScanner::Timer1_Timer() {
-  const bool answered = RunReported("Timer1_Timer", [&](Step& step) {
+  const bool answered = diagnostics::RunReported("Timer1_Timer", [&](diagnostics::Step& step) {
     step(1);
     Ports().desktop->DoEvents();
     step(2);
@@ -33,7 +33,7 @@ void frmScanner::Timer1_Timer() {
       ocr::LaunchLocalOcr(*this, false);
     } else {
       const std::string marker = sTempSettingsPath + "/" + handoff::kRunMarker;
-      IgnoringFailure([&] { Ports().fs->DeleteFile(marker); });
+      diagnostics::IgnoringFailure([&] { Ports().fs->DeleteFile(marker); });
     }
     step(4);
     if (bCancelRequested) {
@@ -50,7 +50,7 @@ void frmScanner::Timer1_Timer() {
   if (!answered) return;
 
   // The progress bar: failures are ignored.
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     ScannerLibrary* twain = Ports().twain;
     if (twain != nullptr && twain->TWAIN_State() == kTransferPending) {
       Probar.SetVisible(true);

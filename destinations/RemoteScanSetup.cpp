@@ -23,18 +23,18 @@ const std::string kRestartMessage = kRestartReason + ". The program will now clo
 
 // Remote mode off: RemoteScanPath emptied, then the restart. True when the program is
 // ending; the station stays in remote mode until Setup.ini says otherwise.
-bool SwitchRemoteOff(frmScanner& window, Step& step) {
-  LogEntry(15, "<mnuRemoteScan_Click>  RemoteScan=True");
+bool SwitchRemoteOff(frmScanner& window, diagnostics::Step& step) {
+  diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  RemoteScan=True");
   step(3);
   if (!SaveRemoteScanPath("")) return false;
   window.sRemoteScanPath.clear();
   window.mnuRemoteScan.SetValue(0);
   step(4);
   window.sServerPath = settings::ReadServerPathFile(inifiles::ServerPathFileIn(window.sTempSettingsPath));
-  LogEntry(15, "<mnuRemoteScan_Click>  sServerPath='" + window.sServerPath + "'");
+  diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  sServerPath='" + window.sServerPath + "'");
   step(5);
   Ports().desktop->MsgBox(kRestartMessage, vbOKOnly, "Re-Start Program");
-  LogEntry(15, "<mnuRemoteScan_Click>  Shutdown Application. " + kRestartReason);
+  diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  Shutdown Application. " + kRestartReason);
   window.Unload();
   return true;
 }
@@ -43,9 +43,9 @@ bool SwitchRemoteOff(frmScanner& window, Step& step) {
 // offered whenever the check mark is clear, also after an unreachable root at start-up;
 // a choice that is declined or cannot be saved is forgotten. True when the program is
 // ending.
-bool SwitchRemoteOn(frmScanner& window, Step& step) {
+bool SwitchRemoteOn(frmScanner& window, diagnostics::Step& step) {
   Desktop& desktop = *Ports().desktop;
-  LogEntry(15, "<mnuRemoteScan_Click>  RemoteScan=False");
+  diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  RemoteScan=False");
   step(6);
   FileSystem& fs = *Ports().fs;
   const std::string fixed = FixedRemoteFolder();
@@ -78,12 +78,12 @@ bool SwitchRemoteOn(frmScanner& window, Step& step) {
 }  // namespace destinations
 
 void frmScanner::mnuRemoteScan_Click() {
-  RunReported("mnuRemoteScan_Click", [&](Step& step) {
+  diagnostics::RunReported("mnuRemoteScan_Click", [&](diagnostics::Step& step) {
     step(1);
-    LogEntry(15, "<mnuRemoteScan_Click>  Start.");
+    diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  Start.");
     step(2);
     const bool ending = mnuRemoteScan.Value() != 0 ? destinations::SwitchRemoteOff(*this, step) : destinations::SwitchRemoteOn(*this, step);
-    if (!ending) LogEntry(15, "<mnuRemoteScan_Click>  End.");
+    if (!ending) diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  End.");
   });
 }
 

@@ -54,7 +54,7 @@ std::string FirstCharacters(const std::string& text, size_t count) {
 }  // namespace destinations
 
 void frmScanner::LoadUserList() {
-  RunReported("LoadUserList", [&](Step& step) {
+  diagnostics::RunReported("LoadUserList", [&](diagnostics::Step& step) {
     FileSystem& fs = *Ports().fs;
     std::vector<std::string> users;
     step(1);
@@ -73,7 +73,7 @@ void frmScanner::LoadUserList() {
       step(2);
       const std::string path = settings::LocalUsersRoot(sServerPath);
       if (!fs.FolderExists(path)) {
-        LogEntry(15, "<LoadUserList>  Folder does not exist.  Path='" + path + "'");
+        diagnostics::LogEntry(15, "<LoadUserList>  Folder does not exist.  Path='" + path + "'");
         const std::string serverPathFile = inifiles::ServerPathFileIn(sTempSettingsPath);
         diagnostics::ReportFatalStartUpEnd(
             "LoadUserList", "The folder of the users' inboxes '" + path + "' does not exist: " +
@@ -101,7 +101,7 @@ void frmScanner::LoadUserList() {
 }
 
 void frmScanner::cmbScanTo_Click() {
-  RunReported("cmbScanTo_Click", [&](Step& step) {
+  diagnostics::RunReported("cmbScanTo_Click", [&](diagnostics::Step& step) {
     step(1);
     const std::string entry = cmbScanTo.Text();
     std::string user = LCase(destinations::FirstCharacters(entry, 100));

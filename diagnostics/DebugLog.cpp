@@ -13,7 +13,7 @@
 #include "base/Text.h"
 #include "ports/Ports.h"
 
-namespace folvex {
+namespace folvex::diagnostics {
 
 namespace {
 
@@ -193,4 +193,4 @@ void cDebug::SetApplicationInstanceID(const std::string& sNewApplicationInstance
   if (!Trim(applicationName_).empty()) applicationInstanceId_ = sNewApplicationInstanceID;
 }
 
-}  // namespace folvex
+}  // namespace folvex::diagnostics

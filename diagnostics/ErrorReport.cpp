@@ -6,7 +6,7 @@
 #include "diagnostics/RunDiagnostics.h"
 #include "ports/Ports.h"
 
-namespace folvex {
+namespace folvex::diagnostics {
 
 namespace {
 
@@ -36,15 +36,11 @@ void LogEntry(int16_t messageType, const std::string& text) {
   if (cDebug* log = DebugLog()) log->Entry(messageType, text);
 }
 
-namespace diagnostics {
-
 cDebug& CreateDebugLog() {
   RunDiagnostics* run = InstalledRunDiagnostics();
   if (!run) throw StationError(kErrInternal, "No debug log is installed.");
   return run->CreateDebugLog();
 }
-
-}  // namespace diagnostics
 
 namespace {
 
@@ -94,4 +90,4 @@ void ShowFatalErrorBox(FatalParagraph paragraph, const std::string& subroutine, 
                           vbOKOnly, "FolvexScan Error");
 }
 
-}  // namespace folvex
+}  // namespace folvex::diagnostics

@@ -6,16 +6,14 @@
 
 #include "diagnostics/DebugLog.h"
 
-namespace folvex {
+namespace folvex::diagnostics {
 
 // The log object of the run's diagnostics (diagnostics/RunDiagnostics.h) in the port
 // set; null before DebugLogInitialize (app/DebugLogStart.h).
 cDebug* DebugLog();
-namespace diagnostics {
 // Creates the program's log object afresh (dropping an earlier one) and gives it;
 // throws when the port set holds no run diagnostics.
 cDebug& CreateDebugLog();
-}  // namespace diagnostics
 // Writes one line through the program's log, if there is one yet.
 void LogEntry(int16_t messageType, const std::string& text);
 
@@ -31,4 +29,4 @@ enum class FatalParagraph { A, AAtStartUp, B };
 // The "FolvexScan Error" box: the opening paragraph, the subroutine and the detail.
 void ShowFatalErrorBox(FatalParagraph paragraph, const std::string& subroutine, const std::string& detail);
 
-}  // namespace folvex
+}  // namespace folvex::diagnostics

@@ -7,7 +7,7 @@
 #include "base/StationError.h"
 #include "diagnostics/ErrorReport.h"
 
-namespace folvex {
+namespace folvex::diagnostics {
 
 // The number of the step a handler is at; set it before each step.
 struct Step {
@@ -40,4 +40,4 @@ void IgnoringFailure(Body&& body) {
   }
 }
 
-}  // namespace folvex
+}  // namespace folvex::diagnostics

@@ -28,10 +28,10 @@ namespace {
 // Deletes the files "Scanner*.pdf" (any letter case) of a folder; failures are ignored.
 void DeleteOldScannerPdfs(const std::string& folder) {
   FileSystem& fs = *Ports().fs;
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     for (const std::string& file : fs.ListFiles(folder))
       if (StartsWithIgnoreCase(file, "Scanner") && EndsWithIgnoreCase(file, ".pdf"))
-        IgnoringFailure([&] { fs.DeleteFile(folder + "/" + file); });
+        diagnostics::IgnoringFailure([&] { fs.DeleteFile(folder + "/" + file); });
   });
 }
 
@@ -48,7 +48,7 @@ std::string ShownUser(const frmScanner& w) { return w.cmbScanTo.Text().empty() ?
 
 // Off route: builds the PDF from image.tif, delivers it and checks its page count.
 // False when the program is ending (the job name could not be found).
-bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
+bool CloseWithoutOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& progress) {
   PageFiles& pageFiles = *Ports().pageFiles;
   const std::string jobFolder = JobFolder(w);
 
@@ -72,7 +72,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   const std::string pdf = w.sTempPath + "/" + name.PdfFile();
   progress.builtPdf = pdf;
   // A leftover of the same name would get this job's pages appended to it.
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     if (Ports().fs->FileExists(pdf)) Ports().fs->DeleteFile(pdf);
   });
 
@@ -83,7 +83,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   // full for the PDF stops the close there, as the full disk it is (the pages are kept).
   const auto stopWhenFull = [&] {
     if (!jobs::NoRoomLeft(w.sTempPath, jobs::FileBytes(image), pdf)) return;
-    IgnoringFailure([&] { pageFiles.TWAIN_SetFileAppendFlag(0); });  // the half-built PDF is dropped
+    diagnostics::IgnoringFailure([&] { pageFiles.TWAIN_SetFileAppendFlag(0); });  // the half-built PDF is dropped
     throw jobs::DiskFull();
   };
   step(14);
@@ -106,7 +106,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   }
 
   step(18);
-  LogEntry(15, "<CmdCloseJob_Click>  No OCR.  sOCRMode='" + ocr::OcrModeName(w.sOCRMode) +
+  diagnostics::LogEntry(15, "<CmdCloseJob_Click>  No OCR.  sOCRMode='" + ocr::OcrModeName(w.sOCRMode) +
                    "'   CopyFile.  From:" + pdf + "   To: " + w.sTargetPath + "/" + name.PdfFile());
   step(19);
   bool first = true;
@@ -122,7 +122,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   progress.handedOn = true;
   progress.confirmation = "Delivered " + delivered + " to " + ShownUser(w);
   if (delivered != name.PdfFile())
-    LogEntry(15, "<CmdCloseJob_Click>  '" + name.PdfFile() + "' is taken in the target folder: delivered as '" +
+    diagnostics::LogEntry(15, "<CmdCloseJob_Click>  '" + name.PdfFile() + "' is taken in the target folder: delivered as '" +
                      delivered + "'.");
 
   step(20);
@@ -135,16 +135,16 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   step(22);
   // Should the clean-up fail, the marker tells the next start that these pages left.
   String2File(std::to_string(w.nScanPageCount), jobFolder + "/" + handoff::kDeliveredMarker);
-  IgnoringFailure([&] { Ports().fs->DeleteFile(pdf); });
-  IgnoringFailure([&] { Ports().fs->DeleteFolder(jobFolder); });
+  diagnostics::IgnoringFailure([&] { Ports().fs->DeleteFile(pdf); });
+  diagnostics::IgnoringFailure([&] { Ports().fs->DeleteFolder(jobFolder); });
   return true;
 }
 
 // Local route: the end marker tells the local OCR program the job is complete.
-void CloseForLocalOcr(frmScanner& w, Step& step, CloseProgress& progress) {
+void CloseForLocalOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& progress) {
   const std::string marker = JobFolder(w) + "/" + handoff::kEndOfJobMarker;
   step(31);
-  LogEntry(15, "<CmdCloseJob_Click>  Local OCR.    sOCRMode='" + ocr::OcrModeName(w.sOCRMode) +
+  diagnostics::LogEntry(15, "<CmdCloseJob_Click>  Local OCR.    sOCRMode='" + ocr::OcrModeName(w.sOCRMode) +
                    "'   String2File.  nScanPageCount=" + std::to_string(w.nScanPageCount) + ", " + marker);
   step(32);
   String2File(std::to_string(w.nScanPageCount), marker);
@@ -156,7 +156,7 @@ void CloseForLocalOcr(frmScanner& w, Step& step, CloseProgress& progress) {
 
 // Remote route: the job's page image goes into the user's queue folder, then the
 // queue marker beside it.
-void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
+void CloseForRemoteOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& progress) {
   const std::string jobFolder = JobFolder(w);
   step(41);
   // The user's real folder name: the account's for "Local Inbox", else the name of the
@@ -176,7 +176,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   const std::string name = getUniqueFileName(queue, base, "tif", false);
   step(45);
   const std::string image = jobFolder + "/image.tif";
-  LogEntry(15, "<CmdCloseJob_Click>  Remote OCR.  sOCRMode='" + ocr::OcrModeName(w.sOCRMode) +
+  diagnostics::LogEntry(15, "<CmdCloseJob_Click>  Remote OCR.  sOCRMode='" + ocr::OcrModeName(w.sOCRMode) +
                    "'   CopyFile.  From: " + image + "   To: " + queue + "/" + name);
   step(46);
   bool first = true;
@@ -188,7 +188,7 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   progress.handedOn = true;
   progress.confirmation = "Handed to OCR for " + ShownUser(w);
   if (queued != name)
-    LogEntry(15, "<CmdCloseJob_Click>  '" + name + "' was taken meanwhile: queued as '" + queued + "'.");
+    diagnostics::LogEntry(15, "<CmdCloseJob_Click>  '" + name + "' was taken meanwhile: queued as '" + queued + "'.");
   step(47);
   String2File("", queue + "/" + handoff::kQueueMarker);
   step(48);
@@ -208,11 +208,11 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
 }  // namespace
 
 void frmScanner::cmdCloseJob_Click() {
-  Step step;
+  diagnostics::Step step;
   CloseProgress progress;
   try {
     step(1);
-    LogEntry(15, "<CmdCloseJob_Click>  Start.");
+    diagnostics::LogEntry(15, "<CmdCloseJob_Click>  Start.");
     step(2);
     mnuSelScanner.SetEnabled(true);
     CmdStartJob.SetEnabled(true);
@@ -254,20 +254,20 @@ void frmScanner::cmdCloseJob_Click() {
     const ErrorReport error = DescribeCurrentException();
     const std::string detail = std::to_string(error.number) + " - " + error.description;
     const std::string kept = progress.handedOn ? "" : KeepJobOfFailedClose(*this, progress.builtPdf);
-    IgnoringFailure([&] { ShowFatalErrorBox(FatalParagraph::B, "cmdCloseJob", detail + kept); });
-    LogWindowError("CmdCloseJob_Click", step.line, error.number, error.description);
-    LogEntry(1, "<CmdCloseJob_Click>  Shutdown Application.");
+    diagnostics::IgnoringFailure([&] { diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::B, "cmdCloseJob", detail + kept); });
+    diagnostics::LogWindowError("CmdCloseJob_Click", step.line, error.number, error.description);
+    diagnostics::LogEntry(1, "<CmdCloseJob_Click>  Shutdown Application.");
     Unload();
     return;
   }
-  RunReported("CmdCloseJob_Click", [&](Step& last) {
+  diagnostics::RunReported("CmdCloseJob_Click", [&](diagnostics::Step& last) {
     last(54);
-    LogEntry(15, "</CmdCloseJob_Click>  End.");
+    diagnostics::LogEntry(15, "</CmdCloseJob_Click>  End.");
   });
 }
 
 void frmScanner::MoveToErrorFolder(int32_t pagesInPdf) {
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     Ports().desktop->MsgBox("Warning - FolvexScan reports that " + std::to_string(nScanPageCount) + " pages were " +
                                 "scanned but the final PDF file contains " + std::to_string(pagesInPdf) +
                                 " pages. It is " +
@@ -280,11 +280,11 @@ void frmScanner::MoveToErrorFolder(int32_t pagesInPdf) {
   try {
     const std::string kept =
         KeepJobInErrorFolder(jobFolder, sTempPath + "/" + sJobName.PdfFile(), sErrorPath, nJobNumber);
-    LogEntry(1, "<MoveToErrorFolder>  The job was kept in '" + kept + "'.");
+    diagnostics::LogEntry(1, "<MoveToErrorFolder>  The job was kept in '" + kept + "'.");
   } catch (...) {
     // The pages stay in the job folder: the next start moves them to the error folder.
     const ErrorReport error = DescribeCurrentException();
-    LogEntry(1, "<MoveToErrorFolder>  The job could not be kept in '" + sErrorPath + "': " +
+    diagnostics::LogEntry(1, "<MoveToErrorFolder>  The job could not be kept in '" + sErrorPath + "': " +
                     std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
   }
 }

@@ -89,7 +89,7 @@ std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string
   const bool hasFolder = fs.FolderExists(jobFolder);
   const bool hasPdf = !builtPdf.empty() && fs.FileExists(builtPdf);
   const std::string kept = ClaimErrorFolder(errorPath, firstNumber);
-  const auto giveUp = [&] { IgnoringFailure([&] { stdfs::remove(kept); }); };
+  const auto giveUp = [&] { diagnostics::IgnoringFailure([&] { stdfs::remove(kept); }); };
   if (hasFolder) {
     const std::vector<std::string> fingerprint = Fingerprint(jobFolder);
     jobs::MoveOutcome outcome;
@@ -101,7 +101,7 @@ std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string
     }
     if (outcome.originalLeft) {
       ReplaceFile(kept + "/" + kKeptFromRecord, RecordText(jobFolder, fingerprint));
-      LogEntry(1, "<KeepJobInErrorFolder>  '" + jobFolder + "' was copied to '" + kept +
+      diagnostics::LogEntry(1, "<KeepJobInErrorFolder>  '" + jobFolder + "' was copied to '" + kept +
                       "' but could not be removed; it is left as it is and not copied again.");
     }
   }
@@ -115,7 +115,7 @@ std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string
       }
       // The pages are kept; the PDF can be built from them again.
       const ErrorReport error = DescribeCurrentException();
-      LogEntry(1, "<KeepJobInErrorFolder>  '" + builtPdf + "' could not be moved to '" + kept + "' (" +
+      diagnostics::LogEntry(1, "<KeepJobInErrorFolder>  '" + builtPdf + "' could not be moved to '" + kept + "' (" +
                       std::to_string(error.number) + " - " + error.description + ").");
     }
   }
@@ -128,11 +128,11 @@ std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& bu
   if (!fs.FolderExists(jobFolder) && !(!builtPdf.empty() && fs.FileExists(builtPdf))) return "";
   try {
     const std::string kept = KeepJobInErrorFolder(jobFolder, builtPdf, window.sErrorPath, window.nJobNumber);
-    LogEntry(1, "<" + procedure + ">  The job was kept in '" + kept + "'.");
+    diagnostics::LogEntry(1, "<" + procedure + ">  The job was kept in '" + kept + "'.");
     return "\r\n\r\nThe pages of this job were kept in " + kept + ".";
   } catch (...) {
     const ErrorReport error = DescribeCurrentException();
-    LogEntry(1, "<" + procedure + ">  The job could not be kept in '" + window.sErrorPath + "': " +
+    diagnostics::LogEntry(1, "<" + procedure + ">  The job could not be kept in '" + window.sErrorPath + "': " +
                     std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
     return "\r\n\r\nThe pages of this job could not be copied to " + window.sErrorPath + " (" + error.description +
            "). They stay in " + jobFolder + " and are moved there when the program starts again.";

@@ -57,18 +57,18 @@ void RecoverInterruptedJobs(const std::string& tempPath, const std::string& erro
       continue;  // a folder that cannot be read cannot be moved either; it stays
     }
     if (const std::string earlier = jobs::EarlierCopyOf(jobFolder, errorPath); !earlier.empty()) {
-      LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' was kept in '" + earlier +
+      diagnostics::LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' was kept in '" + earlier +
                       "' at an earlier start; what is left of it is not copied again.");
-      IgnoringFailure([&] { fs.DeleteFolder(jobFolder); });
+      diagnostics::IgnoringFailure([&] { fs.DeleteFolder(jobFolder); });
       continue;
     }
     try {
       const std::string kept = KeepJobInErrorFolder(jobFolder, "", errorPath, number);
-      LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' was kept in '" + kept + "'.");
+      diagnostics::LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' was kept in '" + kept + "'.");
       rescued.push_back(kept);
     } catch (...) {
       const ErrorReport error = DescribeCurrentException();
-      LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' could not be kept in '" + errorPath + "': " +
+      diagnostics::LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' could not be kept in '" + errorPath + "': " +
                       std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
       notRescued.push_back({jobFolder, error});
     }

@@ -12,7 +12,7 @@ namespace folvex {
 std::string NextScannerJobStem(const std::string& folder) { return handoff::NextScannerStem(Ports().fs->ListFiles(folder)); }
 
 void frmScanner::GetJobName() {
-  Step step;
+  diagnostics::Step step;
   try {
     step(1);
     sJobName.Number("Scanner-1");
@@ -22,7 +22,7 @@ void frmScanner::GetJobName() {
     const ErrorReport error = DescribeCurrentException();
     // Only the close asks for a job name: its job must not be lost with the program.
     const std::string kept = KeepJobOfFailedClose(*this, "");
-    ShowFatalErrorBox(FatalParagraph::A, "GetJobName", std::to_string(error.number) + " - " + error.description + kept);
+    diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::A, "GetJobName", std::to_string(error.number) + " - " + error.description + kept);
     Unload();
   }
 }
@@ -30,7 +30,7 @@ void frmScanner::GetJobName() {
 std::string getUniqueFileName(const std::string& folder, const std::string& base, const std::string& extension,
                               bool alwaysNumber) {
   std::string name;
-  RunReported("getUniqueFileName", [&](Step& step) {
+  diagnostics::RunReported("getUniqueFileName", [&](diagnostics::Step& step) {
     step(1);
     const std::string plain = base + "." + extension;
     if (!fsoFileExists(folder + "/" + plain, false, false) && !alwaysNumber) {

@@ -37,7 +37,7 @@ void CreateJobFolder(frmScanner& window) {
     window.nJobNumber += 1;
   }
   if (JobFolder(window) != wanted)
-    LogEntry(1, "<Scan>  '" + wanted + "' is left from before; the job takes '" + JobFolder(window) + "'.");
+    diagnostics::LogEntry(1, "<Scan>  '" + wanted + "' is left from before; the job takes '" + JobFolder(window) + "'.");
 }
 
 }  // namespace jobs

@@ -59,7 +59,7 @@ void frmScanner::Scan() {
   ScannerLibrary& twain = *Ports().twain;
   Desktop& desktop = *Ports().desktop;
   const std::string acquisitionFile = AcquisitionFile(*this);
-  Step step;
+  diagnostics::Step step;
   try {
     step(1);
     ocr::PrepareOcrJob(*this);  // a new job with text recognition on
@@ -115,7 +115,7 @@ void frmScanner::Scan() {
       if (bCancelAfterRun) break;  // "Cancel Scan" pressed: no further sheet is asked for
       lblPreview.SetVisible(true);
       step(132);
-      LogEntry(15, "<Scan>  Scanning.  OutputFile='" + acquisitionFile + "'");
+      diagnostics::LogEntry(15, "<Scan>  Scanning.  OutputFile='" + acquisitionFile + "'");
       step(133);
       const auto delivered = static_cast<int16_t>(twain.TWAIN_AcquireToFilename(0, acquisitionFile));
       step(134);
@@ -156,12 +156,12 @@ void frmScanner::Scan() {
       // ends in order, as after a jam. The pages saved before it stay in the job, which
       // stays open for "Add Pages" or "Close Scan Job"; a new job without pages is
       // discarded, and the next "Start Scan Job" starts afresh.
-      IgnoringFailure([&] { LogWindowError("Scan", step.line, error.number, error.description); });
-      IgnoringFailure([&] { twain.TWAIN_SetMultiTransfer(0); });
-      IgnoringFailure([&] { twain.TWAIN_CloseSource(); });
+      diagnostics::IgnoringFailure([&] { diagnostics::LogWindowError("Scan", step.line, error.number, error.description); });
+      diagnostics::IgnoringFailure([&] { twain.TWAIN_SetMultiTransfer(0); });
+      diagnostics::IgnoringFailure([&] { twain.TWAIN_CloseSource(); });
       const int32_t pagesKept = nScanPageCount;
       OnEndTransfers();
-      IgnoringFailure([&] {
+      diagnostics::IgnoringFailure([&] {
         if (diskFull)
           TellPageToFeedAgain(pagesKept,
                               "Page " + std::to_string(pagesKept + 1) +
@@ -184,15 +184,15 @@ void frmScanner::Scan() {
     // The program ends: the pages saved so far go to the error folder, and the box says
     // where.
     std::string kept;
-    if (nScanPageCount > 0) IgnoringFailure([&] { kept = KeepJobOfFailedClose(*this, "", "Scan"); });
-    IgnoringFailure([&] {
-      ShowFatalErrorBox(
-          FatalParagraph::A, "cmdStartJob",
+    if (nScanPageCount > 0) diagnostics::IgnoringFailure([&] { kept = KeepJobOfFailedClose(*this, "", "Scan"); });
+    diagnostics::IgnoringFailure([&] {
+      diagnostics::ShowFatalErrorBox(
+          diagnostics::FatalParagraph::A, "cmdStartJob",
           std::to_string(error.number) + " - " + error.description + " (" + std::to_string(step.line) + ")" + kept);
     });
     if (error.number == kErrPermissionDenied)
-      IgnoringFailure([&] { desktop.MsgBox("TempPath = " + sTempPath, vbOKOnly + vbCritical, "Error 70"); });
-    IgnoringFailure([&] { twain.TWAIN_CloseSource(); });
+      diagnostics::IgnoringFailure([&] { desktop.MsgBox("TempPath = " + sTempPath, vbOKOnly + vbCritical, "Error 70"); });
+    diagnostics::IgnoringFailure([&] { twain.TWAIN_CloseSource(); });
     Unload();
   }
 }

@@ -28,7 +28,7 @@ constexpr int kTwipsPerPixel = 15;
 void frmScanner::ProcessPage(const std::string& path) {
   // A cancel waits for the timer's question: pages arriving meanwhile are left out.
   if (bCancelRequested) return;
-  const bool counted = RunReported("ProcessPage", [&](Step& step) {
+  const bool counted = diagnostics::RunReported("ProcessPage", [&](diagnostics::Step& step) {
     step(2);
     ++nScanPageCount;
     TxtPages.SetText(PagesText(nScanPageCount));
@@ -39,7 +39,7 @@ void frmScanner::ProcessPage(const std::string& path) {
   const std::string pageFile = PageFile(*this, nScanPageCount);
   const bool local = LocalOcrRoute(*this);
   const auto save = [&](int number, int format, int bitsPerPixel) {
-    LogEntry(15, "<ProcessPage>  " + std::to_string(number) + ". Save File.  LEAD1.Save " + pageFile);
+    diagnostics::LogEntry(15, "<ProcessPage>  " + std::to_string(number) + ". Save File.  LEAD1.Save " + pageFile);
     lead.Save(pageFile, format, bitsPerPixel);
   };
   // The imaging control's display properties (2, 56 and 139) have no counterpart here:
@@ -50,7 +50,7 @@ void frmScanner::ProcessPage(const std::string& path) {
          // A page whose file is missing fails; it is not saved as the page before it.
          if (!fsoFileExists(path, false, false))
            throw StationError(kImagingPageDropped, "The scanner delivered no file for the page: " + path);
-         LogEntry(15, "<ProcessPage>  Previewing File.  LEAD1.Load " + path);
+         diagnostics::LogEntry(15, "<ProcessPage>  Previewing File.  LEAD1.Load " + path);
          lead.Load(path);
          const Place& area = LEAD1.GetPlace();
          LEAD1.SetImage(lead.Preview(area.width / kTwipsPerPixel, area.height / kTwipsPerPixel));
@@ -88,7 +88,7 @@ void frmScanner::ProcessPage(const std::string& path) {
           // A fed sheet without an image (no acquisition file, or an empty one) is a
           // failed page: it stays counted, so that the close finds the job a page short
           // and keeps it.
-          LogWindowError("ProcessPage", line, error.number, error.description);
+          diagnostics::LogWindowError("ProcessPage", line, error.number, error.description);
           LEAD1.SetVisible(true);
           return;
         case kImagingCountReset:
@@ -99,7 +99,7 @@ void frmScanner::ProcessPage(const std::string& path) {
           if (error.number == kImagingFileBusy && jobs::NoRoomLeft(sTempPath, 2 * jobs::FileBytes(path), pageFile)) {
             // No room for the page: retrying cannot help. The page is not in the job;
             // the run ends with the pages before it kept, and the user feeds it again.
-            LogWindowError("ProcessPage", line, error.number, error.description);
+            diagnostics::LogWindowError("ProcessPage", line, error.number, error.description);
             --nScanPageCount;
             TxtPages.SetText(PagesText(nScanPageCount));
             throw jobs::DiskFull();
@@ -109,7 +109,7 @@ void frmScanner::ProcessPage(const std::string& path) {
             Pause(0.1f);
             continue;  // the same step again
           }
-          LogWindowError("ProcessPage", line, error.number, error.description);
+          diagnostics::LogWindowError("ProcessPage", line, error.number, error.description);
           Ports().desktop->MsgBox(
               "The scanner failed to deliver a valid Image file for processing. "
               "Please re-start the scan job. If this error re-occurs then please "
@@ -117,12 +117,12 @@ void frmScanner::ProcessPage(const std::string& path) {
               vbOKOnly, kAppTitle);
           return;  // the page stays counted although it was not saved
         default: {
-          LogWindowError("ProcessPage", line, error.number, error.description);
+          diagnostics::LogWindowError("ProcessPage", line, error.number, error.description);
           // The program ends: the pages saved so far go to the error folder, and the box
           // says where.
           std::string kept;
-          if (nScanPageCount > 1) IgnoringFailure([&] { kept = KeepJobOfFailedClose(*this, "", "ProcessPage"); });
-          ShowFatalErrorBox(FatalParagraph::A, "TwainPro_PostScan",
+          if (nScanPageCount > 1) diagnostics::IgnoringFailure([&] { kept = KeepJobOfFailedClose(*this, "", "ProcessPage"); });
+          diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::A, "TwainPro_PostScan",
                             std::to_string(error.number) + " - " + error.description + kept);
           Unload();
           return;
@@ -134,24 +134,24 @@ void frmScanner::ProcessPage(const std::string& path) {
 
 void frmScanner::OnEndTransfers() {
   bool empty = false;
-  if (!RunReported("OnEndTransfers", [&](Step& step) {
+  if (!diagnostics::RunReported("OnEndTransfers", [&](diagnostics::Step& step) {
         step(1);
         empty = nScanPageCount == 0;
       }))
     return;
   if (empty) {
     // The run left the job without pages: back to Ready with the same job number.
-    IgnoringFailure([&] { ShowJobState(*this, JobState::Ready); });
-    IgnoringFailure([&] { Ports().fs->DeleteFolder(JobFolder(*this)); });
-    IgnoringFailure([&] { lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
+    diagnostics::IgnoringFailure([&] { ShowJobState(*this, JobState::Ready); });
+    diagnostics::IgnoringFailure([&] { Ports().fs->DeleteFolder(JobFolder(*this)); });
+    diagnostics::IgnoringFailure([&] { lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
     // The next "Start Scan Job" starts a new job, even after an empty Add Pages run.
     bAddPages = false;
     jobs::ForgetJobRoute(*this);
     return;
   }
-  IgnoringFailure([&] { Probar.SetVisible(false); });
-  IgnoringFailure([&] { lblStatus.SetText("Scanner is empty. Add Pages, Cancel or Close ScanJob"); });
-  IgnoringFailure([&] { ShowJobState(*this, JobState::Open); });
+  diagnostics::IgnoringFailure([&] { Probar.SetVisible(false); });
+  diagnostics::IgnoringFailure([&] { lblStatus.SetText("Scanner is empty. Add Pages, Cancel or Close ScanJob"); });
+  diagnostics::IgnoringFailure([&] { ShowJobState(*this, JobState::Open); });
   bAddPages = false;
 }
 

@@ -46,7 +46,7 @@ void WriteJobTicket(frmScanner& w, const std::string& jobFolder) {
   if (w.bAddPages || !ocr::TextRecognitionOn(w)) return;
   // The job start refuses such a job; no ticket at all is better than a shifted one.
   if (const std::string refusal = TicketRefusal(w); !refusal.empty()) {
-    LogEntry(1, "<Scan>  No job ticket written.  " + refusal);
+    diagnostics::LogEntry(1, "<Scan>  No job ticket written.  " + refusal);
     return;
   }
   if (EqualsIgnoreCase(w.sSendToUser, "Local Inbox")) w.sSendToUser = CurrentUser();
@@ -54,7 +54,7 @@ void WriteJobTicket(frmScanner& w, const std::string& jobFolder) {
   sJobString += ";" + w.sSendToUser + ";" + w.sOCRLanguage + ";" + TrimOption(w) + ";FromScan";
   if (w.chkRequestName.Value() == 1) sJobString += ";" + w.sJobName.Title();
   const std::string ticket = jobFolder + "/" + handoff::kJobTicket;
-  LogEntry(15, "<Scan>  String2File.  sJobString='" + sJobString + "', " + ticket);
+  diagnostics::LogEntry(15, "<Scan>  String2File.  sJobString='" + sJobString + "', " + ticket);
   // A ticket that cannot be written is not reported: it is then simply missing.
   String2File(sJobString, ticket);
 }

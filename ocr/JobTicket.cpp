@@ -32,7 +32,7 @@ std::string TicketRefusal(const frmScanner& form) {
 bool JobTicketCarries(frmScanner& form) {
   const std::string refusal = TicketRefusal(form);
   if (refusal.empty()) return true;
-  LogEntry(1, "<CmdStartJob_Click>  Job not started.  " + refusal);
+  diagnostics::LogEntry(1, "<CmdStartJob_Click>  Job not started.  " + refusal);
   Ports().desktop->MsgBox(refusal, vbOKOnly, "Job Not Started");
   return false;
 }

@@ -24,7 +24,7 @@ std::map<std::string, std::optional<settings::FileVersion>>& FailedStarts() {
 }
 
 void TellStartFailed(const std::string& program, const StationError& error) {
-  LogEntry(1, "<LaunchLocalOcr>  FolvexOcr.exe could not be started.  Program='" + program + "'   " +
+  diagnostics::LogEntry(1, "<LaunchLocalOcr>  FolvexOcr.exe could not be started.  Program='" + program + "'   " +
                   std::to_string(error.number()) + " - " + error.description());
   Ports().desktop->MsgBox(
       "The local OCR program " + program + " could not be started: " + error.description() +
@@ -48,7 +48,7 @@ void LaunchLocalOcr(frmScanner& w, bool atJobStart) {
   const std::optional<settings::FileVersion> stamp = settings::VersionOf(program);
   if (const auto known = failed.find(program); known != failed.end() && known->second == stamp) return;
   String2File("", w.sTempSettingsPath + "/" + handoff::kRunMarker);
-  if (atJobStart) LogEntry(15, "<Scan>  Launch FolvexOCR.  Shell (" + program + ")");
+  if (atJobStart) diagnostics::LogEntry(15, "<Scan>  Launch FolvexOCR.  Shell (" + program + ")");
   try {
     Ports().platform->StartProgram(program);
     failed.erase(program);

@@ -33,7 +33,7 @@ void DeleteOrLeave(const std::string& procedure, const std::string& path, Delete
     remove();
   } catch (...) {
     const ErrorReport error = DescribeCurrentException();
-    LogEntry(1, "<" + procedure + ">  '" + path + "' could not be removed (" + std::to_string(error.number) + " - " +
+    diagnostics::LogEntry(1, "<" + procedure + ">  '" + path + "' could not be removed (" + std::to_string(error.number) + " - " +
                     error.description + "); it is left, and new jobs take the next free job folder.");
   }
 }
@@ -75,7 +75,7 @@ void ClearFinishedJobs(const std::string& tempPath, const std::string& procedure
         DeleteOrLeave(procedure, path, [&] { fs.DeleteFolder(path); });
         break;
       case JobFolderState::WaitingForLocalOcr:
-        LogEntry(15, "<" + procedure + ">  '" + path + "' waits for the local OCR program.");
+        diagnostics::LogEntry(15, "<" + procedure + ">  '" + path + "' waits for the local OCR program.");
         break;
       case JobFolderState::Open:
         break;

@@ -77,7 +77,7 @@ namespace ocr {
 // Every failure inside is ignored: a missing or unreadable file counts as absent.
 void UpdateMessage(frmScanner& w) {
   const bool local = w.sOCRMode == OcrMode::Local;
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     const std::string message = w.sTempSettingsPath + "/" + handoff::kOcrMessageFile;
     if (!local || !FileExists(message)) return;
     ShownStatus& shown = LastShownStatus();
@@ -86,12 +86,12 @@ void UpdateMessage(frmScanner& w) {
     w.txtOCR.SetText(settings::FileStart(message, kOcrBoxBytes));
     shown = {message, version, w.txtOCR.Text()};
   });
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     if (w.sOCRMode != OcrMode::Remote || QueueMarkerPresent(w.sWatchPath)) return;
     const std::string& text = w.txtOCR.Text();
     if (!text.empty() && !EndsWithIgnoreCase(text, kQueuedLine)) w.txtOCR.SetText(text + kQueuedLine);
   });
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     const std::string marker = w.sTempSettingsPath + "/" + handoff::kRunMarker;
     if (ocr::ChosenRoute(w) != jobs::Route::Local || !FileExists(marker)) return;
     const std::string text = File2String(marker);

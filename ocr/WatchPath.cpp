@@ -58,7 +58,7 @@ bool CheckWatchpath(frmScanner& w) {
   lines.pop_back();  // text after the last line end is not read
   for (const std::string& line : lines) {
     if (line.empty()) continue;
-    IgnoringFailure([&] {
+    diagnostics::IgnoringFailure([&] {
       std::vector<std::string> fields = Split(line, ";");
       fields[0] = settings::PathFromServerFile(fields[0], list);
       if (!Ports().fs->FolderExists(fields[0])) return;

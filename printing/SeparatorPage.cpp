@@ -50,7 +50,7 @@ bool PrintSeparatorPage(Printer* printer) {
                                   "Select a printer as the default printer and then try again."
                                 : "An unknown printer error has occurred. Please consult the System Administrator.",
                             vbOKOnly, kAppTitle);
-    LogWindowError("mnuPrintEOJ_Click", line, error.number, error.description);
+    diagnostics::LogWindowError("mnuPrintEOJ_Click", line, error.number, error.description);
     return false;
   }
 }
@@ -61,16 +61,16 @@ bool PrintSeparatorPage(Printer* printer) {
 
 void frmScanner::mnuPrintEOJ_Click() {
   bool printed = true;
-  const bool finished = RunReported("mnuPrintEOJ_Click", [&](Step& step) {
+  const bool finished = diagnostics::RunReported("mnuPrintEOJ_Click", [&](diagnostics::Step& step) {
     step(1);
-    LogEntry(15, "<mnuPrintEOJ_Click>  Start.");
+    diagnostics::LogEntry(15, "<mnuPrintEOJ_Click>  Start.");
     step(2);
     const MsgBoxResult answer = Ports().desktop->MsgBox(
         "An END OF JOB page separator will now be printed to the current default printer. Do you wish to continue?",
         vbOKCancel, "Print Job Separator Page");
     if (answer == vbOK) printed = printing::PrintSeparatorPage(Ports().printer);
   });
-  if (finished && printed) LogEntry(15, "</mnuPrintEOJ_Click>  End.");
+  if (finished && printed) diagnostics::LogEntry(15, "</mnuPrintEOJ_Click>  End.");
 }
 
 }  // namespace folvex

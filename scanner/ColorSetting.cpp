@@ -23,7 +23,7 @@ void SetColorDepth(ScannerLibrary& twain) {
 }  // namespace
 
 void frmScanner::SetColor() {
-  RunReported("SetColor", [&](Step& step) {
+  diagnostics::RunReported("SetColor", [&](diagnostics::Step& step) {
     const Control::Refill refill(cmbColor);  // told once, and only when it shows something else
     step(1);
     scanner::CheckTwainSource();
@@ -84,7 +84,7 @@ void frmScanner::SetColor() {
 }
 
 void frmScanner::cmbColor_Click() {
-  RunReported("cmbColor_Click", [&](Step& step) {
+  diagnostics::RunReported("cmbColor_Click", [&](diagnostics::Step& step) {
     step(1);
     scanner::CheckTwainSource();
     ScannerLibrary& twain = Twain();

@@ -15,7 +15,7 @@ constexpr const char* kNoDuplex = "Duplex is not available";
 }  // namespace
 
 void frmScanner::SetDuplex() {
-  RunReported("SetDuplex", [&](Step& step) {
+  diagnostics::RunReported("SetDuplex", [&](diagnostics::Step& step) {
     const Control::Refill refill(cmbDuplex);  // told once, and only when it shows something else
     ScannerLibrary& twain = Twain();
     step(1);
@@ -46,7 +46,7 @@ void frmScanner::SetDuplex() {
 }
 
 void frmScanner::cmbDuplex_Click() {
-  RunReported("cmbDuplex_Click", [&](Step& step) {
+  diagnostics::RunReported("cmbDuplex_Click", [&](diagnostics::Step& step) {
     step(1);
     scanner::CheckTwainSource();
     ScannerLibrary& twain = Twain();

@@ -7,7 +7,7 @@
 namespace folvex {
 
 void frmScanner::GetFileFormat() {
-  RunReported("GetFileFormat", [&](Step& step) {
+  diagnostics::RunReported("GetFileFormat", [&](diagnostics::Step& step) {
     step(1);
     scanner::CheckTwainSource();
     ScannerLibrary& twain = Twain();

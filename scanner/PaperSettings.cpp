@@ -71,7 +71,7 @@ int CurrentSize(const CapContainer& sizes) { return static_cast<int>(CONTAINER_C
 }  // namespace
 
 void frmScanner::SetPaperSource() {
-  RunReported("SetPaperSource", [&](Step& step) {
+  diagnostics::RunReported("SetPaperSource", [&](diagnostics::Step& step) {
     const Control::Refill refill(cmbFeeder);  // told once, and only when it shows something else
     step(1);
     cmbFeeder.SetEnabled(true);
@@ -113,7 +113,7 @@ void frmScanner::SetPaperSource() {
 }
 
 void frmScanner::cmbFeeder_Click() {
-  RunReported("cmbFeeder_Click", [&](Step& step) {
+  diagnostics::RunReported("cmbFeeder_Click", [&](diagnostics::Step& step) {
     step(1);
     scanner::CheckTwainSource();
     const std::string shown = cmbFeeder.Text();
@@ -134,7 +134,7 @@ void frmScanner::cmbFeeder_Click() {
 namespace scanner {
 
 void SetPaperSize(frmScanner& w) {
-  RunReported("SetPaperSize", [&](Step& step) {
+  diagnostics::RunReported("SetPaperSize", [&](diagnostics::Step& step) {
     const Control::Refill refill(w.cmbPaper);  // told once, and only when it shows something else
     step(1);
     scanner::CheckTwainSource();
@@ -190,7 +190,7 @@ void SetPaperSize(frmScanner& w) {
 }  // namespace scanner
 
 void frmScanner::cmbPaper_Click() {
-  RunReported("cmbPaper_Click", [&](Step& step) {
+  diagnostics::RunReported("cmbPaper_Click", [&](diagnostics::Step& step) {
     step(1);
     const std::string shown = cmbPaper.Text();
     const int twss = TwssOf(shown);

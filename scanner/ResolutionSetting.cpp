@@ -35,7 +35,7 @@ bool IsKofax(ScannerLibrary& twain) { return ContainsIgnoreCase(twain.TWAIN_Sour
 }  // namespace
 
 void frmScanner::SetResolution() {
-  RunReported("SetResolution", [&](Step& step) {
+  diagnostics::RunReported("SetResolution", [&](diagnostics::Step& step) {
     const Control::Refill refill(cmbResolution);  // told once, and only when it shows something else
     step(1);
     scanner::CheckTwainSource();
@@ -74,7 +74,7 @@ void frmScanner::SetResolution() {
     step(5);
     if (color == 0) {
       if (IsKofax(twain)) {
-        LogEntry(15, "<SetResolution>  Using 'Kofax'");
+        diagnostics::LogEntry(15, "<SetResolution>  Using 'Kofax'");
       } else {
         r = 300;
       }
@@ -91,7 +91,7 @@ void frmScanner::SetResolution() {
 }
 
 void frmScanner::cmbResolution_Click() {
-  RunReported("cmbResolution_Click", [&](Step& step) {
+  diagnostics::RunReported("cmbResolution_Click", [&](diagnostics::Step& step) {
     step(1);
     scanner::ButtonClick_Resolution(*this, true);
   });
@@ -100,7 +100,7 @@ void frmScanner::cmbResolution_Click() {
 namespace scanner {
 
 void ButtonClick_Resolution(frmScanner& w, bool flag) {
-  RunReported("ButtonClick_Resolution", [&](Step& step) {
+  diagnostics::RunReported("ButtonClick_Resolution", [&](diagnostics::Step& step) {
     step(1);
     const double r = Val(w.cmbResolution.Text());
     w.iniResolution = DpiText(r);
@@ -135,7 +135,7 @@ void ButtonClick_Resolution(frmScanner& w, bool flag) {
 }  // namespace scanner
 
 void frmScanner::SetResLabel(int32_t resolution, bool flag) {
-  RunReported("SetResLabel", [&](Step& step) {
+  diagnostics::RunReported("SetResLabel", [&](diagnostics::Step& step) {
     step(1);
     if (resolution <= 0) {
       lblRes300.SetVisible(false);

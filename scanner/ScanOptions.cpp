@@ -6,7 +6,7 @@
 namespace folvex {
 
 void frmScanner::chkScanOptions_Click() {
-  RunReported("chkScanOptions_Click", [&](Step& step) {
+  diagnostics::RunReported("chkScanOptions_Click", [&](diagnostics::Step& step) {
     step(1);
     bScanWithOptions = chkScanOptions.Value() == 1;
   });
@@ -18,7 +18,7 @@ void frmScanner::chkAutoTrim_Click() {}
 void frmScanner::chkTrimToSize_Click() {}
 
 void frmScanner::optEnglish_Click() {
-  RunReported("optEnglish_Click", [&](Step& step) {
+  diagnostics::RunReported("optEnglish_Click", [&](diagnostics::Step& step) {
     step(1);
     sOCRLanguage = "English";
     optFrench.SetValue(0);
@@ -26,7 +26,7 @@ void frmScanner::optEnglish_Click() {
 }
 
 void frmScanner::optFrench_Click() {
-  RunReported("optFrench_Click", [&](Step& step) {
+  diagnostics::RunReported("optFrench_Click", [&](diagnostics::Step& step) {
     step(1);
     sOCRLanguage = "French";
     optEnglish.SetValue(0);

@@ -56,7 +56,7 @@ void frmScanner::IsScanners() {
   // Listing and opening devices lets the window repaint; a second scanner choice must
   // not start in the middle of this one.
   DisabledWhile noSecondChoice(mnuSelScanner);
-  RunReported("IsScanners", [&](Step& step) {
+  diagnostics::RunReported("IsScanners", [&](diagnostics::Step& step) {
     Desktop& desktop = *Ports().desktop;
     step(1);
     Timer1.SetEnabled(false);
@@ -113,29 +113,29 @@ void frmScanner::IsScanners() {
 }
 
 void frmScanner::GetCaps() {
-  RunReported("GetCaps", [&](Step& step) {
+  diagnostics::RunReported("GetCaps", [&](diagnostics::Step& step) {
     step(1);
     if (bFirstCaps)
       for (Control* marker : {&lblDupON, &lblRes300, &lblMode, &lblLetter}) marker->SetVisible(false);
 
     // Up to the end each step runs whatever the one before it did.
-    IgnoringFailure([&] { CmdStartJob.SetEnabled(false); });
-    IgnoringFailure([&] { scanner::CheckTwainSource(); });
+    diagnostics::IgnoringFailure([&] { CmdStartJob.SetEnabled(false); });
+    diagnostics::IgnoringFailure([&] { scanner::CheckTwainSource(); });
     bool noHiddenDialog = false;
-    IgnoringFailure([&] {
+    diagnostics::IgnoringFailure([&] {
       if (!bFirstCaps) return;
       bHasControllableUI = Twain().TWAIN_HasControllableUI() == 1;
       noHiddenDialog = !bHasControllableUI;
     });
     // A source whose dialog cannot be hidden gets no settings: the scan shows its dialog.
     if (noHiddenDialog) return;
-    IgnoringFailure([&] { Twain().TWAIN_SetIndicators(0); });
-    IgnoringFailure([&] { SetDuplex(); });
-    IgnoringFailure([&] { SetPaperSource(); });
-    IgnoringFailure([&] { scanner::SetPaperSize(*this); });
-    IgnoringFailure([&] { GetFileFormat(); });
-    IgnoringFailure([&] { SetColor(); });
-    IgnoringFailure([&] { SetResolution(); });
+    diagnostics::IgnoringFailure([&] { Twain().TWAIN_SetIndicators(0); });
+    diagnostics::IgnoringFailure([&] { SetDuplex(); });
+    diagnostics::IgnoringFailure([&] { SetPaperSource(); });
+    diagnostics::IgnoringFailure([&] { scanner::SetPaperSize(*this); });
+    diagnostics::IgnoringFailure([&] { GetFileFormat(); });
+    diagnostics::IgnoringFailure([&] { SetColor(); });
+    diagnostics::IgnoringFailure([&] { SetResolution(); });
 
     step(5);
     bFirstCaps = false;
@@ -146,7 +146,7 @@ void frmScanner::GetCaps() {
 namespace scanner {
 
 void CheckTwainSource() {
-  RunReported("CheckTwainSource", [&](Step& step) {
+  diagnostics::RunReported("CheckTwainSource", [&](diagnostics::Step& step) {
     step(1);
     ScannerLibrary& twain = Twain();
     // Opening a device can take seconds; the scanner check shows the busy pointer itself.
@@ -177,34 +177,34 @@ void CheckTwainSource() {
 }  // namespace scanner
 
 void frmScanner::mnuSelScanner_Click() {
-  const bool started = RunReported("mnuSelScanner_Click", [&](Step& step) {
+  const bool started = diagnostics::RunReported("mnuSelScanner_Click", [&](diagnostics::Step& step) {
     step(1);
-    LogEntry(15, "<mnuSelScanner_Click>  Start.");
+    diagnostics::LogEntry(15, "<mnuSelScanner_Click>  Start.");
     Ports().desktop->SetMousePointer(MousePointer::Hourglass);
   });
   if (!started) return;
 
   // Each step runs whatever the one before it did.
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     CmdStartJob.SetEnabled(false);
     mnuSelScanner.SetEnabled(false);
     mnuPrintEOJ.SetEnabled(false);
   });
-  IgnoringFailure([&] { bFirstCaps = true; });
-  IgnoringFailure([&] { Twain().TWAIN_CloseSource(); });
-  IgnoringFailure([&] { Twain().TWAIN_SelectImageSource(0); });
-  IgnoringFailure([&] { IsScanners(); });
+  diagnostics::IgnoringFailure([&] { bFirstCaps = true; });
+  diagnostics::IgnoringFailure([&] { Twain().TWAIN_CloseSource(); });
+  diagnostics::IgnoringFailure([&] { Twain().TWAIN_SelectImageSource(0); });
+  diagnostics::IgnoringFailure([&] { IsScanners(); });
   if (Unloaded()) return;
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     CmdStartJob.SetEnabled(true);
     mnuSelScanner.SetEnabled(true);
     mnuPrintEOJ.SetEnabled(true);
   });
-  IgnoringFailure([&] { Ports().desktop->SetMousePointer(MousePointer::Default); });
+  diagnostics::IgnoringFailure([&] { Ports().desktop->SetMousePointer(MousePointer::Default); });
 
-  RunReported("mnuSelScanner_Click", [&](Step& step) {
+  diagnostics::RunReported("mnuSelScanner_Click", [&](diagnostics::Step& step) {
     step(3);
-    LogEntry(15, "</mnuSelScanner_Click>  End.");
+    diagnostics::LogEntry(15, "</mnuSelScanner_Click>  End.");
   });
 }
 

@@ -49,8 +49,8 @@ std::string UpToNul(const std::string& field) { return field.substr(0, std::strl
 }  // namespace
 
 void frmScanner::GetIniFileSettings() {
-  RunReported("GetIniFileSettings", [&](Step& step) {
-    const auto log = [](const std::string& text) { LogEntry(15, "<GetIniFileSettings>  " + text); };
+  diagnostics::RunReported("GetIniFileSettings", [&](diagnostics::Step& step) {
+    const auto log = [](const std::string& text) { diagnostics::LogEntry(15, "<GetIniFileSettings>  " + text); };
     const auto number = [](const std::string& text) { return NumberText(Val(text)); };
 
     step(1);
@@ -104,7 +104,7 @@ void frmScanner::GetIniFileSettings() {
 void frmScanner::SaveIniSettings() {
   // Start-up ended before the file was named: the preferences go nowhere.
   if (sIniFilePath.empty()) return;
-  RunReported("SaveIniSettings", [&](Step& step) {
+  diagnostics::RunReported("SaveIniSettings", [&](diagnostics::Step& step) {
     const auto write = [&](const char* key, const std::string& value) {
       inifiles::WritePrivateProfileString(kSection, key, value, sIniFilePath);
     };

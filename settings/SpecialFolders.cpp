@@ -46,7 +46,7 @@ bool WriteKey(const std::string& file, const std::string& key, const std::string
   ini.SetKey(key);
   ini.SetValue(value);
   if (ini.LastReturnCode() == 0) return false;
-  LogEntry(15, "<SaveRemoteScanPath>  Written.  sSetupIniPath='" + file + "'");
+  diagnostics::LogEntry(15, "<SaveRemoteScanPath>  Written.  sSetupIniPath='" + file + "'");
   return true;
 }
 
@@ -96,7 +96,7 @@ bool SamePath(const std::string& a, const std::string& b) {
 
 std::string GetFolderPath(int32_t folderId, int32_t /*flags*/) {
   std::string path;
-  RunReported("GetFolderPath", [&](Step& step) {
+  diagnostics::RunReported("GetFolderPath", [&](diagnostics::Step& step) {
     step(2);
     path = TrimNull(Ports().platform->SpecialFolderPath(folderId));
   });
@@ -115,7 +115,7 @@ std::string SettingsPathAsSet() {
 
 std::string GetSettingsPath() {
   std::string result;
-  RunReported("GetSettingsPath", [&](Step& step) {
+  diagnostics::RunReported("GetSettingsPath", [&](diagnostics::Step& step) {
     step(1);
     result = SettingsPathAsSet();
     step(3);
@@ -132,7 +132,7 @@ std::string TempSettingsPathAsSet() {
 
 std::string GetTempSettingsPath() {
   std::string result;
-  RunReported("GetTempSettingsPath", [&](Step& step) {
+  diagnostics::RunReported("GetTempSettingsPath", [&](diagnostics::Step& step) {
     step(1);
     result = TempSettingsPathAsSet();
     step(3);
@@ -144,28 +144,28 @@ std::string GetTempSettingsPath() {
 
 std::string GetRemoteScanPath() {
   std::string result;
-  RunReported("GetRemoteScanPath", [&](Step& step) {
+  diagnostics::RunReported("GetRemoteScanPath", [&](diagnostics::Step& step) {
     step(1);
     GetFolderPath(kFolderDocuments, 0);
     step(2);
     for (const std::string& setupIni : {SetupIniPath(), UserSetupIniPath()}) {
-      LogEntry(15, "<GetRemoteScanPath>  sSetupIniPath='" + setupIni + "'");
+      diagnostics::LogEntry(15, "<GetRemoteScanPath>  sSetupIniPath='" + setupIni + "'");
       if (!FileExists(setupIni))
-        LogEntry(15, "<GetRemoteScanPath>  File does not exist.  sSetupIniPath='" + setupIni + "'");
+        diagnostics::LogEntry(15, "<GetRemoteScanPath>  File does not exist.  sSetupIniPath='" + setupIni + "'");
     }
     step(3);
     result = ReadSetupValue("RemoteScanPath");
     FileSystem& fs = *Ports().fs;
     step(4);
     if (result.empty()) {
-      LogEntry(15, "<GetRemoteScanPath>  RemoteScanPath is blank.");
+      diagnostics::LogEntry(15, "<GetRemoteScanPath>  RemoteScanPath is blank.");
     } else if (step(5), fs.FolderExists(result)) {
-      LogEntry(15, "<GetRemoteScanPath>  RemoteScanPath exist.");
+      diagnostics::LogEntry(15, "<GetRemoteScanPath>  RemoteScanPath exist.");
     } else if (step(6), SamePath(result, FixedRemoteFolder())) {
       fs.CreateFolder(result);
     } else {
       step(7);
-      LogEntry(15, "<GetRemoteScanPath>  Path not found.  sIniValue='" + result + "'");
+      diagnostics::LogEntry(15, "<GetRemoteScanPath>  Path not found.  sIniValue='" + result + "'");
       Ports().desktop->MsgBox(
           "The Remote Scan Path " + result +
               " is not currently available. If the path has changed or you would like to check for it then press "
@@ -178,7 +178,7 @@ std::string GetRemoteScanPath() {
 }
 
 bool SaveRemoteScanPath(const std::string& sRemoteScanPath) {
-  return RunReported("SaveRemoteScanPath", [&](Step& step) {
+  return diagnostics::RunReported("SaveRemoteScanPath", [&](diagnostics::Step& step) {
     step(1);
     GetFolderPath(kFolderDocuments, 0);
     step(2);

@@ -59,7 +59,7 @@ bool CouldNotOpen(int err) {
 
 std::string File2String(const std::string& path) {
   std::string result;
-  RunReported("File2String", [&](Step& step) {
+  diagnostics::RunReported("File2String", [&](diagnostics::Step& step) {
     Retry retry;
     step(2);
     int fd;
@@ -82,7 +82,7 @@ std::string File2String(const std::string& path) {
 
 bool String2File(const std::string& text, const std::string& path) {
   bool written = false;
-  RunReported("String2File", [&](Step& step) {
+  diagnostics::RunReported("String2File", [&](diagnostics::Step& step) {
     Retry retry;
     step(3);
     // A read-only file is not forced.
@@ -156,7 +156,7 @@ bool FileExists(const std::string& path) {
 }
 
 void Pause(float seconds) {
-  RunReported("Pause", [&](Step& step) {
+  diagnostics::RunReported("Pause", [&](diagnostics::Step& step) {
     step(1);
     Platform& platform = *Ports().platform;
     const double start = platform.SecondsSinceMidnight();
@@ -170,7 +170,7 @@ void Pause(float seconds) {
 
 std::string CurrentUser() {
   std::string name;
-  RunReported("CurrentUser", [&](Step& step) {
+  diagnostics::RunReported("CurrentUser", [&](diagnostics::Step& step) {
     step(1);
     name = Ports().platform->UserName();
   });

@@ -17,7 +17,7 @@ StationProgram::StationProgram(LinuxPlatform& platform)
 }
 
 void StationProgram::ShowWindowInFront() {
-  LogEntry(15, "<ShowWindowInFront>  A second start asked for the window.");
+  diagnostics::LogEntry(15, "<ShowWindowInFront>  A second start asked for the window.");
   if (!window.form.Visible()) return;
   view.setWindowState(view.windowState() & ~Qt::WindowMinimized);
   view.show();
