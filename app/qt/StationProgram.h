@@ -32,7 +32,7 @@ class StationProgram {
 
   LinuxFileSystem fileSystem;
   QtDesktop desktop;
-  TwainScannerLibrary scanner{desktop};
+  scanner::library::TwainScannerLibrary scanner{desktop};
   PageImaging imaging;
   printing::qt::QtPrinter printer;
   // Their failures go to the log as the scanner library's.

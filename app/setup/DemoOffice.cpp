@@ -66,7 +66,7 @@ bool TurnOnLocalOcr(std::ostream& out, std::ostream& err) {
 int RunDemoSetup(bool localOcr, std::ostream& out, std::ostream& err) {
   const std::string server = Ports().platform->HomeFolder() + "/FolvexDemo/server";
   const std::string serverFile = ServerPathFile();
-  const std::string scannersIni = ScannersIniPath();
+  const std::string scannersIni = scanner::library::ScannersIniPath();
   // Set up before: folders removed since come back.
   if (FileExists(serverFile) && File2String(serverFile) == server) {
     if (localOcr && !TurnOnLocalOcr(out, err)) return kSetupFailed;
@@ -75,7 +75,7 @@ int RunDemoSetup(bool localOcr, std::ostream& out, std::ostream& err) {
 
   std::vector<std::string> own;
   if (FileExists(serverFile)) own.push_back(serverFile);
-  if (!ReadScannersConfig().defaultSource.empty()) own.push_back(scannersIni);
+  if (!scanner::library::ReadScannersConfig().defaultSource.empty()) own.push_back(scannersIni);
   if (!own.empty()) {
     out << "demo: your own setup is in place, left as it is:";
     for (const std::string& file : own) out << " " << file;
@@ -101,9 +101,9 @@ int RunDemoSetup(bool localOcr, std::ostream& out, std::ostream& err) {
         << "scanner at its first start (add VirtualScanner=1 to list the virtual scanner)\n";
     return 0;
   }
-  const std::string virtualName = VirtualScannerName();
-  if (!WriteScannersKey("Scanners", "VirtualScanner", "1") || !WriteScannersKey("Scanners", "SaneDevices", "0") ||
-      !WriteDefaultSource(virtualName)) {
+  const std::string virtualName = scanner::library::VirtualScannerName();
+  if (!scanner::library::WriteScannersKey("Scanners", "VirtualScanner", "1") || !scanner::library::WriteScannersKey("Scanners", "SaneDevices", "0") ||
+      !scanner::library::WriteDefaultSource(virtualName)) {
     err << "folvex-scan-setup: " << scannersIni << " could not be written\n";
     return kSetupFailed;
   }

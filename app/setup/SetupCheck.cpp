@@ -132,13 +132,13 @@ class Check {
   }
 
   void Scanners() {
-    const std::string ini = ScannersIniPath();
-    const ScannersConfig config = ReadScannersConfig();
+    const std::string ini = scanner::library::ScannersIniPath();
+    const scanner::library::ScannersConfig config = scanner::library::ReadScannersConfig();
     out_ << "Scanners.ini: " << ini << (FileExists(ini) ? "" : " (not there: every key at its default)") << "\n";
     out_ << "  SANE: " << (config.saneDevices ? "asked for its devices" : "left out (SaneDevices=0)")
          << "; virtual scanner: " << (config.virtualScanner ? "listed" : "not listed (VirtualScanner=1 lists it)")
          << "\n";
-    const std::string fix = "folvex-scan-setup scanner default \"" + VirtualScannerName() +
+    const std::string fix = "folvex-scan-setup scanner default \"" + scanner::library::VirtualScannerName() +
                             "\", or a SANE device that folvex-scan-setup scanner list shows";
     const std::optional<std::vector<std::string>> listed = ListedSources();
     if (!listed) {

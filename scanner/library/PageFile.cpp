@@ -15,7 +15,7 @@
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/ScannerLog.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 bool TiffCompressions::Set(int pixelType, int compression) {
   const bool oneBit = pixelType == TWPT_BW;
@@ -143,4 +143,4 @@ void WritePageFile(const std::string& path, const pages::PageImage& page, const 
   writer.Finish();
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -5,7 +5,7 @@
 #include "base/Text.h"
 #include "ports/ScannerLibrary.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 const std::vector<PaperSize>& AllPaperSizes() {
   static const std::vector<PaperSize> sizes = {
@@ -48,4 +48,4 @@ int PaperSizeOfArea(double widthMm, double heightMm) {
   return TWSS_NONE;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

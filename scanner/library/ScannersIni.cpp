@@ -9,7 +9,7 @@
 #include "inifiles/PrivateProfile.h"
 #include "ports/Ports.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 constexpr size_t kValueLimit = 4096;
@@ -52,4 +52,4 @@ bool WriteScannersKey(const std::string& section, const std::string& key, const 
 
 bool WriteDefaultSource(const std::string& name) { return WriteScannersKey("Scanners", "DefaultSource", name); }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

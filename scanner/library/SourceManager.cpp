@@ -4,7 +4,7 @@
 #include "scanner/library/sane/SaneSource.h"
 #include "scanner/library/virtual/VirtualScanner.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 std::unique_ptr<SourceManager> SourceManager::Open(std::weak_ptr<SaneSession>& running) {
   const ScannersConfig config = ReadScannersConfig();
@@ -34,4 +34,4 @@ std::unique_ptr<ScanSource> SourceManager::OpenSource(const SourceEntry& entry, 
   return std::make_unique<SaneSource>(std::move(device), entry.name, entry.sane.type);
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

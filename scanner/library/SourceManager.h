@@ -8,7 +8,7 @@
 #include "scanner/library/ScanSource.h"
 #include "scanner/library/sane/SaneSession.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 struct SourceEntry {
   std::string name;
@@ -32,4 +32,4 @@ class SourceManager {
   std::shared_ptr<SaneSession> sane_;
 };
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -12,7 +12,7 @@
 #include "scanner/library/ScannerLog.h"
 #include "scanner/library/TwainScannerLibrary.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 constexpr int kNoPage = -1;
@@ -203,4 +203,4 @@ void TwainScannerLibrary::ShowPendingNotice() {
   if (!notice.empty() && statusLine_) statusLine_(notice);
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

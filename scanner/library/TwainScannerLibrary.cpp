@@ -7,7 +7,7 @@
 #include "scanner/library/ScannerLog.h"
 #include "scanner/library/ScannersIni.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 
@@ -257,4 +257,4 @@ int TwainScannerLibrary::TWAIN_SetMultiTransfer(int multi) {
   return 1;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -18,7 +18,7 @@
 #include "scanner/library/ScannerLog.h"
 #include "scanner/library/SourceManager.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 class TwainScannerLibrary : public ScannerLibrary {
  public:
@@ -149,4 +149,4 @@ class TwainScannerLibrary : public ScannerLibrary {
   std::chrono::milliseconds warmUpLimit_{120000};
 };
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -75,13 +75,13 @@ class ImagingTest : public StationTest {
  protected:
   // Writes the pattern as the scanner library writes an acquisition file.
   std::string Acquisition(const std::string& name, int bitsPerPixel, int tiffCompression = 0) {
-    PageFileOptions options;
+    scanner::library::PageFileOptions options;
     if (tiffCompression) {
       const int type = bitsPerPixel == 1 ? TWPT_BW : bitsPerPixel == 8 ? TWPT_GRAY : TWPT_RGB;
       EXPECT_TRUE(options.tiff.Set(type, tiffCompression));
     }
     const std::string path = (root / name).string();
-    WritePageFile(path, Pattern(bitsPerPixel), options);
+    scanner::library::WritePageFile(path, Pattern(bitsPerPixel), options);
     return path;
   }
   std::string Out(const std::string& name = "image.tif") const { return (root / name).string(); }

@@ -126,7 +126,7 @@ class WriteFaultsTest : public StationTest {
 
   fs::path temp, errors;
   fs::path inbox = root / "server/FilesToArchive/zoë müller";
-  TwainScannerLibrary scanners{desktop};
+  scanner::library::TwainScannerLibrary scanners{desktop};
   std::unique_ptr<ScopedPorts> scoped;
   frmScanner window;
 };

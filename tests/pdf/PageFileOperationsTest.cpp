@@ -216,13 +216,13 @@ TEST_F(PageFileOperationsTest, TheScannerLibrarysOwnPageFilesGoIntoOnePdf) {
   PageFiles& port = files;
   std::vector<std::string> scanned;
   for (int pixelType : {TWPT_BW, TWPT_GRAY, TWPT_RGB}) {
-    const pages::PageImage page = RenderTestPageImage({210, 297, 100, pixelType, pixelType + 1, {"Invoice"}});
-    PageFileOptions options;
+    const pages::PageImage page = scanner::library::RenderTestPageImage({210, 297, 100, pixelType, pixelType + 1, {"Invoice"}});
+    scanner::library::PageFileOptions options;
     if (pixelType == TWPT_RGB) options.tiff.Set(TWPT_RGB, kTiffJpeg);
     for (const char* extension : {".tif", ".jpg"}) {
       if (pixelType == TWPT_BW && std::string(extension) == ".jpg") continue;
       scanned.push_back((root / ("Temp" + std::to_string(pixelType) + extension)).string());
-      WritePageFile(scanned.back(), page, options);
+      scanner::library::WritePageFile(scanned.back(), page, options);
     }
   }
   port.TWAIN_SetPdfTitle("From Scanner");

@@ -21,7 +21,7 @@ int32_t ErrorNumberOf(const std::function<void()>& action) {
   return 0;
 }
 
-StationTest::StationTest() : pageFiles([](const std::string& reason) { ScannerFailure(reason); }) {
+StationTest::StationTest() : pageFiles([](const std::string& reason) { scanner::library::ScannerFailure(reason); }) {
   char pattern[] = "/tmp/folvex-test-XXXXXX";
   root = mkdtemp(pattern);
   home = root / "home";

@@ -6,7 +6,7 @@
 #include "scanner/library/ScannerLog.h"
 #include "scanner/library/sane/SaneSource.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 
@@ -77,4 +77,4 @@ void SaneSource::ApplyOwnOption(const std::string& name, const std::string& valu
   Refresh();
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -4,7 +4,7 @@
 
 #include "scanner/library/ScannerLog.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 std::shared_ptr<SaneSession> SaneSession::Acquire(std::weak_ptr<SaneSession>& running) {
   if (auto session = running.lock()) return session;
@@ -36,4 +36,4 @@ std::vector<SaneDeviceInfo> SaneSession::Devices() {
   return devices;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 struct SaneDeviceInfo {
   std::string name;  // the device name sane_open takes, e.g. "test:0"
@@ -34,4 +34,4 @@ class SaneSession {
   SaneSession() = default;
 };
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -11,7 +11,7 @@
 #include "scanner/library/ScannerLog.h"
 #include "scanner/library/sane/SanePageReader.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 
@@ -304,4 +304,4 @@ PageResult SaneSource::ScanPage(PageReceiver& receiver) {
   return result;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

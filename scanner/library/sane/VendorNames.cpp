@@ -5,7 +5,7 @@
 
 #include "base/Text.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 
@@ -106,4 +106,4 @@ ModeNameMatch ClassifyModeName(const std::string& name) {
   return {kind, preference};
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -11,7 +11,7 @@
 #include "scanner/library/PaperSizes.h"
 #include "scanner/library/virtual/TestPageRenderer.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 
@@ -251,4 +251,4 @@ PageResult VirtualScanner::ScanPage(PageReceiver& receiver) {
   return result;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -9,7 +9,7 @@
 #include "scanner/library/ScannerLog.h"
 #include "scanner/library/ScannersIni.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 
@@ -87,4 +87,4 @@ VirtualSettings ReadVirtualSettings() {
   return s;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library
