@@ -27,14 +27,14 @@ void frmScanner::SetColor() {
     const Control::Refill refill(cmbColor);  // told once, and only when it shows something else
     step(1);
     scanner::CheckTwainSource();
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
     const CapContainer types = twain.TWAIN_Get(ICAP_PIXELTYPE);
     cmbColor.Clear();
 
     step(2);
     if (CONTAINER_ContainsValue(types, TWPT_BW)) {
       cmbColor.AddItem(kBlackAndWhite);
-      if (SavedAs(iniColor, "0")) {
+      if (scanner::SavedAs(iniColor, "0")) {
         twain.TWAIN_SetPixelType(TWPT_BW);
         twain.TWAIN_SetBitDepth(1);
         lblMode.SetVisible(false);
@@ -43,7 +43,7 @@ void frmScanner::SetColor() {
     step(3);
     if (CONTAINER_ContainsValue(types, TWPT_GRAY)) {
       cmbColor.AddItem(kGrayScale);
-      if (SavedAs(iniColor, "1")) {
+      if (scanner::SavedAs(iniColor, "1")) {
         twain.TWAIN_SetPixelType(TWPT_GRAY);
         twain.TWAIN_SetBitDepth(8);
         lblMode.SetVisible(true);
@@ -52,7 +52,7 @@ void frmScanner::SetColor() {
     step(4);
     if (CONTAINER_ContainsValue(types, TWPT_RGB)) {
       cmbColor.AddItem(kColor);
-      if (SavedAs(iniColor, "2")) {
+      if (scanner::SavedAs(iniColor, "2")) {
         twain.TWAIN_SetPixelType(TWPT_RGB);
         SetColorDepth(twain);
         lblMode.SetVisible(true);
@@ -87,7 +87,7 @@ void frmScanner::cmbColor_Click() {
   diagnostics::RunReported("cmbColor_Click", [&](diagnostics::Step& step) {
     step(1);
     scanner::CheckTwainSource();
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
     step(2);
     const std::string shown = cmbColor.Text();
     if (EqualsIgnoreCase(shown, kBlackAndWhite)) {

@@ -17,7 +17,7 @@ constexpr const char* kNoDuplex = "Duplex is not available";
 void frmScanner::SetDuplex() {
   diagnostics::RunReported("SetDuplex", [&](diagnostics::Step& step) {
     const Control::Refill refill(cmbDuplex);  // told once, and only when it shows something else
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
     step(1);
     if (twain.TWAIN_GetDuplexSupport() == 0) {
       cmbDuplex.SetText(kNoDuplex);
@@ -38,7 +38,7 @@ void frmScanner::SetDuplex() {
       return;
     }
     step(4);
-    const bool on = SavedAs(iniDuplex, "1");
+    const bool on = scanner::SavedAs(iniDuplex, "1");
     twain.TWAIN_EnableDuplex(on ? 1 : 0);
     cmbDuplex.SetText(on ? kDuplexOn : kDuplexOff);
     lblDupON.SetVisible(on);
@@ -49,7 +49,7 @@ void frmScanner::cmbDuplex_Click() {
   diagnostics::RunReported("cmbDuplex_Click", [&](diagnostics::Step& step) {
     step(1);
     scanner::CheckTwainSource();
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
     step(2);
     if (twain.TWAIN_GetDuplexSupport() == 0) {
       cmbDuplex.SetText(kNoDuplex);

@@ -10,7 +10,7 @@ void frmScanner::GetFileFormat() {
   diagnostics::RunReported("GetFileFormat", [&](diagnostics::Step& step) {
     step(1);
     scanner::CheckTwainSource();
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
 
     step(2);
     if (twain.TWAIN_IsCapAvailable(ICAP_IMAGEFILEFORMAT) == 0) {

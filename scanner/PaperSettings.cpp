@@ -77,7 +77,7 @@ void frmScanner::SetPaperSource() {
     cmbFeeder.SetEnabled(true);
     cmbFeeder.Clear();
     scanner::CheckTwainSource();
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
 
     step(2);
     if (twain.TWAIN_HasFeeder() == 1) {
@@ -85,7 +85,7 @@ void frmScanner::SetPaperSource() {
       if (twain.TWAIN_IsFeederSelected() == 1) {
         cmbFeeder.SetText(kSheetFeeder);
         iniFeeder = "1";
-      } else if (SavedAs(iniFeeder, "1")) {
+      } else if (scanner::SavedAs(iniFeeder, "1")) {
         twain.TWAIN_SelectFeeder(1);
         cmbFeeder.SetText(kSheetFeeder);
       } else {
@@ -119,9 +119,9 @@ void frmScanner::cmbFeeder_Click() {
     const std::string shown = cmbFeeder.Text();
     step(2);
     if (EqualsIgnoreCase(shown, kSheetFeeder)) {
-      Twain().TWAIN_SelectFeeder(1);
+      scanner::Twain().TWAIN_SelectFeeder(1);
     } else if (EqualsIgnoreCase(shown, "Scan from Flatbed")) {
-      Twain().TWAIN_SelectFeeder(0);
+      scanner::Twain().TWAIN_SelectFeeder(0);
     } else {
       return;
     }
@@ -138,7 +138,7 @@ void SetPaperSize(frmScanner& w) {
     const Control::Refill refill(w.cmbPaper);  // told once, and only when it shows something else
     step(1);
     scanner::CheckTwainSource();
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
     w.cmbPaper.SetEnabled(true);
     w.cmbPaper.Clear();
 
@@ -198,7 +198,7 @@ void frmScanner::cmbPaper_Click() {
     step(2);
     scanner::CheckTwainSource();
     step(3);
-    if (Twain().TWAIN_SetPaperSize(twss) != 1) {
+    if (scanner::Twain().TWAIN_SetPaperSize(twss) != 1) {
       Ports().desktop->MsgBox(
           "The selected scanner did not accept the request for change in paper size. Try using \"Scan with "
           "Options\" instead.",

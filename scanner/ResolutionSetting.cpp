@@ -39,7 +39,7 @@ void frmScanner::SetResolution() {
     const Control::Refill refill(cmbResolution);  // told once, and only when it shows something else
     step(1);
     scanner::CheckTwainSource();
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
     cmbResolution.Clear();
 
     step(2);
@@ -107,7 +107,7 @@ void ButtonClick_Resolution(frmScanner& w, bool flag) {
 
     step(2);
     scanner::CheckTwainSource();
-    const int accepted = Twain().TWAIN_SetResolution(r);
+    const int accepted = scanner::Twain().TWAIN_SetResolution(r);
 
     step(3);
     if (accepted == 1) {
@@ -144,11 +144,11 @@ void frmScanner::SetResLabel(int32_t resolution, bool flag) {
 
     step(2);
     bool nonDefault = false;
-    if (IsKofax(Twain())) {
+    if (IsKofax(scanner::Twain())) {
       nonDefault = resolution != 200;
-    } else if (SavedAs(iniColor, "0")) {
+    } else if (scanner::SavedAs(iniColor, "0")) {
       nonDefault = resolution != 300;
-    } else if (SavedAs(iniColor, "1") || SavedAs(iniColor, "2")) {
+    } else if (scanner::SavedAs(iniColor, "1") || scanner::SavedAs(iniColor, "2")) {
       nonDefault = resolution != 200;
     }
     lblRes300.SetVisible(nonDefault);

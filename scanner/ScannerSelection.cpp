@@ -66,7 +66,7 @@ void frmScanner::IsScanners() {
     desktop.DoEvents();
 
     step(2);
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
     twain.TWAIN_GetSourceList();
     const std::string firstSource = twain.TWAIN_NextSourceNameVB();
 
@@ -124,12 +124,12 @@ void frmScanner::GetCaps() {
     bool noHiddenDialog = false;
     diagnostics::IgnoringFailure([&] {
       if (!bFirstCaps) return;
-      bHasControllableUI = Twain().TWAIN_HasControllableUI() == 1;
+      bHasControllableUI = scanner::Twain().TWAIN_HasControllableUI() == 1;
       noHiddenDialog = !bHasControllableUI;
     });
     // A source whose dialog cannot be hidden gets no settings: the scan shows its dialog.
     if (noHiddenDialog) return;
-    diagnostics::IgnoringFailure([&] { Twain().TWAIN_SetIndicators(0); });
+    diagnostics::IgnoringFailure([&] { scanner::Twain().TWAIN_SetIndicators(0); });
     diagnostics::IgnoringFailure([&] { SetDuplex(); });
     diagnostics::IgnoringFailure([&] { SetPaperSource(); });
     diagnostics::IgnoringFailure([&] { scanner::SetPaperSize(*this); });
@@ -148,7 +148,7 @@ namespace scanner {
 void CheckTwainSource() {
   diagnostics::RunReported("CheckTwainSource", [&](diagnostics::Step& step) {
     step(1);
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
     // Opening a device can take seconds; the scanner check shows the busy pointer itself.
     const bool showBusy = scannerChecksRunning == 0 && twain.TWAIN_State() < kSourceOpen;
     if (showBusy) Ports().desktop->SetMousePointer(MousePointer::Hourglass);
@@ -191,8 +191,8 @@ void frmScanner::mnuSelScanner_Click() {
     mnuPrintEOJ.SetEnabled(false);
   });
   diagnostics::IgnoringFailure([&] { bFirstCaps = true; });
-  diagnostics::IgnoringFailure([&] { Twain().TWAIN_CloseSource(); });
-  diagnostics::IgnoringFailure([&] { Twain().TWAIN_SelectImageSource(0); });
+  diagnostics::IgnoringFailure([&] { scanner::Twain().TWAIN_CloseSource(); });
+  diagnostics::IgnoringFailure([&] { scanner::Twain().TWAIN_SelectImageSource(0); });
   diagnostics::IgnoringFailure([&] { IsScanners(); });
   if (Unloaded()) return;
   diagnostics::IgnoringFailure([&] {
