@@ -24,8 +24,8 @@ bool frmScanner::StartUpStep(int16_t step, Body&& body) {
     body();
     return true;
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
-    if (error.number == kErrPermissionDenied) return true;
+    const base::ErrorReport error = base::DescribeCurrentException();
+    if (error.number == base::kErrPermissionDenied) return true;
     const std::string line = std::to_string(step);
     diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::AAtStartUp, "Form_Load",
                       line + " - " + std::to_string(error.number) + " - " + error.description + " on Line " + line);
@@ -52,7 +52,7 @@ void frmScanner::Form_Load() {
   FileSystem& fs = *Ports().fs;
   const auto steps = {
       std::pair<int16_t, std::function<void()>>{
-          4, [&] { form.SetText("Folvex Scan v" + VersionText(Ports().platform->Version())); }},
+          4, [&] { form.SetText("Folvex Scan v" + base::VersionText(Ports().platform->Version())); }},
       {5, [&] { Timer1.SetEnabled(false); }},
       {6, [&] { txtOCR.SetText(""); }},
       {7, [&] { GetSettingsPath(); }},
@@ -61,7 +61,7 @@ void frmScanner::Form_Load() {
          sTempSettingsPath = GetTempSettingsPath();
          // Every path below is built on the working folder; built on empty text they
          // would name folders at the file-system root.
-         if (Trim(sTempSettingsPath).empty()) throw StationError(kErrPathNotFound, "Path not found");
+         if (base::Trim(sTempSettingsPath).empty()) throw base::StationError(base::kErrPathNotFound, "Path not found");
        }},
       {9, [&] { sServerPath = settings::ReadServerPathFile(inifiles::ServerPathFileIn(sTempSettingsPath)); }},
       {10, [&] { sArchivePath = sServerPath + "/FilesToArchive/" + CurrentUser(); }},
@@ -175,12 +175,12 @@ void frmScanner::Form_Load() {
                "Form_Load",
                "No scanner system: SANE did not start or is left out (SaneDevices=0), and the scanner "
                "settings '" +
-                   ScannersIniIn(Ports().platform->HomeFolder()) +
+                   base::ScannersIniIn(Ports().platform->HomeFolder()) +
                    "' do not list the virtual scanner (VirtualScanner=1).");
            Ports().desktop->SetMousePointer(MousePointer::Default);
            Ports().desktop->MsgBox(
                "There are no scanners currently installed on this computer. The program will now exit.", vbOKOnly,
-               kAppTitle);
+               base::kAppTitle);
            EndAtOnce();
          }
        }},

@@ -40,7 +40,7 @@ void frmScanner::Timer1_Timer() {
       // The request is taken before asking: ticks that run while the question is open
       // (and while the cancel itself waits) neither ask again nor cancel again.
       bCancelRequested = false;
-      if (Ports().desktop->MsgBox("Are you sure that you want to cancel the current scan job?", vbYesNo, kAppTitle) ==
+      if (Ports().desktop->MsgBox("Are you sure that you want to cancel the current scan job?", vbYesNo, base::kAppTitle) ==
           vbYes)
         jobs::CancelJob(*this);
       ocr::UpdateMessage(*this);

@@ -9,7 +9,7 @@
 
 #include "base/RawIo.h"
 
-namespace folvex {
+namespace folvex::base {
 
 namespace {
 
@@ -84,4 +84,4 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
   return true;
 }
 
-}  // namespace folvex
+}  // namespace folvex::base

@@ -12,10 +12,10 @@ std::string FolderBrowse() {
   try {
     path = TrimNull(Ports().desktop->BrowseForFolder("Select a Folder to Scan to"));
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     Ports().desktop->MsgBox("Function FolderBrowse failed with error " + error.description +
                                 ". Please notify your System Administrator or Folvex Vendor of this error.",
-                            vbOKOnly, kAppTitle);
+                            vbOKOnly, base::kAppTitle);
   }
   return path;
 }

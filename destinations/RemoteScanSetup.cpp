@@ -58,7 +58,7 @@ bool SwitchRemoteOn(frmScanner& window, diagnostics::Step& step) {
     desktop.MsgBox("The folder " + chosen +
                        " cannot be the Remote Scan Path: its name holds a line break, which Setup.ini cannot keep. "
                        "Please rename the folder or select another one.",
-                   vbOKOnly, kAppTitle);
+                   vbOKOnly, base::kAppTitle);
     return false;
   }
   if (desktop.MsgBox("Are you sure that you want to change the Remote Scan Path?", vbYesNo, "Confirm Change") != vbYes)

@@ -59,13 +59,13 @@ void frmScanner::LoadUserList() {
     std::vector<std::string> users;
     step(1);
     if (!sRemoteScanPath.empty()) {
-      if (!fs.FolderExists(sRemoteScanPath)) throw StationError(kErrPathNotFound, "Path not found");
+      if (!fs.FolderExists(sRemoteScanPath)) throw base::StationError(base::kErrPathNotFound, "Path not found");
       users = fs.ListFolders(sRemoteScanPath);
       if (users.empty()) {
         diagnostics::ReportFatalStartUpEnd(
             "LoadUserList",
             "The remote scan root '" + sRemoteScanPath + "' (RemoteScanPath of Setup.ini) holds no user folders.");
-        Ports().desktop->MsgBox(destinations::NoUserFoldersMessage(), vbOKOnly, kAppTitle);
+        Ports().desktop->MsgBox(destinations::NoUserFoldersMessage(), vbOKOnly, base::kAppTitle);
         EndAtOnce();
         return;
       }
@@ -77,7 +77,7 @@ void frmScanner::LoadUserList() {
         const std::string serverPathFile = inifiles::ServerPathFileIn(sTempSettingsPath);
         diagnostics::ReportFatalStartUpEnd(
             "LoadUserList", "The folder of the users' inboxes '" + path + "' does not exist: " +
-                                (Trim(sServerPath).empty()
+                                (base::Trim(sServerPath).empty()
                                      ? "the server root file '" + serverPathFile + "' is missing or empty."
                                      : "the server root '" + sServerPath + "' comes from '" + serverPathFile + "'."));
         Ports().desktop->MsgBox(
@@ -96,7 +96,7 @@ void frmScanner::LoadUserList() {
       users = fs.ListFolders(path);
     }
     step(3);
-    for (const std::string& user : users) cmbScanTo.AddItem(UCase(user));
+    for (const std::string& user : users) cmbScanTo.AddItem(base::UCase(user));
   });
 }
 
@@ -104,11 +104,11 @@ void frmScanner::cmbScanTo_Click() {
   diagnostics::RunReported("cmbScanTo_Click", [&](diagnostics::Step& step) {
     step(1);
     const std::string entry = cmbScanTo.Text();
-    std::string user = LCase(destinations::FirstCharacters(entry, 100));
-    if (!user.empty()) user[0] = UCase(user.substr(0, 1))[0];
+    std::string user = base::LCase(destinations::FirstCharacters(entry, 100));
+    if (!user.empty()) user[0] = base::UCase(user.substr(0, 1))[0];
     sSendToUser = user;
     step(2);
-    if (UCase(sSendToUser) == "LOCAL INBOX") {
+    if (base::UCase(sSendToUser) == "LOCAL INBOX") {
       sSendToUser = "Local Inbox";
       sTargetPath = settings::LocalInboxPath(sArchivePath, "cmbScanTo_Click");
     } else {

@@ -38,7 +38,7 @@ void LogEntry(int16_t messageType, const std::string& text) {
 
 cDebug& CreateDebugLog() {
   RunDiagnostics* run = InstalledRunDiagnostics();
-  if (!run) throw StationError(kErrInternal, "No debug log is installed.");
+  if (!run) throw base::StationError(base::kErrInternal, "No debug log is installed.");
   return run->CreateDebugLog();
 }
 
@@ -56,14 +56,14 @@ void Report(const std::string& procedure, int32_t number, int16_t line, const st
     step = 3;
     LogEntry(1, "*** ERROR ***  " + detail);
     step = 4;
-    const std::string version = VersionText(Ports().platform->Version());
+    const std::string version = base::VersionText(Ports().platform->Version());
     const std::string text = "Error in " + Ports().platform->ProgramName() + "." + procedure +
                              "\r\nError Number: " + std::to_string(number) + "\r\nError Line: " + std::to_string(line) +
                              "\r\nError Description: " + description + "\r\nDistribution Version " + version +
                              "\r\nDevelopment Version " + version + "\r\nPlease notify your Network Administrator.";
     Ports().desktop->MsgBox(text, vbOKOnly, "Error");
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     if (!nested) Report("GenericErrorSub", error.number, step, error.description, true);
   }
 }

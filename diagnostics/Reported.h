@@ -23,7 +23,7 @@ bool RunReported(const char* procedure, Body&& body) {
     body(step);
     return true;
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     GenericErrorSub(procedure, error.number, step.line, error.description);
     return false;
   }

@@ -22,7 +22,7 @@ constexpr int32_t kErrBadFileName = 52;
 constexpr const char* kTemporaryPrefix = ".folvex-";
 constexpr const char* kTemporarySuffix = ".part";
 
-[[noreturn]] void ThrowErrno(int err) { throw ErrorFromErrno(err); }
+[[noreturn]] void ThrowErrno(int err) { throw base::ErrorFromErrno(err); }
 
 class Descriptor {
  public:
@@ -130,7 +130,7 @@ void CopyContent(int from, int to) {
       ThrowErrno(errno);
     }
     if (got == 0) return;
-    if (!WriteAll(to, chunk.substr(0, static_cast<size_t>(got)))) ThrowErrno(errno);
+    if (!base::WriteAll(to, chunk.substr(0, static_cast<size_t>(got)))) ThrowErrno(errno);
   }
 }
 
@@ -236,7 +236,7 @@ std::string DeliverNewFile(const std::string& source, const std::string& folder,
   for (int tries = 0; tries < kMaxNameTries; ++tries) {
     const std::string name = freeName();
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-      throw StationError(kErrBadFileName, "Bad file name or number");
+      throw base::StationError(kErrBadFileName, "Bad file name or number");
     if (PlaceWithoutReplacing(target.get(), temp, name) == Placing::kNameTaken) continue;
     fsync(target.get());  // the new name itself on disk; a folder that cannot is no failure
     return name;

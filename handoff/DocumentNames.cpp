@@ -44,7 +44,7 @@ constexpr size_t kMaxTitleBytes = 200;
 std::string NextScannerStem(const std::vector<std::string>& files) {
   std::string highest;
   for (const std::string& file : files) {
-    if (!StartsWithIgnoreCase(file, "Scanner")) continue;
+    if (!base::StartsWithIgnoreCase(file, "Scanner")) continue;
     const std::string number = ScannerNumber(file);
     if (Greater(number, highest)) highest = number;
   }

@@ -30,7 +30,7 @@ void DeleteOldScannerPdfs(const std::string& folder) {
   FileSystem& fs = *Ports().fs;
   diagnostics::IgnoringFailure([&] {
     for (const std::string& file : fs.ListFiles(folder))
-      if (StartsWithIgnoreCase(file, "Scanner") && EndsWithIgnoreCase(file, ".pdf"))
+      if (base::StartsWithIgnoreCase(file, "Scanner") && base::EndsWithIgnoreCase(file, ".pdf"))
         diagnostics::IgnoringFailure([&] { fs.DeleteFile(folder + "/" + file); });
   });
 }
@@ -58,7 +58,7 @@ bool CloseWithoutOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& prog
   step(12);
   // Without a typed title (or without the title prompt) the job is numbered.
   std::string title;
-  const bool titled = w.chkRequestName.Value() == 1 && !Trim(w.sJobName.Title()).empty();
+  const bool titled = w.chkRequestName.Value() == 1 && !base::Trim(w.sJobName.Title()).empty();
   if (!titled) {
     w.GetJobName();
     if (w.Unloaded()) return false;
@@ -102,7 +102,7 @@ bool CloseWithoutOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& prog
   if (pagesInPdf < 0) {
     // No PDF was put in place: there is nothing to deliver.
     stopWhenFull();
-    throw ComponentError("The PDF file " + pdf + " could not be built from " + image + ".");
+    throw base::ComponentError("The PDF file " + pdf + " could not be built from " + image + ".");
   }
 
   step(18);
@@ -162,16 +162,16 @@ void CloseForRemoteOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& pr
   // The user's real folder name: the account's for "Local Inbox", else the name of the
   // delivery folder the pick found, whose start sSendToUser is (cut and changed in case).
   const std::string picked = w.sTargetPath.substr(w.sTargetPath.rfind('/') + 1);
-  const std::string user = EqualsIgnoreCase(w.sSendToUser, "LOCAL INBOX") ? CurrentUser()
-                           : StartsWithIgnoreCase(picked, w.sSendToUser)  ? picked
+  const std::string user = base::EqualsIgnoreCase(w.sSendToUser, "LOCAL INBOX") ? CurrentUser()
+                           : base::StartsWithIgnoreCase(picked, w.sSendToUser)  ? picked
                                                                           : w.sSendToUser;
   step(42);
   ocr::CheckWatchpath(w);
   step(43);
-  const std::string base = Trim(w.sJobName.Title()).empty() ? handoff::kRemoteOcrImageStem : w.sJobName.Stem();
+  const std::string base = base::Trim(w.sJobName.Title()).empty() ? handoff::kRemoteOcrImageStem : w.sJobName.Stem();
   step(44);
   // Without a watch folder the queue folder would lie at the root of the file system.
-  if (w.sWatchPath.empty()) throw StationError(kErrPathNotFound, "Path not found");
+  if (w.sWatchPath.empty()) throw base::StationError(base::kErrPathNotFound, "Path not found");
   const std::string queue = settings::UserFolderPath(w.sWatchPath, user, "CmdCloseJob_Click");
   const std::string name = getUniqueFileName(queue, base, "tif", false);
   step(45);
@@ -251,7 +251,7 @@ void frmScanner::cmdCloseJob_Click() {
     step(53);
     Ports().twain->TWAIN_CloseSource();
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     const std::string detail = std::to_string(error.number) + " - " + error.description;
     const std::string kept = progress.handedOn ? "" : KeepJobOfFailedClose(*this, progress.builtPdf);
     diagnostics::IgnoringFailure([&] { diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::B, "cmdCloseJob", detail + kept); });
@@ -274,7 +274,7 @@ void frmScanner::MoveToErrorFolder(int32_t pagesInPdf) {
                                 "recommended that this job be re-scanned. If the problem persists please " +
                                 "consult with your System Administrator. Note that the scanned files as well " +
                                 "as the PDF file in question will saved to an Error folder.",
-                            vbOKOnly, kAppTitle);
+                            vbOKOnly, base::kAppTitle);
   });
   const std::string jobFolder = JobFolder(*this);
   try {
@@ -283,7 +283,7 @@ void frmScanner::MoveToErrorFolder(int32_t pagesInPdf) {
     diagnostics::LogEntry(1, "<MoveToErrorFolder>  The job was kept in '" + kept + "'.");
   } catch (...) {
     // The pages stay in the job folder: the next start moves them to the error folder.
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     diagnostics::LogEntry(1, "<MoveToErrorFolder>  The job could not be kept in '" + sErrorPath + "': " +
                     std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
   }

@@ -37,8 +37,8 @@ std::string ClaimErrorFolder(const std::string& errorPath, int32_t firstNumber) 
       try {
         fs.CreateFolder(folder);
         return folder;
-      } catch (const StationError& e) {
-        if (e.number() != kErrFileExists) throw;
+      } catch (const base::StationError& e) {
+        if (e.number() != base::kErrFileExists) throw;
       }
     }
     Ports().desktop->DoEvents();
@@ -100,7 +100,7 @@ std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string
       throw;
     }
     if (outcome.originalLeft) {
-      ReplaceFile(kept + "/" + kKeptFromRecord, RecordText(jobFolder, fingerprint));
+      base::ReplaceFile(kept + "/" + kKeptFromRecord, RecordText(jobFolder, fingerprint));
       diagnostics::LogEntry(1, "<KeepJobInErrorFolder>  '" + jobFolder + "' was copied to '" + kept +
                       "' but could not be removed; it is left as it is and not copied again.");
     }
@@ -114,7 +114,7 @@ std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string
         throw;
       }
       // The pages are kept; the PDF can be built from them again.
-      const ErrorReport error = DescribeCurrentException();
+      const base::ErrorReport error = base::DescribeCurrentException();
       diagnostics::LogEntry(1, "<KeepJobInErrorFolder>  '" + builtPdf + "' could not be moved to '" + kept + "' (" +
                       std::to_string(error.number) + " - " + error.description + ").");
     }
@@ -131,7 +131,7 @@ std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& bu
     diagnostics::LogEntry(1, "<" + procedure + ">  The job was kept in '" + kept + "'.");
     return "\r\n\r\nThe pages of this job were kept in " + kept + ".";
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     diagnostics::LogEntry(1, "<" + procedure + ">  The job could not be kept in '" + window.sErrorPath + "': " +
                     std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
     return "\r\n\r\nThe pages of this job could not be copied to " + window.sErrorPath + " (" + error.description +

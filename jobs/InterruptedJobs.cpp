@@ -18,7 +18,7 @@ namespace {
 
 struct NotRescued {
   std::string jobFolder;
-  ErrorReport error;
+  base::ErrorReport error;
 };
 
 std::string NotRescuedText(const std::vector<NotRescued>& jobs, const std::string& errorPath) {
@@ -67,7 +67,7 @@ void RecoverInterruptedJobs(const std::string& tempPath, const std::string& erro
       diagnostics::LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' was kept in '" + kept + "'.");
       rescued.push_back(kept);
     } catch (...) {
-      const ErrorReport error = DescribeCurrentException();
+      const base::ErrorReport error = base::DescribeCurrentException();
       diagnostics::LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' could not be kept in '" + errorPath + "': " +
                       std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
       notRescued.push_back({jobFolder, error});
@@ -77,7 +77,7 @@ void RecoverInterruptedJobs(const std::string& tempPath, const std::string& erro
   if (!rescued.empty())
     Ports().desktop->MsgBox(RescuedText(rescued), vbOKOnly + vbInformation, "Unfinished Scan Job Kept");
   if (!notRescued.empty())
-    Ports().desktop->MsgBox(NotRescuedText(notRescued, errorPath), vbOKOnly + vbExclamation, kAppTitle);
+    Ports().desktop->MsgBox(NotRescuedText(notRescued, errorPath), vbOKOnly + vbExclamation, base::kAppTitle);
 }
 
 }  // namespace folvex

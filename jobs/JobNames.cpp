@@ -19,7 +19,7 @@ void frmScanner::GetJobName() {
     step(2);
     sJobName.Number(NextScannerJobStem(sTargetPath));
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     // Only the close asks for a job name: its job must not be lost with the program.
     const std::string kept = KeepJobOfFailedClose(*this, "");
     diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::A, "GetJobName", std::to_string(error.number) + " - " + error.description + kept);

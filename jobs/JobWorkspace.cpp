@@ -31,8 +31,8 @@ void CreateJobFolder(frmScanner& window) {
     try {
       Ports().fs->CreateFolder(JobFolder(window));
       break;
-    } catch (const StationError& e) {
-      if (e.number() != kErrFileExists || window.nJobNumber == INT32_MAX) throw;
+    } catch (const base::StationError& e) {
+      if (e.number() != base::kErrFileExists || window.nJobNumber == INT32_MAX) throw;
     }
     window.nJobNumber += 1;
   }

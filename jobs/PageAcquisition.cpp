@@ -33,7 +33,7 @@ void TellPageToFeedAgain(int32_t pagesInJob, const std::string& what, const std:
     text += "The " + std::to_string(pagesInJob) + " page(s) scanned before it are kept. " + remedy + ", put page " +
             page + " and the pages after it back in the feeder, then press \"Add Pages\" (or \"Close Scan Job\" to " +
             "finish the job with the pages kept).";
-  Ports().desktop->MsgBox(text, vbOKOnly + vbExclamation, kAppTitle);
+  Ports().desktop->MsgBox(text, vbOKOnly + vbExclamation, base::kAppTitle);
 }
 
 // "Cancel Scan" pressed during the run that just ended: the timer asks the usual
@@ -94,7 +94,7 @@ void frmScanner::Scan() {
     step(8);
     twain.TWAIN_ResetImageLayout();
     step(9);
-    if (EqualsIgnoreCase(cmbColor.Text(), "Scan in Color"))
+    if (base::EqualsIgnoreCase(cmbColor.Text(), "Scan in Color"))
       twain.TWAIN_SetTiffCompression(TWPT_RGB, kTiffJpeg);
     else
       twain.TWAIN_SetTiffCompression(TWPT_BW, kTiffGroup4);
@@ -145,13 +145,13 @@ void frmScanner::Scan() {
     twain.TWAIN_CloseSource();
     AskCancelPressedDuringTheRun(*this);
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     // The scanner library and the imaging control report a page they could not write as
     // their own failure: a full disk where the page was going is told as what it is.
-    const bool diskFull = error.number == kErrDiskFull ||
-                          (error.number == kErrComponent &&
+    const bool diskFull = error.number == base::kErrDiskFull ||
+                          (error.number == base::kErrComponent &&
                            jobs::NoRoomLeft(sTempPath, 2 * jobs::FileBytes(acquisitionFile), acquisitionFile));
-    if (diskFull || error.number == kErrComponent) {
+    if (diskFull || error.number == base::kErrComponent) {
       // The scanner (or another component) failed, or the page found no room: the run
       // ends in order, as after a jam. The pages saved before it stay in the job, which
       // stays open for "Add Pages" or "Close Scan Job"; a new job without pages is
@@ -176,7 +176,7 @@ void frmScanner::Scan() {
           desktop.MsgBox(
               "The scanning operation failed. The scan job was either cancelled "
               "or there was an error with the scanner.",
-              vbOKOnly, kAppTitle);
+              vbOKOnly, base::kAppTitle);
       });
       AskCancelPressedDuringTheRun(*this);  // after the box, not over it
       return;
@@ -190,7 +190,7 @@ void frmScanner::Scan() {
           diagnostics::FatalParagraph::A, "cmdStartJob",
           std::to_string(error.number) + " - " + error.description + " (" + std::to_string(step.line) + ")" + kept);
     });
-    if (error.number == kErrPermissionDenied)
+    if (error.number == base::kErrPermissionDenied)
       diagnostics::IgnoringFailure([&] { desktop.MsgBox("TempPath = " + sTempPath, vbOKOnly + vbCritical, "Error 70"); });
     diagnostics::IgnoringFailure([&] { twain.TWAIN_CloseSource(); });
     Unload();

@@ -49,7 +49,7 @@ void frmScanner::ProcessPage(const std::string& path) {
        [&] {
          // A page whose file is missing fails; it is not saved as the page before it.
          if (!fsoFileExists(path, false, false))
-           throw StationError(kImagingPageDropped, "The scanner delivered no file for the page: " + path);
+           throw base::StationError(kImagingPageDropped, "The scanner delivered no file for the page: " + path);
          diagnostics::LogEntry(15, "<ProcessPage>  Previewing File.  LEAD1.Load " + path);
          lead.Load(path);
          const Place& area = LEAD1.GetPlace();
@@ -79,7 +79,7 @@ void frmScanner::ProcessPage(const std::string& path) {
       ++i;
       continue;
     } catch (...) {
-      const ErrorReport error = DescribeCurrentException();
+      const base::ErrorReport error = base::DescribeCurrentException();
       // The handling of each imaging code; which failures of the imaging back end carry
       // which code is set out in jobs/imaging/ImagingFailures.h. No failure resets the
       // page count, which would make the end of the run delete a job holding pages.
@@ -114,7 +114,7 @@ void frmScanner::ProcessPage(const std::string& path) {
               "The scanner failed to deliver a valid Image file for processing. "
               "Please re-start the scan job. If this error re-occurs then please "
               "close the FolvexScan program, re-open it and try the job again.",
-              vbOKOnly, kAppTitle);
+              vbOKOnly, base::kAppTitle);
           return;  // the page stays counted although it was not saved
         default: {
           diagnostics::LogWindowError("ProcessPage", line, error.number, error.description);

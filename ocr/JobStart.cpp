@@ -49,7 +49,7 @@ void WriteJobTicket(frmScanner& w, const std::string& jobFolder) {
     diagnostics::LogEntry(1, "<Scan>  No job ticket written.  " + refusal);
     return;
   }
-  if (EqualsIgnoreCase(w.sSendToUser, "Local Inbox")) w.sSendToUser = CurrentUser();
+  if (base::EqualsIgnoreCase(w.sSendToUser, "Local Inbox")) w.sSendToUser = CurrentUser();
   std::string sJobString = w.chkAutoRotate.Value() == 1 ? "AutoRotateON" : "AutoRotateOFF";
   sJobString += ";" + w.sSendToUser + ";" + w.sOCRLanguage + ";" + TrimOption(w) + ";FromScan";
   if (w.chkRequestName.Value() == 1) sJobString += ";" + w.sJobName.Title();

@@ -16,7 +16,7 @@ bool SplitsTicketFields(const std::string& value) { return value.find_first_of("
 
 std::string TicketRefusal(const frmScanner& form) {
   if (!ocr::TextRecognitionOn(form)) return "";
-  const std::string user = EqualsIgnoreCase(form.sSendToUser, "Local Inbox") ? CurrentUser() : form.sSendToUser;
+  const std::string user = base::EqualsIgnoreCase(form.sSendToUser, "Local Inbox") ? CurrentUser() : form.sSendToUser;
   const std::string reason =
       " holds \";\" or a line break, which separate the fields of the job ticket for the OCR program, so the "
       "job cannot be handed to it.";

@@ -23,7 +23,7 @@ std::map<std::string, std::optional<settings::FileVersion>>& FailedStarts() {
   return failed;
 }
 
-void TellStartFailed(const std::string& program, const StationError& error) {
+void TellStartFailed(const std::string& program, const base::StationError& error) {
   diagnostics::LogEntry(1, "<LaunchLocalOcr>  FolvexOcr.exe could not be started.  Program='" + program + "'   " +
                   std::to_string(error.number()) + " - " + error.description());
   Ports().desktop->MsgBox(
@@ -52,7 +52,7 @@ void LaunchLocalOcr(frmScanner& w, bool atJobStart) {
   try {
     Ports().platform->StartProgram(program);
     failed.erase(program);
-  } catch (const StationError& error) {
+  } catch (const base::StationError& error) {
     // Recorded before the box: ticks that run while it is open do not try again.
     failed[program] = stamp;
     TellStartFailed(program, error);

@@ -32,7 +32,7 @@ void DeleteOrLeave(const std::string& procedure, const std::string& path, Delete
   try {
     remove();
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     diagnostics::LogEntry(1, "<" + procedure + ">  '" + path + "' could not be removed (" + std::to_string(error.number) + " - " +
                     error.description + "); it is left, and new jobs take the next free job folder.");
   }

@@ -39,7 +39,7 @@ bool FileExistsIgnoringCase(const std::string& folder, const std::string& name) 
   if (fs.FileExists(folder + "/" + name)) return true;
   try {
     for (const std::string& entry : fs.ListFiles(folder))
-      if (EqualsIgnoreCase(entry, name)) return true;
+      if (base::EqualsIgnoreCase(entry, name)) return true;
   } catch (...) {
     // an unreadable folder holds nothing that can be found
   }
@@ -89,13 +89,13 @@ void UpdateMessage(frmScanner& w) {
   diagnostics::IgnoringFailure([&] {
     if (w.sOCRMode != OcrMode::Remote || QueueMarkerPresent(w.sWatchPath)) return;
     const std::string& text = w.txtOCR.Text();
-    if (!text.empty() && !EndsWithIgnoreCase(text, kQueuedLine)) w.txtOCR.SetText(text + kQueuedLine);
+    if (!text.empty() && !base::EndsWithIgnoreCase(text, kQueuedLine)) w.txtOCR.SetText(text + kQueuedLine);
   });
   diagnostics::IgnoringFailure([&] {
     const std::string marker = w.sTempSettingsPath + "/" + handoff::kRunMarker;
     if (ocr::ChosenRoute(w) != jobs::Route::Local || !FileExists(marker)) return;
     const std::string text = File2String(marker);
-    if (!ContainsIgnoreCase(text, "Error in Batch")) return;
+    if (!base::ContainsIgnoreCase(text, "Error in Batch")) return;
     Pause(2);
     String2File(RemoveAllIgnoreCase(text, ",Error in Batch"), marker);
   });

@@ -31,7 +31,7 @@ std::string BootId() {
 std::optional<std::string> ReadRecordText(const FolderHandle& queue, const std::string& name) {
   const Descriptor file = queue.OpenFile(name);
   std::string text;
-  if (!file.valid() || !ReadAll(file.get(), text)) return std::nullopt;
+  if (!file.valid() || !base::ReadAll(file.get(), text)) return std::nullopt;
   return text;
 }
 
@@ -170,7 +170,7 @@ std::optional<ImageClaim> TakeImage(const FolderHandle& queue, const std::string
     const std::string documents = UnfinishedDocumentName(name, 0);
     const std::string prefix = documents.substr(0, documents.size() - 5);  // without "0.pdf"
     for (const FolderEntry& entry : queue.List())
-      if (entry.name.rfind(prefix, 0) == 0 && EndsWithIgnoreCase(entry.name, ".pdf")) queue.Remove(entry.name);
+      if (entry.name.rfind(prefix, 0) == 0 && base::EndsWithIgnoreCase(entry.name, ".pdf")) queue.Remove(entry.name);
   }
   return claim;
 }

@@ -113,7 +113,7 @@ bool FolderHandle::WriteFile(const std::string& name, const std::string& content
   bool written = true;
   if (const std::optional<struct stat> old = StatusOf(name); old && S_ISREG(old->st_mode))
     written = ::fchmod(raw, old->st_mode & 0777) == 0;
-  written = written && WriteAll(raw, content) && ::fsync(raw) == 0;
+  written = written && base::WriteAll(raw, content) && ::fsync(raw) == 0;
   int error = errno;
   // Closed once, whatever close answers: a failed close means the data may not be on disk.
   if (::close(raw) != 0 && written) {

@@ -105,14 +105,14 @@ void LocalMode::Handle(const std::string& folder, const std::string& jobName) {
 }
 
 void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
-  const std::optional<std::string> ticketText = ReadWholeFile(folder + "/" + handoff::kJobTicket);
+  const std::optional<std::string> ticketText = base::ReadWholeFile(folder + "/" + handoff::kJobTicket);
   if (!ticketText) throw std::runtime_error("the job has no readable job ticket " + std::string(handoff::kJobTicket));
   const TicketReading reading = ParseJobTicket(*ticketText);
   if (!reading.ticket) throw std::runtime_error(reading.problem);
   const JobTicket& ticket = *reading.ticket;
 
-  const std::string count = Trim(ReadWholeFile(folder + "/" + handoff::kEndOfJobMarker).value_or(""));
-  const int pages = static_cast<int>(Val(count));
+  const std::string count = base::Trim(base::ReadWholeFile(folder + "/" + handoff::kEndOfJobMarker).value_or(""));
+  const int pages = static_cast<int>(base::Val(count));
   if (pages <= 0)
     throw std::runtime_error("the job holds no pages (" + std::string(handoff::kEndOfJobMarker) + ": '" + count + "')");
   PdfRequest request;
@@ -151,7 +151,7 @@ void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
       DeliverDocuments(documents, inbox, ticket.title, folder + "/" + kDeliveredRecord);
   // Should the clean-up fail or this program be killed now, the marker keeps a later
   // program from delivering the job twice.
-  ReplaceFile(folder + "/" + handoff::kDeliveredMarker, std::to_string(documents.Pages()));
+  base::ReplaceFile(folder + "/" + handoff::kDeliveredMarker, std::to_string(documents.Pages()));
   fs::remove_all(folder, error);  // see above: the marker covers a folder that stays
   const std::string line = DeliveredLine(jobName, names, documents, *user);
   status_.Record(line);
@@ -180,7 +180,7 @@ void LocalMode::KeepInErrorFolder(const std::string& folder, const std::string& 
       ::rmdir(target.c_str());  // the empty name taken for it; the job stays where it is
     break;
   }
-  ReplaceFile(kept + "/" + kErrorNote, jobName + ": " + reason + "\r\n");
+  base::ReplaceFile(kept + "/" + kErrorNote, jobName + ": " + reason + "\r\n");
   status_.Record("Error in " + jobName + ": " + reason + ". The job is kept in " + kept + ".");
   status_.MarkBatchError();
   std::fprintf(stderr, "folvex-ocr: %s: %s; kept in %s\n", jobName.c_str(), reason.c_str(), kept.c_str());

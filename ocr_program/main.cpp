@@ -102,7 +102,7 @@ int Convert(const std::vector<std::string>& args) {
   request.pageFiles = files;
   Recognisers recognisers(InstalledLanguage(language));
   // Separator sheets cut the pages into documents: OUT.pdf, then OUT-001.pdf ...
-  const std::string stem = folvex::EndsWithIgnoreCase(out, ".pdf") ? out.substr(0, out.size() - 4) : out;
+  const std::string stem = folvex::base::EndsWithIgnoreCase(out, ".pdf") ? out.substr(0, out.size() - 4) : out;
   const JobDocuments documents = WriteSearchablePdf(
       request, recognisers, [&](int n) { return n == 0 ? out : folvex::handoff::NumberedName(stem, n, "pdf"); });
   if (documents.paths.empty()) {

@@ -26,7 +26,7 @@ bool PrintSeparatorPage(Printer* printer) {
   int16_t line = 0;
   try {
     line = 1;
-    if (printer == nullptr) throw StationError(kErrPrinter, "Printer error");
+    if (printer == nullptr) throw base::StationError(base::kErrPrinter, "Printer error");
     printer->SetFontSize(14);
     line = 2;
     printer->SetFontName("Arial");
@@ -38,18 +38,18 @@ bool PrintSeparatorPage(Printer* printer) {
     printer->EndDoc();
     return true;
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     // A page begun but not ended must not stay half-queued.
     try {
       if (printer != nullptr) printer->KillDoc();
     } catch (...) {
       // the printer error below is the one the user is told
     }
-    Ports().desktop->MsgBox(error.number == kErrPrinter
+    Ports().desktop->MsgBox(error.number == base::kErrPrinter
                                 ? "A default printer has not been selected in the Windows Printer Driver screen. "
                                   "Select a printer as the default printer and then try again."
                                 : "An unknown printer error has occurred. Please consult the System Administrator.",
-                            vbOKOnly, kAppTitle);
+                            vbOKOnly, base::kAppTitle);
     diagnostics::LogWindowError("mnuPrintEOJ_Click", line, error.number, error.description);
     return false;
   }

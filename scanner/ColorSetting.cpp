@@ -90,17 +90,17 @@ void frmScanner::cmbColor_Click() {
     ScannerLibrary& twain = scanner::Twain();
     step(2);
     const std::string shown = cmbColor.Text();
-    if (EqualsIgnoreCase(shown, kBlackAndWhite)) {
+    if (base::EqualsIgnoreCase(shown, kBlackAndWhite)) {
       twain.TWAIN_SetPixelType(TWPT_BW);
       twain.TWAIN_SetBitDepth(1);
       lblMode.SetVisible(false);
       iniColor = "0";
-    } else if (EqualsIgnoreCase(shown, kColor)) {
+    } else if (base::EqualsIgnoreCase(shown, kColor)) {
       twain.TWAIN_SetPixelType(TWPT_RGB);
       SetColorDepth(twain);
       lblMode.SetVisible(true);
       iniColor = "2";
-    } else if (EqualsIgnoreCase(shown, kGrayScale)) {
+    } else if (base::EqualsIgnoreCase(shown, kGrayScale)) {
       twain.TWAIN_SetPixelType(TWPT_GRAY);
       twain.TWAIN_SetBitDepth(8);
       lblMode.SetVisible(true);

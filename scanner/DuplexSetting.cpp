@@ -59,7 +59,7 @@ void frmScanner::cmbDuplex_Click() {
     }
     step(3);
     const std::string shown = cmbDuplex.Text();
-    if (EqualsIgnoreCase(shown, kDuplexOn)) {
+    if (base::EqualsIgnoreCase(shown, kDuplexOn)) {
       twain.TWAIN_EnableDuplex(1);
       if (twain.TWAIN_IsDuplexEnabled() != 0) {
         lblDupON.SetVisible(true);
@@ -69,7 +69,7 @@ void frmScanner::cmbDuplex_Click() {
         cmbDuplex.SetText(kDuplexOff);
         iniDuplex = "0";
       }
-    } else if (EqualsIgnoreCase(shown, kDuplexOff)) {
+    } else if (base::EqualsIgnoreCase(shown, kDuplexOff)) {
       step(4);
       twain.TWAIN_EnableDuplex(0);
       lblDupON.SetVisible(false);

@@ -51,7 +51,7 @@ const char* EntryOf(int twss) {
 // The TWSS value of a shown text; 0 for any other text.
 int TwssOf(const std::string& text) {
   for (const PaperEntry& paper : kPaperEntries)
-    if (EqualsIgnoreCase(text, paper.entry)) return paper.twss;
+    if (base::EqualsIgnoreCase(text, paper.entry)) return paper.twss;
   return TWSS_NONE;
 }
 
@@ -118,9 +118,9 @@ void frmScanner::cmbFeeder_Click() {
     scanner::CheckTwainSource();
     const std::string shown = cmbFeeder.Text();
     step(2);
-    if (EqualsIgnoreCase(shown, kSheetFeeder)) {
+    if (base::EqualsIgnoreCase(shown, kSheetFeeder)) {
       scanner::Twain().TWAIN_SelectFeeder(1);
-    } else if (EqualsIgnoreCase(shown, "Scan from Flatbed")) {
+    } else if (base::EqualsIgnoreCase(shown, "Scan from Flatbed")) {
       scanner::Twain().TWAIN_SelectFeeder(0);
     } else {
       return;
@@ -162,7 +162,7 @@ void SetPaperSize(frmScanner& w) {
 
     step(4);
     if (current != TWSS_NONE) {
-      const double saved = Val(w.iniPaperSize);
+      const double saved = base::Val(w.iniPaperSize);
       if (saved > 0 && CONTAINER_ContainsValue(sizes, saved)) {
         if (twain.TWAIN_SetPaperSize(static_cast<int>(saved)) == 1) current = static_cast<int>(saved);
       } else {
@@ -210,9 +210,9 @@ void frmScanner::cmbPaper_Click() {
 
     step(4);
     iniPaperSize = std::to_string(twss);
-    lblLetter.SetVisible(!EqualsIgnoreCase(shown, EntryOf(TWSS_A4)) &&
-                         !EqualsIgnoreCase(shown, EntryOf(TWSS_USLETTER)));
-    chkAutoTrim.SetEnabled(EqualsIgnoreCase(shown, EntryOf(TWSS_USLEGAL)));
+    lblLetter.SetVisible(!base::EqualsIgnoreCase(shown, EntryOf(TWSS_A4)) &&
+                         !base::EqualsIgnoreCase(shown, EntryOf(TWSS_USLETTER)));
+    chkAutoTrim.SetEnabled(base::EqualsIgnoreCase(shown, EntryOf(TWSS_USLEGAL)));
   });
 }
 

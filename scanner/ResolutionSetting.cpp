@@ -30,7 +30,7 @@ std::string Shown(double dpi) { return DpiText(dpi) + " dpi Resolution"; }
 
 // Sources by that maker scan black and white at the saved resolution, 200 dpi being
 // their default.
-bool IsKofax(ScannerLibrary& twain) { return ContainsIgnoreCase(twain.TWAIN_SourceNameVB(), "KOFAX"); }
+bool IsKofax(ScannerLibrary& twain) { return base::ContainsIgnoreCase(twain.TWAIN_SourceNameVB(), "KOFAX"); }
 
 }  // namespace
 
@@ -49,13 +49,13 @@ void frmScanner::SetResolution() {
       for (int n = 100; n <= 600; n += 50) {
         if (!CONTAINER_ContainsValue(offered, n)) continue;
         cmbResolution.AddItem(Shown(n));
-        if (n == Val(iniResolution)) twain.TWAIN_SetCurrentResolution(n);
+        if (n == base::Val(iniResolution)) twain.TWAIN_SetCurrentResolution(n);
       }
     }
 
     step(3);
     const double current = twain.TWAIN_GetCurrentResolution();
-    double r0 = Val(iniResolution);
+    double r0 = base::Val(iniResolution);
     if (current != r0) {
       r0 = current;
       iniResolution = DpiText(current);
@@ -63,7 +63,7 @@ void frmScanner::SetResolution() {
     double r = r0;
 
     step(4);
-    const double color = Val(iniColor);
+    const double color = base::Val(iniColor);
     if (color > 0) {
       r = 200;
       if (r0 != 200 && CONTAINER_ContainsValue(offered, 200)) {
@@ -102,7 +102,7 @@ namespace scanner {
 void ButtonClick_Resolution(frmScanner& w, bool flag) {
   diagnostics::RunReported("ButtonClick_Resolution", [&](diagnostics::Step& step) {
     step(1);
-    const double r = Val(w.cmbResolution.Text());
+    const double r = base::Val(w.cmbResolution.Text());
     w.iniResolution = DpiText(r);
 
     step(2);
@@ -174,7 +174,7 @@ void frmScanner::SetResLabel(int32_t resolution, bool flag) {
                                   " dpi. Scanning at more that 300 dpi is not recommended because it will result in a "
                                   "larger file size, the scanner will run more slowly and there will be little "
                                   "improvement in clarity.",
-                              vbOKOnly, kAppTitle);
+                              vbOKOnly, base::kAppTitle);
   });
 }
 

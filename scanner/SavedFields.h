@@ -7,6 +7,6 @@
 
 namespace folvex::scanner {
 
-inline bool SavedAs(const std::string& field, const char* value) { return Trim(field) == value; }
+inline bool SavedAs(const std::string& field, const char* value) { return base::Trim(field) == value; }
 
 }  // namespace folvex::scanner

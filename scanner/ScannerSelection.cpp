@@ -74,23 +74,23 @@ void frmScanner::IsScanners() {
     if (firstSource.empty()) {
       diagnostics::ReportFatalStartUpEnd("IsScanners",
                                          "No scanner is listed: SANE lists no device, and the scanner settings '" +
-                                             ScannersIniIn(Ports().platform->HomeFolder()) +
+                                             base::ScannersIniIn(Ports().platform->HomeFolder()) +
                                              "' do not list the virtual scanner (VirtualScanner=1).");
       desktop.MsgBox(
           "There are no scanners installed on this computer. You cannot use this program without installing a "
           "scanner. The program will now exit.",
-          vbOKOnly, kAppTitle);
+          vbOKOnly, base::kAppTitle);
       desktop.SetMousePointer(MousePointer::Default);
       Unload();
       return;
     }
 
     step(4);
-    if (Trim(twain.TWAIN_DefaultSourceNameVB()).empty()) {
+    if (base::Trim(twain.TWAIN_DefaultSourceNameVB()).empty()) {
       desktop.MsgBox(
           "Currently no valid scanner has been selected. Please select a scanner from the list that will be "
           "displayed after pressing OK",
-          vbOKOnly, kAppTitle);
+          vbOKOnly, base::kAppTitle);
       mnuSelScanner_Click();
       if (Unloaded()) return;
     } else {

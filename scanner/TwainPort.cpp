@@ -6,7 +6,7 @@
 namespace folvex::scanner {
 
 ScannerLibrary& Twain() {
-  if (Ports().twain == nullptr) throw ComponentError("No scanner library is installed.");
+  if (Ports().twain == nullptr) throw base::ComponentError("No scanner library is installed.");
   return *Ports().twain;
 }
 

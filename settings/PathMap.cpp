@@ -59,7 +59,7 @@ std::string PathFromServerFile(const std::string& path, const std::string& sourc
 std::string ReadServerPathFile(const std::string& file) {
   // A missing file is no lock to wait out: start-up goes on at once without a server root.
   if (!FileExists(file)) return "";
-  return PathFromServerFile(WithoutLineEnds(File2String(file)), file);
+  return PathFromServerFile(base::WithoutLineEnds(File2String(file)), file);
 }
 
 }  // namespace folvex::settings

@@ -31,7 +31,7 @@ std::string CheckText(const Control& box) { return box.Value() == 1 ? "1" : "0";
 // opened) shows no preference, and the saved one is kept.
 bool ShowsOneOf(const Control& list, std::initializer_list<const char*> texts) {
   for (const char* text : texts)
-    if (EqualsIgnoreCase(list.Text(), text)) return true;
+    if (base::EqualsIgnoreCase(list.Text(), text)) return true;
   return false;
 }
 
@@ -51,7 +51,7 @@ std::string UpToNul(const std::string& field) { return field.substr(0, std::strl
 void frmScanner::GetIniFileSettings() {
   diagnostics::RunReported("GetIniFileSettings", [&](diagnostics::Step& step) {
     const auto log = [](const std::string& text) { diagnostics::LogEntry(15, "<GetIniFileSettings>  " + text); };
-    const auto number = [](const std::string& text) { return NumberText(Val(text)); };
+    const auto number = [](const std::string& text) { return base::NumberText(base::Val(text)); };
 
     step(1);
     sIniFilePath = sTempSettingsPath + "/Settings.ini";
@@ -59,7 +59,7 @@ void frmScanner::GetIniFileSettings() {
 
     step(2);
     const std::string language = ReadKey(sIniFilePath, "OCRLanguage", kFlagWidth);
-    const bool french = Val(language) == 1;
+    const bool french = base::Val(language) == 1;
     (french ? optFrench : optEnglish).SetValue(1);
     log("iniOCRLanguage=" + number(language) + "   " + (french ? "French" : "English"));
 
@@ -71,28 +71,28 @@ void frmScanner::GetIniFileSettings() {
     for (const auto& [boxStep, key, box] : boxes) {
       step(boxStep);
       const std::string value = ReadKey(sIniFilePath, key, kFlagWidth);
-      box.SetValue(Val(value) == 1 ? 1 : 0);
+      box.SetValue(base::Val(value) == 1 ? 1 : 0);
       log(std::string("ini") + key + "=" + number(value));
     }
 
     step(6);
     iniPaperSize = ReadKey(sIniFilePath, "PaperSize", kPaperSizeWidth);
-    if (Val(iniPaperSize) == 0) iniPaperSize = "3";
+    if (base::Val(iniPaperSize) == 0) iniPaperSize = "3";
     log("iniPaperSize=" + number(iniPaperSize));
 
     step(7);
     iniDuplex = ReadKey(sIniFilePath, "Duplex", kFlagWidth);
-    if (Val(iniDuplex) == 0) iniDuplex = "0";
+    if (base::Val(iniDuplex) == 0) iniDuplex = "0";
     log("iniDuplex=" + number(iniDuplex));
 
     step(8);
     iniColor = ReadKey(sIniFilePath, "Color", kFlagWidth);
-    if (Val(iniColor) == 0) iniColor = "0";
+    if (base::Val(iniColor) == 0) iniColor = "0";
     log("iniColor=" + number(iniColor));
 
     step(9);
     iniResolution = ReadKey(sIniFilePath, "Resolution", kResolutionWidth);
-    if (!(Val(iniResolution) > 0)) iniResolution = "200";
+    if (!(base::Val(iniResolution) > 0)) iniResolution = "200";
     log("iniResolution=" + number(iniResolution));
 
     step(10);
@@ -120,13 +120,13 @@ void frmScanner::SaveIniSettings() {
     // found (unplugged at start) the saved choices stay as they were.
     step(3);
     if (ShowsPaperSource(cmbFeeder))
-      write("PaperSource", EqualsIgnoreCase(cmbFeeder.Text(), "Scan from SheetFeeder") ? "1" : "0");
+      write("PaperSource", base::EqualsIgnoreCase(cmbFeeder.Text(), "Scan from SheetFeeder") ? "1" : "0");
     step(4);
-    if (ShowsDuplex(cmbDuplex)) write("Duplex", EqualsIgnoreCase(cmbDuplex.Text(), "Duplex ON") ? "1" : "0");
+    if (ShowsDuplex(cmbDuplex)) write("Duplex", base::EqualsIgnoreCase(cmbDuplex.Text(), "Duplex ON") ? "1" : "0");
     // A list that shows no positive resolution leaves the saved one as it is.
     step(5);
-    const std::string resolution = NumberText(Val(cmbResolution.Text()));
-    if (Val(resolution) > 0) write("Resolution", resolution);
+    const std::string resolution = base::NumberText(base::Val(cmbResolution.Text()));
+    if (base::Val(resolution) > 0) write("Resolution", resolution);
     step(6);
     write("PaperSize", UpToNul(iniPaperSize));
     step(7);

@@ -23,9 +23,9 @@ const char* const kAbsent = "\n";
 
 std::string SetupIniPath() { return Ports().platform->ProgramFolder() + "/Setup.ini"; }
 
-std::string UserConfigFolder() { return XdgConfigHome(Ports().platform->HomeFolder()) + "/FolvexScan"; }
+std::string UserConfigFolder() { return base::XdgConfigHome(Ports().platform->HomeFolder()) + "/FolvexScan"; }
 
-std::string UserSetupIniPath() { return UserSetupIniIn(Ports().platform->HomeFolder()); }
+std::string UserSetupIniPath() { return base::UserSetupIniIn(Ports().platform->HomeFolder()); }
 
 // The whole value: a path is read back as long as it was saved, not cut to an INI
 // buffer.
@@ -54,10 +54,10 @@ bool WriteKey(const std::string& file, const std::string& key, const std::string
 bool MakeUserConfigFolder() {
   FileSystem& fs = *Ports().fs;
   try {
-    for (const std::string& folder : {XdgConfigHome(Ports().platform->HomeFolder()), UserConfigFolder()})
+    for (const std::string& folder : {base::XdgConfigHome(Ports().platform->HomeFolder()), UserConfigFolder()})
       if (!fs.FolderExists(folder)) fs.CreateFolder(folder);
     return true;
-  } catch (const StationError&) {
+  } catch (const base::StationError&) {
     return false;
   }
 }
@@ -67,13 +67,13 @@ bool MakeUserConfigFolder() {
 // the user's file already holds the key (its value would hide the other one).
 void WriteSetupValue(const std::string& key, const std::string& value) {
   if (!FitsSetupIni(value))
-    throw StationError(kErrPathFileAccess, key + " holds a line break, which Setup.ini cannot keep");
+    throw base::StationError(base::kErrPathFileAccess, key + " holds a line break, which Setup.ini cannot keep");
   const std::string program = SetupIniPath();
   const std::string user = UserSetupIniPath();
   bool written = WriteKey(program, key, value);
   if (!written || ReadKey(user, key)) written = MakeUserConfigFolder() && WriteKey(user, key, value);
   if (!written)
-    throw StationError(kErrPathFileAccess, key + " could not be written to Setup.ini: neither " + program + " nor " +
+    throw base::StationError(base::kErrPathFileAccess, key + " could not be written to Setup.ini: neither " + program + " nor " +
                                                user + " could be written");
 }
 
@@ -120,7 +120,7 @@ std::string GetSettingsPath() {
     result = SettingsPathAsSet();
     step(3);
     FileSystem& fs = *Ports().fs;
-    if (!Trim(result).empty() && !fs.FolderExists(result)) fs.CreateFolder(result);
+    if (!base::Trim(result).empty() && !fs.FolderExists(result)) fs.CreateFolder(result);
   });
   return result;
 }

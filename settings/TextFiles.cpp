@@ -67,7 +67,7 @@ std::string File2String(const std::string& path) {
       if (!retry.Again()) return;
     step(3);
     std::string content;
-    if (!ReadAll(fd, content)) {
+    if (!base::ReadAll(fd, content)) {
       close(fd);  // only read: a close error loses nothing
       return;
     }
@@ -91,7 +91,7 @@ bool String2File(const std::string& text, const std::string& path) {
     step(4);
     // Written beside the file, flushed and renamed over it: the OCR programs see the
     // whole new text or the old file, never an empty or cut one.
-    while (!ReplaceFile(path, text)) {
+    while (!base::ReplaceFile(path, text)) {
       // Only a file that could not be made is tried again (a short lock, a folder
       // being made); a failed write, flush or close (a full disk, a size limit, a
       // failing server) is final.

@@ -25,7 +25,7 @@ namespace {
 std::vector<std::string> DemoUsers() {
   std::vector<std::string> users = {CurrentUser()};
   for (const char* name : {"Alice", "Bob", "Carol"})
-    if (users.size() < 3 && !EqualsIgnoreCase(name, users[0])) users.push_back(name);
+    if (users.size() < 3 && !base::EqualsIgnoreCase(name, users[0])) users.push_back(name);
   return users;
 }
 

@@ -96,7 +96,7 @@ class Check {
               "make one folder per user in " + remote + ", or empty RemoteScanPath in " + from);
       return;
     }
-    if (Trim(server).empty()) {
+    if (base::Trim(server).empty()) {
       Block("No server root: " + serverPathFile_ + " is missing or empty", "folvex-scan-setup server PATH");
       return;
     }
@@ -178,7 +178,7 @@ int RunSetupCheck(std::ostream& out, std::ostream& err) {
   const std::string working = TempSettingsPathAsSet();
   Check check(out, working);
   out << "Station of account " << CurrentUser() << ", program folder " << Ports().platform->ProgramFolder() << "\n";
-  if (Trim(working).empty())
+  if (base::Trim(working).empty())
     check.Block(
         "No working folder: neither the data folder ($XDG_DATA_HOME, ~/.local/share) nor the documents "
         "folder can be found",
@@ -190,7 +190,7 @@ int RunSetupCheck(std::ostream& out, std::ostream& err) {
   check.Inboxes(server, remote);
   check.OcrMode(server, remote.value);
   check.Scanners();
-  if (!Trim(working).empty()) out << "Log file: " << DebugLogFolder(working) << "/" << diagnostics::cDebug().FileName() << "\n";
+  if (!base::Trim(working).empty()) out << "Log file: " << DebugLogFolder(working) << "/" << diagnostics::cDebug().FileName() << "\n";
   if (const auto& first = check.First()) {
     out << "The station would not reach its ready state.\n";
     err << "folvex-scan-setup: " << *first << "\n";

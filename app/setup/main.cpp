@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   // The station's name: the same log folder, lock and program folder as the station.
   LinuxPlatform platform({.programFolder = "", .programName = "FolvexScan", .lockPath = ""});
   if (args.size() == 1 && args[0] == "--version") {
-    std::cout << "folvex-scan-setup " << VersionText(platform.Version()) << "\n";
+    std::cout << "folvex-scan-setup " << base::VersionText(platform.Version()) << "\n";
     return 0;
   }
   LinuxFileSystem fileSystem;

@@ -35,7 +35,7 @@ const PaperSize* FindPaperSize(int twss) {
 
 const PaperSize* FindPaperSizeByName(const std::string& name) {
   for (const PaperSize& size : AllPaperSizes())
-    if (EqualsIgnoreCase(size.name, Trim(name))) return &size;
+    if (base::EqualsIgnoreCase(size.name, base::Trim(name))) return &size;
   return nullptr;
 }
 

@@ -28,25 +28,25 @@ TEST_F(LinuxAdaptersTest, FileSystemFailuresCarryTheStationsNumbers) {
     int32_t number;
   };
   const Case cases[] = {
-      {"create an existing folder", [&] { fileSystem.CreateFolder(folder); }, kErrFileExists},
-      {"create under a missing parent", [&] { fileSystem.CreateFolder((root / "a/b").string()); }, kErrPathNotFound},
-      {"delete a missing file", [&] { fileSystem.DeleteFile((root / "none.txt").string()); }, kErrFileNotFound},
+      {"create an existing folder", [&] { fileSystem.CreateFolder(folder); }, base::kErrFileExists},
+      {"create under a missing parent", [&] { fileSystem.CreateFolder((root / "a/b").string()); }, base::kErrPathNotFound},
+      {"delete a missing file", [&] { fileSystem.DeleteFile((root / "none.txt").string()); }, base::kErrFileNotFound},
       {"delete by a pattern matching nothing", [&] { fileSystem.DeleteFile((root / "work/*.pdf").string()); },
-       kErrFileNotFound},
-      {"delete a read-only file", [&] { fileSystem.DeleteFile(readOnly); }, kErrPermissionDenied},
-      {"delete a folder holding a read-only file", [&] { fileSystem.DeleteFolder(folder); }, kErrPermissionDenied},
-      {"delete a missing folder", [&] { fileSystem.DeleteFolder((root / "gone").string()); }, kErrPathNotFound},
-      {"copy over an existing file", [&] { fileSystem.CopyFile(readOnly, readOnly, false); }, kErrFileExists},
-      {"length of a missing file", [&] { fileSystem.FileLength((root / "none").string()); }, kErrFileNotFound},
+       base::kErrFileNotFound},
+      {"delete a read-only file", [&] { fileSystem.DeleteFile(readOnly); }, base::kErrPermissionDenied},
+      {"delete a folder holding a read-only file", [&] { fileSystem.DeleteFolder(folder); }, base::kErrPermissionDenied},
+      {"delete a missing folder", [&] { fileSystem.DeleteFolder((root / "gone").string()); }, base::kErrPathNotFound},
+      {"copy over an existing file", [&] { fileSystem.CopyFile(readOnly, readOnly, false); }, base::kErrFileExists},
+      {"length of a missing file", [&] { fileSystem.FileLength((root / "none").string()); }, base::kErrFileNotFound},
       {"length of a file in a missing folder", [&] { fileSystem.FileLength((root / "gone/none").string()); },
-       kErrPathNotFound},
+       base::kErrPathNotFound},
       {"delete a file in a missing folder", [&] { fileSystem.DeleteFile((root / "gone/none.txt").string()); },
-       kErrPathNotFound},
+       base::kErrPathNotFound},
       {"copy a file from a missing folder",
        [&] { fileSystem.CopyFile((root / "gone/a.tif").string(), (root / "work/a.tif").string(), true); },
-       kErrPathNotFound},
+       base::kErrPathNotFound},
       {"copy a file into a missing folder",
-       [&] { fileSystem.CopyFile(readOnly, (root / "gone/a.tif").string(), true); }, kErrPathNotFound},
+       [&] { fileSystem.CopyFile(readOnly, (root / "gone/a.tif").string(), true); }, base::kErrPathNotFound},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorNumberOf(c.action), c.number) << c.what;
   EXPECT_TRUE(fs::exists(readOnly));

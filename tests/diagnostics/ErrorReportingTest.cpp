@@ -56,7 +56,7 @@ TEST_F(ErrorReportingTest, RunReportedNamesTheProcedureAndTheFailedStep) {
   const bool finished = diagnostics::RunReported("SetPaperSize", [](diagnostics::Step& step) {
     step(1);
     step(3);
-    throw ErrorFromErrno(EEXIST);
+    throw base::ErrorFromErrno(EEXIST);
   });
   EXPECT_FALSE(finished);
   ASSERT_EQ(desktop.messages.size(), 1u);
@@ -71,7 +71,7 @@ class FailingBoxes : public ScriptedDesktop {
  public:
   MsgBoxResult MsgBox(const std::string& text, int style, const std::string& title) override {
     ScriptedDesktop::MsgBox(text, style, title);
-    throw StationError(kErrInternal, "no display");
+    throw base::StationError(base::kErrInternal, "no display");
   }
 };
 

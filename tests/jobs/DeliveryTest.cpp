@@ -101,17 +101,17 @@ TEST_F(DeliveryTest, FailuresThrowAndLeaveTheFolderAsItWas) {
     int32_t number;
   };
   for (const Case& c : std::vector<Case>{
-           {"folder vanished", source, (root / "gone").string(), {"a.pdf"}, kErrPathNotFound},
-           {"folder is a file", source, (root / "plain-file").string(), {"a.pdf"}, kErrPathNotFound},
-           {"no source", (root / "none.pdf").string(), inbox.string(), {"a.pdf"}, kErrFileNotFound},
-           {"never a free name", source, inbox.string(), {"taken.pdf"}, kErrFileExists},
+           {"folder vanished", source, (root / "gone").string(), {"a.pdf"}, base::kErrPathNotFound},
+           {"folder is a file", source, (root / "plain-file").string(), {"a.pdf"}, base::kErrPathNotFound},
+           {"no source", (root / "none.pdf").string(), inbox.string(), {"a.pdf"}, base::kErrFileNotFound},
+           {"never a free name", source, inbox.string(), {"taken.pdf"}, base::kErrFileExists},
            {"a name with a folder in it", source, inbox.string(), {"../a.pdf"}, 52},
            {"no name", source, inbox.string(), {""}, 52},
        }) {
     try {
       handoff::DeliverNewFile(c.source, c.folder, Names(c.names));
       ADD_FAILURE() << c.what << ": delivered";
-    } catch (const StationError& e) {
+    } catch (const base::StationError& e) {
       EXPECT_EQ(e.number(), c.number) << c.what;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(inbox), fs::directory_iterator()), 1) << c.what;
@@ -146,8 +146,8 @@ TEST_F(DeliveryTest, AFullDiskOrASizeLimitFailsAsDiskFullAndLeavesNothing) {
       try {
         handoff::DeliverNewFile(source, fault.folder.string(), [] { return std::string("big.pdf"); });
         _exit(1);
-      } catch (const StationError& e) {
-        _exit(e.number() == kErrDiskFull ? 0 : 2);
+      } catch (const base::StationError& e) {
+        _exit(e.number() == base::kErrDiskFull ? 0 : 2);
       }
     }
     int status = 0;

@@ -235,8 +235,8 @@ TEST_F(ImagingTest, FailuresCarryTheCodeOfTheirHandling) {
   EXPECT_EQ(ReadFile(notTiff), "some notes");
   // Calls out of order are not the imaging codes: they end the program.
   PageImaging empty;
-  EXPECT_EQ(ErrorNumberOf([&] { empty.Save(Out(), kFormatTiffG4, 1); }), kErrInternal);
-  EXPECT_EQ(ErrorNumberOf([&] { imaging.Save(Out(), kFormatTiffOwnDepth + 100, 1); }), kErrInternal);
+  EXPECT_EQ(ErrorNumberOf([&] { empty.Save(Out(), kFormatTiffG4, 1); }), base::kErrInternal);
+  EXPECT_EQ(ErrorNumberOf([&] { imaging.Save(Out(), kFormatTiffOwnDepth + 100, 1); }), base::kErrInternal);
 }
 
 TEST_F(ImagingTest, AFullDiskLeavesThePageFileAsItWas) {

@@ -228,7 +228,7 @@ TEST_F(WriteFaultsTest, ErrorFolderRescue) {
                       try {
                         KeepJobInErrorFolder((temp / "job1").string(), "", errors.string(), 1);
                       } catch (...) {
-                        return DescribeCurrentException().number == kErrDiskFull && otherDisk ? 0 : 1;
+                        return base::DescribeCurrentException().number == base::kErrDiskFull && otherDisk ? 0 : 1;
                       }
                       return otherDisk ? 2 : 0;
                     },

@@ -203,8 +203,8 @@ TEST_F(PageFileTest, AMissingFolderIsAComponentErrorAndLeavesNoFile) {
       try {
         scanner::library::WritePageFile(path, Pattern(8, 8, 8, 100), {});
         ADD_FAILURE() << "no error for " << path;
-      } catch (const StationError& e) {
-        EXPECT_EQ(e.number(), kErrComponent);
+      } catch (const base::StationError& e) {
+        EXPECT_EQ(e.number(), base::kErrComponent);
         EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
       }
     });
@@ -230,8 +230,8 @@ TEST_F(PageFileTest, AFullDiskKeepsTheEarlierPageAndLeavesNoPartialFile) {
       try {
         scanner::library::WritePageFile(path, noise, {});
         ADD_FAILURE() << "no error for " << path;
-      } catch (const StationError& e) {
-        EXPECT_EQ(e.number(), kErrComponent);
+      } catch (const base::StationError& e) {
+        EXPECT_EQ(e.number(), base::kErrComponent);
         EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
         // libtiff gives a reason of its own; the others the system's.
         if (std::string(name) != "page.tif") {

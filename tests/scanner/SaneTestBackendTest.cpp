@@ -220,8 +220,8 @@ TEST_F(SaneTestBackendTest, AnIOErrorIsAComponentFailure) {
   try {
     library.TWAIN_AcquireToFilename(0, OutputPath("page.tif"));
     ADD_FAILURE() << "no component error";
-  } catch (const StationError& e) {
-    EXPECT_EQ(e.number(), kErrComponent);
+  } catch (const base::StationError& e) {
+    EXPECT_EQ(e.number(), base::kErrComponent);
     EXPECT_NE(e.description().find("Error during device I/O"), std::string::npos) << e.description();
   }
   EXPECT_EQ(library.TWAIN_IsDone(), 1);

@@ -273,7 +273,7 @@ TEST_F(VirtualScannerTest, AnEmptyFeederGivesNoPage) {
   library.TWAIN_SetStopOnEmpty(0);
   EXPECT_EQ(library.TWAIN_AcquireToFilename(0, OutputPath("page.tif")), -1);
   ASSERT_EQ(desktop.messages.size(), 1u);
-  EXPECT_EQ(desktop.messages[0].title, kAppTitle);
+  EXPECT_EQ(desktop.messages[0].title, base::kAppTitle);
   ASSERT_EQ(library.TWAIN_SelectFeeder(0), 1);
   EXPECT_EQ(library.TWAIN_AcquireToFilename(0, OutputPath("page.tif")), 0);
 }
@@ -429,8 +429,8 @@ TEST_F(VirtualScannerTest, ADeviceErrorEndsTheRunAndKeepsThePagesBeforeIt) {
       try {
         scanner.TWAIN_AcquireToFilename(0, second);
         ADD_FAILURE() << "no component error";
-      } catch (const StationError& e) {
-        EXPECT_EQ(e.number(), kErrComponent);
+      } catch (const base::StationError& e) {
+        EXPECT_EQ(e.number(), base::kErrComponent);
         EXPECT_NE(e.description().find(c.reported), std::string::npos) << e.description();
       }
       EXPECT_TRUE(desktop.messages.empty());
@@ -631,7 +631,7 @@ TEST_F(VirtualScannerTest, AScannerThatStaysColdEndsTheRunKeepingThePagesBefore)
   EXPECT_EQ(cold.TWAIN_IsDone(), 1);
   EXPECT_EQ(cold.TWAIN_State(), 4);
   ASSERT_EQ(desktop.messages.size(), 1u);
-  EXPECT_EQ(desktop.messages[0].title, kAppTitle);
+  EXPECT_EQ(desktop.messages[0].title, base::kAppTitle);
   EXPECT_NE(desktop.messages[0].text.find("is still warming up"), std::string::npos) << desktop.messages[0].text;
 }
 

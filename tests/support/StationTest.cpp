@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 int32_t ErrorNumberOf(const std::function<void()>& action) {
   try {
     action();
-  } catch (const StationError& e) {
+  } catch (const base::StationError& e) {
     return e.number();
   }
   return 0;

@@ -68,7 +68,7 @@ void SaneSource::ApplyOwnOption(const std::string& name, const std::string& valu
       break;
     case SANE_TYPE_INT:
     case SANE_TYPE_FIXED:
-      applied = device_->SetNumber(name, Val(value));
+      applied = device_->SetNumber(name, base::Val(value));
       break;
     default:
       break;
