@@ -5,6 +5,7 @@
 #include "diagnostics/Reported.h"
 #include "ports/Ports.h"
 #include "settings/SpecialFolders.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
 #include "window/frmScanner.h"
 
@@ -14,7 +15,7 @@ void frmScanner::mnuAbout_Click() {
   diagnostics::RunReported("mnuAbout_Click", [&](diagnostics::Step& step) {
     step(1);
     std::string text = "Folvex Scan " + base::VersionText(Ports().platform->Version()) + "\r\n\r\n";
-    text += "Working folder: " + sTempSettingsPath + "\r\n";
+    text += "Working folder: " + folders.sTempSettingsPath + "\r\n";
     if (const diagnostics::cDebug* log = diagnostics::DebugLog()) text += "Log file: " + log->Path() + "/" + log->FileName() + "\r\n";
     step(2);
     std::string setupFiles;

@@ -9,10 +9,13 @@
 #include "diagnostics/Reported.h"
 #include "jobs/InterruptedJobs.h"
 #include "jobs/MessageLine.h"
+#include "jobs/ScanJob.h"
 #include "ocr/ScanWorkFolder.h"
 #include "ports/Ports.h"
+#include "scanner/ScannerState.h"
 #include "settings/PathMap.h"
 #include "settings/SpecialFolders.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
 #include "window/frmScanner.h"
 
@@ -58,34 +61,37 @@ void frmScanner::Form_Load() {
       {7, [&] { GetSettingsPath(); }},
       {8,
        [&] {
-         sTempSettingsPath = GetTempSettingsPath();
+         folders.sTempSettingsPath = GetTempSettingsPath();
          // Every path below is built on the working folder; built on empty text they
          // would name folders at the file-system root.
-         if (base::Trim(sTempSettingsPath).empty()) throw base::StationError(base::kErrPathNotFound, "Path not found");
+         if (base::Trim(folders.sTempSettingsPath).empty()) throw base::StationError(base::kErrPathNotFound, "Path not found");
        }},
-      {9, [&] { sServerPath = settings::ReadServerPathFile(inifiles::ServerPathFileIn(sTempSettingsPath)); }},
-      {10, [&] { sArchivePath = sServerPath + "/FilesToArchive/" + CurrentUser(); }},
-      {11, [&] { sTargetPath = sArchivePath; }},
-      {12, [&] { sTempPath = sTempSettingsPath + "/ScanTemp"; }},
-      {13, [&] { sErrorPath = sTempSettingsPath + "/ScanErrors"; }},
-      {14, [&] { sRemoteScanPath = GetRemoteScanPath(); }},
+      {9,
+       [&] {
+         folders.sServerPath = settings::ReadServerPathFile(inifiles::ServerPathFileIn(folders.sTempSettingsPath));
+       }},
+      {10, [&] { folders.sArchivePath = folders.sServerPath + "/FilesToArchive/" + CurrentUser(); }},
+      {11, [&] { folders.sTargetPath = folders.sArchivePath; }},
+      {12, [&] { folders.sTempPath = folders.sTempSettingsPath + "/ScanTemp"; }},
+      {13, [&] { folders.sErrorPath = folders.sTempSettingsPath + "/ScanErrors"; }},
+      {14, [&] { folders.sRemoteScanPath = GetRemoteScanPath(); }},
       {15,
        [&] {
-         diagnostics::LogEntry(15, "<Form_Load>  sServerPath='" + sServerPath + "'");
-         diagnostics::LogEntry(15, "<Form_Load>  sArchivePath \\ sTargetPath ='" + sArchivePath + "'");
-         diagnostics::LogEntry(15, "<Form_Load>  sTempPath='" + sTempPath + "'");
-         diagnostics::LogEntry(15, "<Form_Load>  sErrorPath='" + sErrorPath + "'");
-         diagnostics::LogEntry(15, "<Form_Load>  sRemoteScanPath='" + sRemoteScanPath + "'");
+         diagnostics::LogEntry(15, "<Form_Load>  sServerPath='" + folders.sServerPath + "'");
+         diagnostics::LogEntry(15, "<Form_Load>  sArchivePath \\ sTargetPath ='" + folders.sArchivePath + "'");
+         diagnostics::LogEntry(15, "<Form_Load>  sTempPath='" + folders.sTempPath + "'");
+         diagnostics::LogEntry(15, "<Form_Load>  sErrorPath='" + folders.sErrorPath + "'");
+         diagnostics::LogEntry(15, "<Form_Load>  sRemoteScanPath='" + folders.sRemoteScanPath + "'");
        }},
       {16,
        [&] {
-         if (sRemoteScanPath.empty()) {
+         if (folders.sRemoteScanPath.empty()) {
            mnuRemoteScan.SetValue(0);
-           sSendToUser = "Local Inbox";
-         } else if (fs.FolderExists(sRemoteScanPath)) {
+           folders.sSendToUser = "Local Inbox";
+         } else if (fs.FolderExists(folders.sRemoteScanPath)) {
            mnuRemoteScan.SetValue(1);
-           sServerPath = sRemoteScanPath;
-           sSendToUser.clear();
+           folders.sServerPath = folders.sRemoteScanPath;
+           folders.sSendToUser.clear();
          } else {
            Ports().desktop->MsgBox("The currently selected Remote Scan Path cannot be accessed. Please re-select.",
                                    vbOKOnly, "Folder Not Found");
@@ -94,21 +100,21 @@ void frmScanner::Form_Load() {
        }},
       {17,
        [&] {
-         if (fs.FileExists(sTempPath)) fs.DeleteFile(sTempPath);
+         if (fs.FileExists(folders.sTempPath)) fs.DeleteFile(folders.sTempPath);
        }},
       // The pages of a job the last run never closed are kept before the workspace is
       // cleared; clearing removes only what is safe to remove, and an entry it cannot
       // delete is logged and left (new jobs take the next free job folder).
-      {18, [&] { RecoverInterruptedJobs(sTempPath, sErrorPath); }},
-      {18, [&] { ocr::ClearFinishedJobs(sTempPath, "Form_Load"); }},
+      {18, [&] { RecoverInterruptedJobs(folders.sTempPath, folders.sErrorPath); }},
+      {18, [&] { ocr::ClearFinishedJobs(folders.sTempPath, "Form_Load"); }},
       {19,
        [&] {
-         const std::string message = sTempSettingsPath + "/MessageSC.txt";
+         const std::string message = folders.sTempSettingsPath + "/MessageSC.txt";
          if (fs.FileExists(message)) fs.DeleteFile(message);
        }},
       {21,
        [&] {
-         if (!fs.FolderExists(sErrorPath)) fs.CreateFolder(sErrorPath);
+         if (!fs.FolderExists(folders.sErrorPath)) fs.CreateFolder(folders.sErrorPath);
        }},
       {22, [&] { ChooseOcrMode(); }},
       {23, [&] { GetIniFileSettings(); }},
@@ -144,14 +150,13 @@ void frmScanner::Form_Load() {
       {30, [&] { lblMessage.SetText(jobs::kMarkerLegend); }},
       {31,
        [&] {
-         nJobNumber = 1;
+         jobs::BeginJobNumbering(scanJob);
          TxtPages.SetText("Pages: 0");
        }},
       {32,
        [&] {
-         bFirstCaps = true;
+         scanner::ExpectNewScanner(scannerState);
          Probar.SetVisible(false);
-         bCancelRequested = false;
        }},
       {33, [&] { LoadUserList(); }},
       {34,
@@ -206,8 +211,8 @@ void frmScanner::Form_Unload() {
     }
   };
   ignoringFailure([&] {
-    const std::string marker = sTempSettingsPath + "/Run.000";
-    if (!sTempSettingsPath.empty() && Ports().fs->FileExists(marker)) Ports().fs->DeleteFile(marker);
+    const std::string marker = folders.sTempSettingsPath + "/Run.000";
+    if (!folders.sTempSettingsPath.empty() && Ports().fs->FileExists(marker)) Ports().fs->DeleteFile(marker);
   });
   ignoringFailure([&] { SaveIniSettings(); });
   if (ScannerLibrary* twain = Ports().twain) {

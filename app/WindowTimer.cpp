@@ -3,14 +3,16 @@
 // transfer.
 #include <string>
 
-#include "base/AppTitle.h"
 #include "diagnostics/Reported.h"
 #include "handoff/HandOff.h"
 #include "jobs/JobCommands.h"
+#include "jobs/JobRoute.h"
+#include "jobs/ScanJob.h"
 #include "ocr/LocalOcrLaunch.h"
 #include "ocr/OcrMode.h"
 #include "ocr/StatusPolling.h"
 #include "ports/Ports.h"
+#include "settings/StationFolders.h"
 #include "window/frmScanner.h"
 
 namespace folvex {
@@ -29,23 +31,14 @@ void frmScanner::Timer1_Timer() {
     step(2);
     ocr::UpdateMessage(*this);
     step(3);
-    if (ocr::ChosenRoute(*this) == jobs::Route::Local) {
+    if (jobs::ChosenRoute(*this) == jobs::Route::Local) {
       ocr::LaunchLocalOcr(*this, false);
     } else {
-      const std::string marker = sTempSettingsPath + "/" + handoff::kRunMarker;
+      const std::string marker = folders.sTempSettingsPath + "/" + handoff::kRunMarker;
       diagnostics::IgnoringFailure([&] { Ports().fs->DeleteFile(marker); });
     }
     step(4);
-    if (bCancelRequested) {
-      // The request is taken before asking: ticks that run while the question is open
-      // (and while the cancel itself waits) neither ask again nor cancel again.
-      bCancelRequested = false;
-      if (Ports().desktop->MsgBox("Are you sure that you want to cancel the current scan job?", vbYesNo, base::kAppTitle) ==
-          vbYes)
-        jobs::CancelJob(*this);
-      ocr::UpdateMessage(*this);
-      bCancelRequested = false;
-    }
+    jobs::AskPendingCancel(*this);
   });
   if (!answered) return;
 
@@ -55,7 +48,7 @@ void frmScanner::Timer1_Timer() {
     if (twain != nullptr && twain->TWAIN_State() == kTransferPending) {
       Probar.SetVisible(true);
       if (nTimerTicks > 8) nTimerTicks = 0;
-      lblStatus.SetText("Scanning Page " + std::to_string(nScanPageCount + 1));
+      lblStatus.SetText("Scanning Page " + std::to_string(scanJob.nScanPageCount + 1));
       if (nTimerTicks == 0) Probar.SetWidth(1);
       Probar.SetWidth(Probar.GetPlace().width + kBarStep);
       ++nTimerTicks;

@@ -1,6 +1,10 @@
 #include "window/frmScanner.h"
 
+#include "jobs/ScanJob.h"
+#include "ocr/OcrState.h"
 #include "ports/Ports.h"
+#include "scanner/ScannerState.h"
+#include "settings/StationFolders.h"
 
 namespace folvex {
 
@@ -21,8 +25,23 @@ Control& frmScanner::Add(ControlKind kind, const char* name, Control* container,
   return *owned_.back();
 }
 
+// The window owns one state of each subsystem.
+struct frmScanner::SubsystemStates {
+  settings::StationFolders folders;
+  ocr::OcrState ocr;
+  scanner::ScannerState scanner;
+  jobs::ScanJob job;
+};
+
+frmScanner::~frmScanner() = default;
+
 frmScanner::frmScanner()
-    : form(Add(ControlKind::Form, "frmScanner", nullptr, {0, 0, kNarrowWidth, kWindowHeight})),
+    : states_(std::make_unique<SubsystemStates>()),
+      folders(states_->folders),
+      ocrState(states_->ocr),
+      scannerState(states_->scanner),
+      scanJob(states_->job),
+      form(Add(ControlKind::Form, "frmScanner", nullptr, {0, 0, kNarrowWidth, kWindowHeight})),
       Frame4(Add(ControlKind::Frame, "Frame4", &form, {360, 120, 2340, 645}, "Scan to User")),
       cmbScanTo(Add(ControlKind::DropDownList, "cmbScanTo", &Frame4, {120, 240, 2055, 315})),
       Shape1(Add(ControlKind::Shape, "Shape1", &form, {360, 930, 2340, 3210})),

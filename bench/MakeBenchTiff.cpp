@@ -13,36 +13,13 @@
 #include <vector>
 
 #include "bench/BenchTiffPage.h"
+#include "bench/DensePrintPage.h"
 #include "ports/ScannerLibrary.h"
-#include "scanner/library/virtual/BitmapFont.h"
 #include "scanner/library/virtual/TestPageRenderer.h"
 
 namespace {
 
 constexpr int kDifferentPages = 10;
-
-// A page of small print: words of pseudo-random letters and digits, every line full.
-folvex::pages::PageImage DensePage(double dpi, int seed) {
-  folvex::pages::PageImage page = folvex::pages::PageImage::Blank(static_cast<int>(8.27 * dpi),
-                                                                  static_cast<int>(11.69 * dpi), 1, dpi);
-  const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned state = 2654435761u * static_cast<unsigned>(seed);
-  const int margin = static_cast<int>(dpi / 3), advance = folvex::scanner::library::kSmoothWidth + 2, pitch = folvex::scanner::library::kSmoothHeight + 6;
-  for (int top = margin; top + folvex::scanner::library::kSmoothHeight < page.height - margin; top += pitch) {
-    for (int left = margin; left + advance < page.width - margin; left += advance) {
-      state = state * 1103515245u + 12345u;
-      if ((state >> 16) % 7 == 0) continue;  // a space between words
-      const auto glyph = folvex::scanner::library::SmoothGlyph(letters[(state >> 8) % 36]);
-      for (int r = 0; r < folvex::scanner::library::kSmoothHeight; ++r)
-        for (int c = 0; c < folvex::scanner::library::kSmoothWidth; ++c)
-          if (glyph[r] & (1u << (folvex::scanner::library::kSmoothWidth - 1 - c))) {
-            const int x = left + c;
-            page.Row(top + r)[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-          }
-    }
-  }
-  return page;
-}
 
 }  // namespace
 
@@ -57,7 +34,7 @@ int main(int argc, char** argv) {
   const double dpi = std::atof(argv[3]);
   std::vector<folvex::pages::PageImage> rendered;
   for (int i = 1; i <= kDifferentPages && i <= pages; ++i)
-    rendered.push_back(dense ? DensePage(dpi, i) : folvex::scanner::library::RenderTestPageImage(
+    rendered.push_back(dense ? folvex::bench::DensePrintPage(dpi, i) : folvex::scanner::library::RenderTestPageImage(
         {210, 297, dpi, pixelType, i, {"Folvex Scan benchmark", "Invoice 2024-" + std::to_string(1000 + i)}}));
   TIFF* tif = TIFFOpen(argv[4], "w");
   if (!tif) return 1;

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # bench/ocr_text_benchmark.sh [BUILD_DIR] [PAGES]: how completely and in what order the
-# text of folvex-ocr's searchable PDFs comes out, against Debian's ocrmypdf (default and
-# --deskew), the same pages in one run. For each kind of page printed by
+# text of folvex-ocr's searchable PDFs comes out, against Debian's ocrmypdf (plain PDF,
+# its default PDF/A, and --deskew), the same pages in one run. For each kind of page printed by
 # build/bench/make-text-tiff (PAGES pages of each, default 3, 300 dpi black and white unless
 # named): straight, skewed (2.5 degrees), speckled, small print (7 point), two columns, and
 # straight at 200 dpi. Figures: word recall (the share of the printed words, counted with
 # their repeats, that pdftotext finds), reading order (the share of the printed text's
 # consecutive word pairs that pdftotext -raw gives consecutive, on each page: the lowest
 # page and the mean) and PDF bytes a page (time is bench/ocr_program_benchmark.sh's).
+# folvex-ocr's PDFs are PDF/A-2b, with an sRGB profile and XMP metadata; the row of
+# ocrmypdf's own default (PDF/A too) is the one to weigh their size against.
 # folvex-ocr runs without turning pages (--no-rotate: a skewed page is read straightened
 # and shown as scanned). Not run by the tests. Installs ocrmypdf (as root) when it is
 # missing.
@@ -64,6 +66,8 @@ for spec in "straight|300|0|plain" "skewed|300|2.5|plain" "speckled|300|0|speckl
   name=${kind// /-}
   "$maker" bw "$pages" "$dpi" "$name.tif" "$name.txt" "$skew" "$layout"
   run "$kind" folvex-ocr "$name.txt" "ours-$name.pdf" "$ocr" convert --no-rotate "$name.tif" "ours-$name.pdf"
+  run "$kind" "ocrmypdf (PDF/A, its default)" "$name.txt" "archive-$name.pdf" \
+    ocrmypdf -q -l eng "$name.tif" "archive-$name.pdf"
   run "$kind" ocrmypdf "$name.txt" "theirs-$name.pdf" ocrmypdf -q -l eng --output-type pdf "$name.tif" "theirs-$name.pdf"
   run "$kind" "ocrmypdf --deskew" "$name.txt" "deskew-$name.pdf" \
     ocrmypdf -q -l eng --deskew --output-type pdf "$name.tif" "deskew-$name.pdf"

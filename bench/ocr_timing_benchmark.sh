@@ -4,7 +4,9 @@
 # black-and-white TIFFs (Group 4) of printed A4 pages (build/bench/make-text-tiff) of 10
 # and 100 pages unless other counts are given. folvex-ocr with orientation detection (its
 # default, as the station's usual ticket AutoRotateON), ocrmypdf by default (no rotation)
-# and with --rotate-pages; with WITHOUT_ROTATION=1 also folvex-ocr --no-rotate. For each: wall time,
+# and with --rotate-pages; with WITHOUT_ROTATION=1 also folvex-ocr --no-rotate, with
+# BEFORE=PROGRAM also that folvex-ocr (another build's, say main's) with orientation
+# detection, so that a change is measured in the same run as its peers. For each: wall time,
 # processor time (user + system, the children's included) and peak memory (the largest
 # process's, /usr/bin/time). The machine's load (uptime) is printed before and after:
 # the figures mean something only on an idle machine. Not run by the tests. Installs
@@ -30,6 +32,9 @@ run() {  # PAGES LABEL COMMAND...
 
 for pages in "${counts[@]}"; do
   "$maker" bw "$pages" 300 "bw$pages.tif" "bw$pages.txt" 2>/dev/null
+  if [ -n "${BEFORE:-}" ]; then
+    run "$pages" "folvex-ocr before (orientation on)" "$BEFORE" convert "bw$pages.tif" out.pdf
+  fi
   run "$pages" "folvex-ocr (orientation on)" "$ocr" convert "bw$pages.tif" out.pdf
   if [ -n "${WITHOUT_ROTATION:-}" ]; then
     run "$pages" "folvex-ocr --no-rotate" "$ocr" convert --no-rotate "bw$pages.tif" out.pdf

@@ -8,6 +8,7 @@
 #include "ports/Ports.h"
 #include "settings/PathMap.h"
 #include "settings/SpecialFolders.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
 #include "window/frmScanner.h"
 
@@ -27,11 +28,12 @@ bool SwitchRemoteOff(frmScanner& window, diagnostics::Step& step) {
   diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  RemoteScan=True");
   step(3);
   if (!SaveRemoteScanPath("")) return false;
-  window.sRemoteScanPath.clear();
+  window.folders.sRemoteScanPath.clear();
   window.mnuRemoteScan.SetValue(0);
   step(4);
-  window.sServerPath = settings::ReadServerPathFile(inifiles::ServerPathFileIn(window.sTempSettingsPath));
-  diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  sServerPath='" + window.sServerPath + "'");
+  window.folders.sServerPath =
+      settings::ReadServerPathFile(inifiles::ServerPathFileIn(window.folders.sTempSettingsPath));
+  diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  sServerPath='" + window.folders.sServerPath + "'");
   step(5);
   Ports().desktop->MsgBox(kRestartMessage, vbOKOnly, "Re-Start Program");
   diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  Shutdown Application. " + kRestartReason);
@@ -65,8 +67,8 @@ bool SwitchRemoteOn(frmScanner& window, diagnostics::Step& step) {
     return false;
   step(9);
   if (!SaveRemoteScanPath(chosen)) return false;
-  window.sRemoteScanPath = chosen;
-  window.sServerPath = chosen;
+  window.folders.sRemoteScanPath = chosen;
+  window.folders.sServerPath = chosen;
   step(10);
   desktop.MsgBox(kRestartMessage, vbOKOnly, "Re-Start Program");
   window.Unload();

@@ -4,13 +4,14 @@
 
 #include "base/AppTitle.h"
 #include "base/Text.h"
-#include "settings/UserFolders.h"
 #include "diagnostics/ExitStatus.h"
 #include "diagnostics/Reported.h"
 #include "ocr/WatchPath.h"
 #include "ports/Ports.h"
 #include "settings/PathMap.h"
 #include "settings/SpecialFolders.h"
+#include "settings/StationFolders.h"
+#include "settings/UserFolders.h"
 #include "window/frmScanner.h"
 
 namespace folvex {
@@ -58,28 +59,29 @@ void frmScanner::LoadUserList() {
     FileSystem& fs = *Ports().fs;
     std::vector<std::string> users;
     step(1);
-    if (!sRemoteScanPath.empty()) {
-      if (!fs.FolderExists(sRemoteScanPath)) throw base::StationError(base::kErrPathNotFound, "Path not found");
-      users = fs.ListFolders(sRemoteScanPath);
+    if (!folders.sRemoteScanPath.empty()) {
+      if (!fs.FolderExists(folders.sRemoteScanPath)) throw base::StationError(base::kErrPathNotFound, "Path not found");
+      users = fs.ListFolders(folders.sRemoteScanPath);
       if (users.empty()) {
-        diagnostics::ReportFatalStartUpEnd(
-            "LoadUserList",
-            "The remote scan root '" + sRemoteScanPath + "' (RemoteScanPath of Setup.ini) holds no user folders.");
+        diagnostics::ReportFatalStartUpEnd("LoadUserList",
+                                           "The remote scan root '" + folders.sRemoteScanPath +
+                                               "' (RemoteScanPath of Setup.ini) holds no user folders.");
         Ports().desktop->MsgBox(destinations::NoUserFoldersMessage(), vbOKOnly, base::kAppTitle);
         EndAtOnce();
         return;
       }
     } else {
       step(2);
-      const std::string path = settings::LocalUsersRoot(sServerPath);
+      const std::string path = settings::LocalUsersRoot(folders.sServerPath);
       if (!fs.FolderExists(path)) {
         diagnostics::LogEntry(15, "<LoadUserList>  Folder does not exist.  Path='" + path + "'");
-        const std::string serverPathFile = inifiles::ServerPathFileIn(sTempSettingsPath);
+        const std::string serverPathFile = inifiles::ServerPathFileIn(folders.sTempSettingsPath);
         diagnostics::ReportFatalStartUpEnd(
-            "LoadUserList", "The folder of the users' inboxes '" + path + "' does not exist: " +
-                                (base::Trim(sServerPath).empty()
-                                     ? "the server root file '" + serverPathFile + "' is missing or empty."
-                                     : "the server root '" + sServerPath + "' comes from '" + serverPathFile + "'."));
+            "LoadUserList",
+            "The folder of the users' inboxes '" + path + "' does not exist: " +
+                (base::Trim(folders.sServerPath).empty()
+                     ? "the server root file '" + serverPathFile + "' is missing or empty."
+                     : "the server root '" + folders.sServerPath + "' comes from '" + serverPathFile + "'."));
         Ports().desktop->MsgBox(
             "The path to the User Inboxes could not be found. If this is a Remote Scanner installation then select "
             "the \"Set Remote Scan\" option first. The program will now close",
@@ -89,10 +91,10 @@ void frmScanner::LoadUserList() {
       }
       cmbScanTo.AddItem("Local Inbox");
       cmbScanTo.SetText("Local Inbox");
-      sSendToUser = "LOCAL INBOX";
+      folders.sSendToUser = "LOCAL INBOX";
       // The shown "Local Inbox" delivers into the account's inbox in whatever case its
       // folder is named.
-      sTargetPath = settings::LocalInboxPath(sArchivePath, "LoadUserList");
+      folders.sTargetPath = settings::LocalInboxPath(folders.sArchivePath, "LoadUserList");
       users = fs.ListFolders(path);
     }
     step(3);
@@ -106,20 +108,22 @@ void frmScanner::cmbScanTo_Click() {
     const std::string entry = cmbScanTo.Text();
     std::string user = base::LCase(destinations::FirstCharacters(entry, 100));
     if (!user.empty()) user[0] = base::UCase(user.substr(0, 1))[0];
-    sSendToUser = user;
+    folders.sSendToUser = user;
     step(2);
-    if (base::UCase(sSendToUser) == "LOCAL INBOX") {
-      sSendToUser = "Local Inbox";
-      sTargetPath = settings::LocalInboxPath(sArchivePath, "cmbScanTo_Click");
+    if (base::UCase(folders.sSendToUser) == "LOCAL INBOX") {
+      folders.sSendToUser = "Local Inbox";
+      folders.sTargetPath = settings::LocalInboxPath(folders.sArchivePath, "cmbScanTo_Click");
     } else {
       step(3);
-      const std::string root = sRemoteScanPath.empty() ? settings::LocalUsersRoot(sServerPath) : sServerPath;
+      const std::string root =
+          folders.sRemoteScanPath.empty() ? settings::LocalUsersRoot(folders.sServerPath) : folders.sServerPath;
       // The listed user's own folder, whatever the case of its name and however long it
       // is; the name built from sSendToUser only when no such folder is there.
-      sTargetPath = root + "/" + settings::FindUserFolder(root, entry, "cmbScanTo_Click").value_or(sSendToUser);
+      folders.sTargetPath =
+          root + "/" + settings::FindUserFolder(root, entry, "cmbScanTo_Click").value_or(folders.sSendToUser);
     }
     step(5);
-    ocr::CheckWatchpath(*this);
+    ocr::CheckWatchpath(ocrState, folders);
   });
 }
 

@@ -4,7 +4,6 @@
 // that cannot finish keeps the job in the error folder and ends the program.
 #include "base/AppTitle.h"
 #include "base/Text.h"
-#include "settings/UserFolders.h"
 #include "diagnostics/Reported.h"
 #include "handoff/Delivery.h"
 #include "handoff/HandOff.h"
@@ -15,10 +14,14 @@
 #include "jobs/JobNames.h"
 #include "jobs/JobRoute.h"
 #include "jobs/JobWorkspace.h"
+#include "jobs/ScanJob.h"
 #include "ocr/OcrMode.h"
+#include "ocr/OcrState.h"
 #include "ocr/WatchPath.h"
 #include "ports/Ports.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
+#include "settings/UserFolders.h"
 #include "window/frmScanner.h"
 
 namespace folvex {
@@ -44,7 +47,9 @@ struct CloseProgress {
 };
 
 // The user as the "Scan to User" list shows it ("ALICE", "Local Inbox").
-std::string ShownUser(const frmScanner& w) { return w.cmbScanTo.Text().empty() ? w.sSendToUser : w.cmbScanTo.Text(); }
+std::string ShownUser(const frmScanner& w) {
+  return w.cmbScanTo.Text().empty() ? w.folders.sSendToUser : w.cmbScanTo.Text();
+}
 
 // Off route: builds the PDF from image.tif, delivers it and checks its page count.
 // False when the program is ending (the job name could not be found).
@@ -53,23 +58,23 @@ bool CloseWithoutOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& prog
   const std::string jobFolder = JobFolder(w);
 
   step(11);
-  DeleteOldScannerPdfs(w.sTempPath);
+  DeleteOldScannerPdfs(w.folders.sTempPath);
 
   step(12);
   // Without a typed title (or without the title prompt) the job is numbered.
   std::string title;
-  const bool titled = w.chkRequestName.Value() == 1 && !base::Trim(w.sJobName.Title()).empty();
+  const bool titled = w.chkRequestName.Value() == 1 && !base::Trim(w.scanJob.sJobName.Title()).empty();
   if (!titled) {
-    w.GetJobName();
+    jobs::GetJobName(w);
     if (w.Unloaded()) return false;
   }
   if (w.chkRequestName.Value() == 0)
     title = "From Scanner";
   else
-    title = titled ? w.sJobName.Title() : w.sJobName.Stem();
-  const jobs::JobName& name = w.sJobName;
+    title = titled ? w.scanJob.sJobName.Title() : w.scanJob.sJobName.Stem();
+  const jobs::JobName& name = w.scanJob.sJobName;
   pageFiles.TWAIN_SetPdfTitle(title);
-  const std::string pdf = w.sTempPath + "/" + name.PdfFile();
+  const std::string pdf = w.folders.sTempPath + "/" + name.PdfFile();
   progress.builtPdf = pdf;
   // A leftover of the same name would get this job's pages appended to it.
   diagnostics::IgnoringFailure([&] {
@@ -82,7 +87,7 @@ bool CloseWithoutOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& prog
   // The PDF writer reports a failed write without saying why: a working folder too
   // full for the PDF stops the close there, as the full disk it is (the pages are kept).
   const auto stopWhenFull = [&] {
-    if (!jobs::NoRoomLeft(w.sTempPath, jobs::FileBytes(image), pdf)) return;
+    if (!jobs::NoRoomLeft(w.folders.sTempPath, jobs::FileBytes(image), pdf)) return;
     diagnostics::IgnoringFailure([&] { pageFiles.TWAIN_SetFileAppendFlag(0); });  // the half-built PDF is dropped
     throw jobs::DiskFull();
   };
@@ -106,18 +111,18 @@ bool CloseWithoutOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& prog
   }
 
   step(18);
-  diagnostics::LogEntry(15, "<CmdCloseJob_Click>  No OCR.  sOCRMode='" + ocr::OcrModeName(w.sOCRMode) +
-                   "'   CopyFile.  From:" + pdf + "   To: " + w.sTargetPath + "/" + name.PdfFile());
+  diagnostics::LogEntry(15, "<CmdCloseJob_Click>  No OCR.  sOCRMode='" + ocr::OcrModeName(w.ocrState.sOCRMode) +
+                   "'   CopyFile.  From:" + pdf + "   To: " + w.folders.sTargetPath + "/" + name.PdfFile());
   step(19);
   bool first = true;
   // A taken "Scanner-<n>" name gives way to the next number, a taken title to "-001".
-  const std::string delivered = handoff::DeliverNewFile(pdf, w.sTargetPath, [&] {
+  const std::string delivered = handoff::DeliverNewFile(pdf, w.folders.sTargetPath, [&] {
     if (!titled) {
-      const std::string next = first ? name.PdfFile() : NextScannerJobStem(w.sTargetPath) + ".pdf";
+      const std::string next = first ? name.PdfFile() : NextScannerJobStem(w.folders.sTargetPath) + ".pdf";
       first = false;
       return next;
     }
-    return getUniqueFileName(w.sTargetPath, name.Stem(), "pdf", false);
+    return getUniqueFileName(w.folders.sTargetPath, name.Stem(), "pdf", false);
   });
   progress.handedOn = true;
   progress.confirmation = "Delivered " + delivered + " to " + ShownUser(w);
@@ -128,13 +133,13 @@ bool CloseWithoutOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& prog
   step(20);
   w.cmbScanTo.SetEnabled(true);
   step(21);
-  if (w.nScanPageCount != pagesInPdf) {
-    w.MoveToErrorFolder(pagesInPdf);
+  if (w.scanJob.nScanPageCount != pagesInPdf) {
+    jobs::MoveToErrorFolder(w, pagesInPdf);
     return true;
   }
   step(22);
   // Should the clean-up fail, the marker tells the next start that these pages left.
-  String2File(std::to_string(w.nScanPageCount), jobFolder + "/" + handoff::kDeliveredMarker);
+  String2File(std::to_string(w.scanJob.nScanPageCount), jobFolder + "/" + handoff::kDeliveredMarker);
   diagnostics::IgnoringFailure([&] { Ports().fs->DeleteFile(pdf); });
   diagnostics::IgnoringFailure([&] { Ports().fs->DeleteFolder(jobFolder); });
   return true;
@@ -144,10 +149,10 @@ bool CloseWithoutOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& prog
 void CloseForLocalOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& progress) {
   const std::string marker = JobFolder(w) + "/" + handoff::kEndOfJobMarker;
   step(31);
-  diagnostics::LogEntry(15, "<CmdCloseJob_Click>  Local OCR.    sOCRMode='" + ocr::OcrModeName(w.sOCRMode) +
-                   "'   String2File.  nScanPageCount=" + std::to_string(w.nScanPageCount) + ", " + marker);
+  diagnostics::LogEntry(15, "<CmdCloseJob_Click>  Local OCR.    sOCRMode='" + ocr::OcrModeName(w.ocrState.sOCRMode) +
+                   "'   String2File.  nScanPageCount=" + std::to_string(w.scanJob.nScanPageCount) + ", " + marker);
   step(32);
-  String2File(std::to_string(w.nScanPageCount), marker);
+  String2File(std::to_string(w.scanJob.nScanPageCount), marker);
   progress.handedOn = true;
   progress.confirmation = "Handed to OCR for " + ShownUser(w);
   step(33);
@@ -161,22 +166,22 @@ void CloseForRemoteOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& pr
   step(41);
   // The user's real folder name: the account's for "Local Inbox", else the name of the
   // delivery folder the pick found, whose start sSendToUser is (cut and changed in case).
-  const std::string picked = w.sTargetPath.substr(w.sTargetPath.rfind('/') + 1);
-  const std::string user = base::EqualsIgnoreCase(w.sSendToUser, "LOCAL INBOX") ? CurrentUser()
-                           : base::StartsWithIgnoreCase(picked, w.sSendToUser)  ? picked
-                                                                          : w.sSendToUser;
+  const std::string picked = w.folders.sTargetPath.substr(w.folders.sTargetPath.rfind('/') + 1);
+  const std::string user = base::EqualsIgnoreCase(w.folders.sSendToUser, "LOCAL INBOX") ? CurrentUser()
+                           : base::StartsWithIgnoreCase(picked, w.folders.sSendToUser)  ? picked
+                                                                                  : w.folders.sSendToUser;
   step(42);
-  ocr::CheckWatchpath(w);
+  ocr::CheckWatchpath(w.ocrState, w.folders);
   step(43);
-  const std::string base = base::Trim(w.sJobName.Title()).empty() ? handoff::kRemoteOcrImageStem : w.sJobName.Stem();
+  const std::string base = base::Trim(w.scanJob.sJobName.Title()).empty() ? handoff::kRemoteOcrImageStem : w.scanJob.sJobName.Stem();
   step(44);
   // Without a watch folder the queue folder would lie at the root of the file system.
-  if (w.sWatchPath.empty()) throw base::StationError(base::kErrPathNotFound, "Path not found");
-  const std::string queue = settings::UserFolderPath(w.sWatchPath, user, "CmdCloseJob_Click");
+  if (w.ocrState.sWatchPath.empty()) throw base::StationError(base::kErrPathNotFound, "Path not found");
+  const std::string queue = settings::UserFolderPath(w.ocrState.sWatchPath, user, "CmdCloseJob_Click");
   const std::string name = getUniqueFileName(queue, base, "tif", false);
   step(45);
   const std::string image = jobFolder + "/image.tif";
-  diagnostics::LogEntry(15, "<CmdCloseJob_Click>  Remote OCR.  sOCRMode='" + ocr::OcrModeName(w.sOCRMode) +
+  diagnostics::LogEntry(15, "<CmdCloseJob_Click>  Remote OCR.  sOCRMode='" + ocr::OcrModeName(w.ocrState.sOCRMode) +
                    "'   CopyFile.  From: " + image + "   To: " + queue + "/" + name);
   step(46);
   bool first = true;
@@ -194,15 +199,15 @@ void CloseForRemoteOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& pr
   step(48);
   if (fsoFileExists(queue + "/" + queued, false, false)) {
     std::string text = w.txtOCR.Text() + "...waiting\r\n";
-    if (w.sRemoteScanPath.empty()) text += std::to_string(w.nPagesInQueue) + " pages in queue\r\n";
-    text += "Job" + std::to_string(w.nJobNumber) + " sent to Remote OCR\r\n";
+    if (w.folders.sRemoteScanPath.empty()) text += std::to_string(w.ocrState.nPagesInQueue) + " pages in queue\r\n";
+    text += "Job" + std::to_string(w.scanJob.nJobNumber) + " sent to Remote OCR\r\n";
     w.txtOCR.SetText(text);
     w.cmbScanTo.SetEnabled(true);
   }
   step(49);
   // The job folder stays; the marker says its pages have left, so that the next start
   // does not take it for the job of an interrupted station.
-  String2File(std::to_string(w.nScanPageCount), jobFolder + "/" + handoff::kQueuedMarker);
+  String2File(std::to_string(w.scanJob.nScanPageCount), jobFolder + "/" + handoff::kQueuedMarker);
 }
 
 }  // namespace
@@ -241,10 +246,10 @@ void frmScanner::cmdCloseJob_Click() {
 
     step(51);
     if (!progress.confirmation.empty()) lblMessage.SetText(progress.confirmation);
-    nScanPageCount = 0;
+    scanJob.nScanPageCount = 0;
     TxtPages.SetText("Pages: 0");
-    bCancelRequested = false;
-    nJobNumber += 1;
+    scanJob.bCancelRequested = false;
+    scanJob.nJobNumber += 1;
     jobs::ForgetJobRoute(*this);
     step(52);
     lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB());
@@ -266,25 +271,25 @@ void frmScanner::cmdCloseJob_Click() {
   });
 }
 
-void frmScanner::MoveToErrorFolder(int32_t pagesInPdf) {
+void jobs::MoveToErrorFolder(frmScanner& w, int32_t pagesInPdf) {
   diagnostics::IgnoringFailure([&] {
-    Ports().desktop->MsgBox("Warning - FolvexScan reports that " + std::to_string(nScanPageCount) + " pages were " +
-                                "scanned but the final PDF file contains " + std::to_string(pagesInPdf) +
-                                " pages. It is " +
+    Ports().desktop->MsgBox("Warning - FolvexScan reports that " + std::to_string(w.scanJob.nScanPageCount) +
+                                " pages were " + "scanned but the final PDF file contains " +
+                                std::to_string(pagesInPdf) + " pages. It is " +
                                 "recommended that this job be re-scanned. If the problem persists please " +
                                 "consult with your System Administrator. Note that the scanned files as well " +
                                 "as the PDF file in question will saved to an Error folder.",
                             vbOKOnly, base::kAppTitle);
   });
-  const std::string jobFolder = JobFolder(*this);
+  const std::string jobFolder = JobFolder(w);
   try {
-    const std::string kept =
-        KeepJobInErrorFolder(jobFolder, sTempPath + "/" + sJobName.PdfFile(), sErrorPath, nJobNumber);
+    const std::string kept = KeepJobInErrorFolder(jobFolder, w.folders.sTempPath + "/" + w.scanJob.sJobName.PdfFile(),
+                                                  w.folders.sErrorPath, w.scanJob.nJobNumber);
     diagnostics::LogEntry(1, "<MoveToErrorFolder>  The job was kept in '" + kept + "'.");
   } catch (...) {
     // The pages stay in the job folder: the next start moves them to the error folder.
     const base::ErrorReport error = base::DescribeCurrentException();
-    diagnostics::LogEntry(1, "<MoveToErrorFolder>  The job could not be kept in '" + sErrorPath + "': " +
+    diagnostics::LogEntry(1, "<MoveToErrorFolder>  The job could not be kept in '" + w.folders.sErrorPath + "': " +
                     std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
   }
 }

@@ -14,7 +14,9 @@
 #include "diagnostics/Reported.h"
 #include "jobs/JobWorkspace.h"
 #include "jobs/SafeMove.h"
+#include "jobs/ScanJob.h"
 #include "ports/Ports.h"
+#include "settings/StationFolders.h"
 #include "window/frmScanner.h"
 
 namespace folvex {
@@ -127,15 +129,16 @@ std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& bu
   FileSystem& fs = *Ports().fs;
   if (!fs.FolderExists(jobFolder) && !(!builtPdf.empty() && fs.FileExists(builtPdf))) return "";
   try {
-    const std::string kept = KeepJobInErrorFolder(jobFolder, builtPdf, window.sErrorPath, window.nJobNumber);
+    const std::string kept =
+        KeepJobInErrorFolder(jobFolder, builtPdf, window.folders.sErrorPath, window.scanJob.nJobNumber);
     diagnostics::LogEntry(1, "<" + procedure + ">  The job was kept in '" + kept + "'.");
     return "\r\n\r\nThe pages of this job were kept in " + kept + ".";
   } catch (...) {
     const base::ErrorReport error = base::DescribeCurrentException();
-    diagnostics::LogEntry(1, "<" + procedure + ">  The job could not be kept in '" + window.sErrorPath + "': " +
+    diagnostics::LogEntry(1, "<" + procedure + ">  The job could not be kept in '" + window.folders.sErrorPath + "': " +
                     std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
-    return "\r\n\r\nThe pages of this job could not be copied to " + window.sErrorPath + " (" + error.description +
-           "). They stay in " + jobFolder + " and are moved there when the program starts again.";
+    return "\r\n\r\nThe pages of this job could not be copied to " + window.folders.sErrorPath + " (" +
+           error.description + "). They stay in " + jobFolder + " and are moved there when the program starts again.";
   }
 }
 

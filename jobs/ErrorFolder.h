@@ -29,6 +29,9 @@ namespace jobs {
 // The folder of errorPath that holds a copy of jobFolder as it is now (a rescue whose
 // original could not be deleted), or empty text.
 std::string EarlierCopyOf(const std::string& jobFolder, const std::string& errorPath);
+// The PDF the close built holds pagesInPdf pages, not as many as were scanned: warns the
+// user and keeps the job in the error folder.
+void MoveToErrorFolder(frmScanner& window, int32_t pagesInPdf);
 
 }  // namespace jobs
 

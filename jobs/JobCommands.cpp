@@ -2,6 +2,7 @@
 // once the user has confirmed it.
 #include "jobs/JobCommands.h"
 
+#include "base/AppTitle.h"
 #include "diagnostics/Reported.h"
 #include "handoff/JobMarkers.h"
 #include "jobs/JobNames.h"
@@ -9,8 +10,12 @@
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
 #include "jobs/MessageLine.h"
+#include "jobs/PageAcquisition.h"
+#include "jobs/ScanJob.h"
 #include "ocr/JobTicket.h"
+#include "ocr/StatusPolling.h"
 #include "ports/Ports.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
 #include "window/frmScanner.h"
 
@@ -26,9 +31,9 @@ void frmScanner::CmdStartJob_Click() {
     step(1);
     diagnostics::LogEntry(15, "<CmdStartJob_Click>  Start.");
     step(2);
-    sJobName = {};
+    scanJob.sJobName = {};
     step(3);
-    if (!sRemoteScanPath.empty() && sSendToUser.empty()) {
+    if (!folders.sRemoteScanPath.empty() && folders.sSendToUser.empty()) {
       Ports().desktop->MsgBox(
           "A \"Scan To\" user must be selected before scanning by selecting a user "
           "from the \"Scan To User\" list box above.",
@@ -48,11 +53,11 @@ void frmScanner::CmdStartJob_Click() {
             "Enter the document title that will appear in the Folvex Inbox or Binder for this ."
             "scan job.",
             "Enter Document Title", "");
-        sJobName = jobs::TypedJobName(title.value_or(""));
+        scanJob.sJobName = jobs::TypedJobName(title.value_or(""));
       }
       step(6);
-      if (ocr::JobTicketCarries(*this))
-        Scan();
+      if (ocr::JobTicketCarries(*this, scanJob.sJobName.Title()))
+        jobs::Scan(*this);
       else
         form.SetWidth(kNarrowWidth);
     }
@@ -66,9 +71,9 @@ void frmScanner::cmdAddPages_Click() {
     step(1);
     diagnostics::LogEntry(15, "<cmdAddPages_Click>  Start.");
     step(2);
-    bAddPages = true;
+    scanJob.bAddPages = true;
     step(3);
-    Scan();
+    jobs::Scan(*this);
     step(4);
     diagnostics::LogEntry(15, "</cmdAddPages_Click>  End.");
   });
@@ -83,10 +88,10 @@ void frmScanner::cmdCancelScan_Click() {
     // press stops the feed after the page being scanned; the pages scanned are kept and
     // the question comes once the run is over.
     if (Ports().twain->TWAIN_State() == kNoSourceOpen) {
-      bCancelRequested = true;
+      scanJob.bCancelRequested = true;
     } else {
       Ports().twain->StopFeed();
-      bCancelAfterRun = true;
+      scanJob.bCancelAfterRun = true;
     }
     step(3);
     form.SetWidth(kNarrowWidth);
@@ -110,15 +115,25 @@ void CancelJob(frmScanner& w) {
   });
   diagnostics::IgnoringFailure([&] { ShowJobState(w, JobState::Ready); });
   diagnostics::IgnoringFailure([&] {
-    w.nScanPageCount = 0;
+    w.scanJob.nScanPageCount = 0;
     w.TxtPages.SetText(PagesText(0));
   });
   diagnostics::IgnoringFailure([&] {
-    ++w.nJobNumber;
+    ++w.scanJob.nJobNumber;
     ForgetJobRoute(w);
   });
   diagnostics::IgnoringFailure([&] { w.lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
   diagnostics::IgnoringFailure([&] { Ports().twain->TWAIN_CloseSource(); });
+}
+
+void AskPendingCancel(frmScanner& w) {
+  if (!w.scanJob.bCancelRequested) return;
+  w.scanJob.bCancelRequested = false;
+  if (Ports().desktop->MsgBox("Are you sure that you want to cancel the current scan job?", vbYesNo, kAppTitle) ==
+      vbYes)
+    CancelJob(w);
+  ocr::UpdateMessage(w);
+  w.scanJob.bCancelRequested = false;
 }
 
 }  // namespace jobs

@@ -4,26 +4,28 @@
 #include "diagnostics/Reported.h"
 #include "jobs/ErrorFolder.h"
 #include "jobs/FileSystemHelpers.h"
+#include "jobs/ScanJob.h"
 #include "ports/Ports.h"
+#include "settings/StationFolders.h"
 #include "window/frmScanner.h"
 
 namespace folvex {
 
 std::string NextScannerJobStem(const std::string& folder) { return handoff::NextScannerStem(Ports().fs->ListFiles(folder)); }
 
-void frmScanner::GetJobName() {
+void jobs::GetJobName(frmScanner& w) {
   diagnostics::Step step;
   try {
     step(1);
-    sJobName.Number("Scanner-1");
+    w.scanJob.sJobName.Number("Scanner-1");
     step(2);
-    sJobName.Number(NextScannerJobStem(sTargetPath));
+    w.scanJob.sJobName.Number(NextScannerJobStem(w.folders.sTargetPath));
   } catch (...) {
     const base::ErrorReport error = base::DescribeCurrentException();
     // Only the close asks for a job name: its job must not be lost with the program.
-    const std::string kept = KeepJobOfFailedClose(*this, "");
+    const std::string kept = KeepJobOfFailedClose(w, "");
     diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::A, "GetJobName", std::to_string(error.number) + " - " + error.description + kept);
-    Unload();
+    w.Unload();
   }
 }
 

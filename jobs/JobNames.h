@@ -4,9 +4,11 @@
 #include <string>
 
 #include "handoff/DocumentNames.h"
-#include "window/JobName.h"
+#include "jobs/JobName.h"
 
 namespace folvex {
+
+class frmScanner;
 
 // "Scanner-" + (the highest number after "Scanner-" among the folder's files, all its
 // digits read, + 1); "Scanner-1" for a folder without such files. Throws when the
@@ -24,6 +26,9 @@ namespace jobs {
 // The name of a job started with the title typed (empty: none typed or none asked for):
 // the title and the file name it makes (SafeFileName).
 JobName TypedJobName(const std::string& title);
+// Gives the closing job the numbered name of its delivery folder (NextScannerJobStem);
+// when that fails, keeps the job, shows the fatal box and closes the window.
+void GetJobName(frmScanner& window);
 
 }  // namespace jobs
 

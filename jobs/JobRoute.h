@@ -5,15 +5,19 @@
 //   Remote - "image.tif" goes into the remote OCR service's queue.
 // The route is fixed when a job starts and kept with it, so that ticking or unticking
 // the box while the job is open changes nothing for that job.
-#include "window/WindowState.h"
-
 namespace folvex {
 class frmScanner;
 }
 
 namespace folvex::jobs {
 
-// Fixes the route of the job that is starting (ocr::ChosenRoute).
+// None while no job has fixed a route.
+enum class Route { None, Off, Local, Remote };
+
+// The route a job starting now would take: the OCR mode it would have
+// (ocr::ChosenMode); None while no mode is chosen.
+Route ChosenRoute(const frmScanner& window);
+// Fixes the route of the job that is starting (ChosenRoute).
 void FixJobRoute(frmScanner& window);
 // The current job's route as fixed at its start (as chosen now when none was fixed).
 Route JobRoute(const frmScanner& window);

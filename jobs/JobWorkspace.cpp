@@ -4,16 +4,21 @@
 #include "diagnostics/ErrorReport.h"
 #include "handoff/HandOff.h"
 #include "jobs/JobRoute.h"
+#include "jobs/ScanJob.h"
 #include "ports/Ports.h"
+#include "scanner/ScannerState.h"
+#include "settings/StationFolders.h"
 #include "window/frmScanner.h"
 
 namespace folvex {
 
 std::string JobFolder(const frmScanner& window) {
-  return window.sTempPath + "/job" + std::to_string(window.nJobNumber);
+  return window.folders.sTempPath + "/job" + std::to_string(window.scanJob.nJobNumber);
 }
 
-std::string AcquisitionFile(const frmScanner& window) { return window.sTempPath + "/Temp." + window.sFileFormat; }
+std::string AcquisitionFile(const frmScanner& window) {
+  return window.folders.sTempPath + "/Temp." + window.scannerState.sFileFormat;
+}
 
 bool LocalOcrRoute(const frmScanner& window) { return jobs::JobRoute(window) == jobs::Route::Local; }
 
@@ -32,9 +37,9 @@ void CreateJobFolder(frmScanner& window) {
       Ports().fs->CreateFolder(JobFolder(window));
       break;
     } catch (const base::StationError& e) {
-      if (e.number() != base::kErrFileExists || window.nJobNumber == INT32_MAX) throw;
+      if (e.number() != base::kErrFileExists || window.scanJob.nJobNumber == INT32_MAX) throw;
     }
-    window.nJobNumber += 1;
+    window.scanJob.nJobNumber += 1;
   }
   if (JobFolder(window) != wanted)
     diagnostics::LogEntry(1, "<Scan>  '" + wanted + "' is left from before; the job takes '" + JobFolder(window) + "'.");

@@ -1,6 +1,8 @@
 // One scanning run: the window into the scanning state, a new job or the open one, the
 // scanner set up, then pages one at a time into the acquisition file, each handed to
 // page processing before the next is asked for.
+#include "jobs/PageAcquisition.h"
+
 #include "base/AppTitle.h"
 #include "base/Text.h"
 #include "diagnostics/Reported.h"
@@ -9,11 +11,15 @@
 #include "jobs/JobRoute.h"
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
+#include "jobs/PageProcessing.h"
+#include "jobs/ScanJob.h"
 #include "ocr/JobStart.h"
 #include "ports/Ports.h"
 #include "scanner/ChosenSettings.h"
 #include "scanner/PaperSettings.h"
 #include "scanner/ScannerSelection.h"
+#include "scanner/ScannerState.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
 #include "window/frmScanner.h"
 
@@ -39,8 +45,8 @@ void TellPageToFeedAgain(int32_t pagesInJob, const std::string& what, const std:
 // "Cancel Scan" pressed during the run that just ended: the timer asks the usual
 // question now, unless the run left no job to cancel.
 void AskCancelPressedDuringTheRun(frmScanner& window) {
-  if (window.bCancelAfterRun && window.cmdCloseJob.Enabled()) window.bCancelRequested = true;
-  window.bCancelAfterRun = false;
+  if (window.scanJob.bCancelAfterRun && window.cmdCloseJob.Enabled()) window.scanJob.bCancelRequested = true;
+  window.scanJob.bCancelAfterRun = false;
 }
 
 std::string StoppedAtPage(int32_t pagesInJob) {
@@ -55,85 +61,84 @@ std::string AsSentenceEnd(std::string text) {
 
 }  // namespace
 
-void frmScanner::Scan() {
+void jobs::Scan(frmScanner& w) {
   ScannerLibrary& twain = *Ports().twain;
   Desktop& desktop = *Ports().desktop;
-  const std::string acquisitionFile = AcquisitionFile(*this);
+  const std::string acquisitionFile = AcquisitionFile(w);
   diagnostics::Step step;
   try {
     step(1);
-    ocr::PrepareOcrJob(*this);  // a new job with text recognition on
+    ocr::PrepareOcrJob(w, w.scanJob.bAddPages);  // a new job with text recognition on
     step(2);
-    bCancelAfterRun = false;
-    ShowJobState(*this, JobState::Scanning);
+    w.scanJob.bCancelAfterRun = false;
+    ShowJobState(w, JobState::Scanning);
     step(3);
-    if (!bAddPages) {
-      bCancelRequested = false;
-      nScanPageCount = 0;
-      jobs::CreateJobFolder(*this);  // the next free job folder
-      jobs::FixJobRoute(*this);
-      ocr::WriteJobTicket(*this, JobFolder(*this));  // with text recognition on
+    if (!w.scanJob.bAddPages) {
+      w.scanJob.bCancelRequested = false;
+      w.scanJob.nScanPageCount = 0;
+      jobs::CreateJobFolder(w);  // the next free job folder
+      jobs::FixJobRoute(w);
+      ocr::WriteJobTicket(w, JobFolder(w), false, w.scanJob.sJobName.Title());  // with text recognition on
     }
     step(4);
     scanner::CheckTwainSource();
     step(5);
     if (twain.TWAIN_HasFeeder()) {
       if (twain.TWAIN_IsFeederSelected()) {
-        cmbFeeder.SetText("Scan from SheetFeeder");
+        w.cmbFeeder.SetText("Scan from SheetFeeder");
       } else if (twain.TWAIN_IsFeederLoaded()) {
         twain.TWAIN_SelectFeeder(1);
-        cmbFeeder.SetText("Scan from SheetFeeder");
+        w.cmbFeeder.SetText("Scan from SheetFeeder");
       }
     } else {
-      cmbFeeder.SetText("Scan from Default Source");
+      w.cmbFeeder.SetText("Scan from Default Source");
     }
     step(6);
     desktop.DoEvents();
     step(7);
-    scanner::SendChosenSettings(*this);
+    scanner::SendChosenSettings(w);
     step(8);
     twain.TWAIN_ResetImageLayout();
     step(9);
-    if (base::EqualsIgnoreCase(cmbColor.Text(), "Scan in Color"))
+    if (base::EqualsIgnoreCase(w.cmbColor.Text(), "Scan in Color"))
       twain.TWAIN_SetTiffCompression(TWPT_RGB, kTiffJpeg);
     else
       twain.TWAIN_SetTiffCompression(TWPT_BW, kTiffGroup4);
     step(10);
     Pause(0.1f);
     step(11);
-    if (!bHasControllableUI) bScanWithOptions = true;
-    twain.TWAIN_SetHideUI(bScanWithOptions ? 0 : 1);
+    twain.TWAIN_SetHideUI(scanner::ScansWithOptions(w.scannerState) ? 0 : 1);
     step(12);
     twain.TWAIN_SetMultiTransfer(1);
     twain.TWAIN_SetStopOnEmpty(-1);
-    scanner::SetPaperSize(*this);
+    scanner::SetPaperSize(w);
 
     for (;;) {
       step(131);
       desktop.DoEvents();
-      if (Unloaded()) return;      // the window was closed meanwhile
-      if (bCancelAfterRun) break;  // "Cancel Scan" pressed: no further sheet is asked for
-      lblPreview.SetVisible(true);
+      if (w.Unloaded()) return;              // the window was closed meanwhile
+      if (w.scanJob.bCancelAfterRun) break;  // "Cancel Scan" pressed: no further sheet is asked for
+      w.lblPreview.SetVisible(true);
       step(132);
       diagnostics::LogEntry(15, "<Scan>  Scanning.  OutputFile='" + acquisitionFile + "'");
       step(133);
       const auto delivered = static_cast<int16_t>(twain.TWAIN_AcquireToFilename(0, acquisitionFile));
       step(134);
       desktop.DoEvents();
-      if (Unloaded()) return;
+      if (w.Unloaded()) return;
       step(135);
       if (delivered < 0) {
         if (const std::string problem = twain.LastPaperProblem(); !problem.empty())
-          TellPageToFeedAgain(nScanPageCount, StoppedAtPage(nScanPageCount) + AsSentenceEnd(problem),
-                              "Clear the scanner");
+          TellPageToFeedAgain(w.scanJob.nScanPageCount,
+                              StoppedAtPage(w.scanJob.nScanPageCount) + AsSentenceEnd(problem), "Clear the scanner");
         Pause(0.5f);
         break;
       }
       step(136);
-      ProcessPage(acquisitionFile);
-      if (Unloaded()) return;  // the page failed in a way that ends the program
+      jobs::ProcessPage(w, acquisitionFile);
+      if (w.Unloaded()) return;  // the page failed in a way that ends the program
       step(137);
-      lblPreview.SetVisible(false);
+      w.lblPreview.SetVisible(false);
       step(138);
       if (twain.TWAIN_IsDone()) break;
     }
@@ -141,16 +146,17 @@ void frmScanner::Scan() {
     step(14);
     twain.TWAIN_SetMultiTransfer(0);
     twain.TWAIN_CloseSource();
-    OnEndTransfers();
+    jobs::OnEndTransfers(w);
     twain.TWAIN_CloseSource();
-    AskCancelPressedDuringTheRun(*this);
+    AskCancelPressedDuringTheRun(w);
   } catch (...) {
     const base::ErrorReport error = base::DescribeCurrentException();
     // The scanner library and the imaging control report a page they could not write as
     // their own failure: a full disk where the page was going is told as what it is.
-    const bool diskFull = error.number == base::kErrDiskFull ||
-                          (error.number == base::kErrComponent &&
-                           jobs::NoRoomLeft(sTempPath, 2 * jobs::FileBytes(acquisitionFile), acquisitionFile));
+    const bool diskFull =
+        error.number == base::kErrDiskFull ||
+        (error.number == base::kErrComponent &&
+         jobs::NoRoomLeft(w.folders.sTempPath, 2 * jobs::FileBytes(acquisitionFile), acquisitionFile));
     if (diskFull || error.number == base::kErrComponent) {
       // The scanner (or another component) failed, or the page found no room: the run
       // ends in order, as after a jam. The pages saved before it stay in the job, which
@@ -159,15 +165,15 @@ void frmScanner::Scan() {
       diagnostics::IgnoringFailure([&] { diagnostics::LogWindowError("Scan", step.line, error.number, error.description); });
       diagnostics::IgnoringFailure([&] { twain.TWAIN_SetMultiTransfer(0); });
       diagnostics::IgnoringFailure([&] { twain.TWAIN_CloseSource(); });
-      const int32_t pagesKept = nScanPageCount;
-      OnEndTransfers();
+      const int32_t pagesKept = w.scanJob.nScanPageCount;
+      jobs::OnEndTransfers(w);
       diagnostics::IgnoringFailure([&] {
         if (diskFull)
           TellPageToFeedAgain(pagesKept,
                               "Page " + std::to_string(pagesKept + 1) +
                                   " of the scan job could not be saved: there is no room left on the disk that "
                                   "holds " +
-                                  sTempPath + " (61 - Disk full).",
+                                  w.folders.sTempPath + " (61 - Disk full).",
                               "Make room on that disk");
         else if (pagesKept > 0)
           TellPageToFeedAgain(pagesKept, StoppedAtPage(pagesKept) + AsSentenceEnd(error.description),
@@ -178,22 +184,22 @@ void frmScanner::Scan() {
               "or there was an error with the scanner.",
               vbOKOnly, base::kAppTitle);
       });
-      AskCancelPressedDuringTheRun(*this);  // after the box, not over it
+      AskCancelPressedDuringTheRun(w);  // after the box, not over it
       return;
     }
     // The program ends: the pages saved so far go to the error folder, and the box says
     // where.
     std::string kept;
-    if (nScanPageCount > 0) diagnostics::IgnoringFailure([&] { kept = KeepJobOfFailedClose(*this, "", "Scan"); });
+    if (w.scanJob.nScanPageCount > 0) diagnostics::IgnoringFailure([&] { kept = KeepJobOfFailedClose(w, "", "Scan"); });
     diagnostics::IgnoringFailure([&] {
       diagnostics::ShowFatalErrorBox(
           diagnostics::FatalParagraph::A, "cmdStartJob",
           std::to_string(error.number) + " - " + error.description + " (" + std::to_string(step.line) + ")" + kept);
     });
     if (error.number == base::kErrPermissionDenied)
-      diagnostics::IgnoringFailure([&] { desktop.MsgBox("TempPath = " + sTempPath, vbOKOnly + vbCritical, "Error 70"); });
+      diagnostics::IgnoringFailure([&] { desktop.MsgBox("TempPath = " + w.folders.sTempPath, vbOKOnly + vbCritical, "Error 70"); });
     diagnostics::IgnoringFailure([&] { twain.TWAIN_CloseSource(); });
-    Unload();
+    w.Unload();
   }
 }
 

@@ -1,5 +1,7 @@
 // Each delivered page: counted, loaded into the imaging control (which shows it in the
 // preview) and saved into the job folder; and the end of a run.
+#include "jobs/PageProcessing.h"
+
 #include <functional>
 #include <utility>
 
@@ -11,8 +13,10 @@
 #include "jobs/JobRoute.h"
 #include "jobs/JobStates.h"
 #include "jobs/JobWorkspace.h"
+#include "jobs/ScanJob.h"
 #include "ocr/StatusPolling.h"
 #include "ports/Ports.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
 #include "window/frmScanner.h"
 
@@ -25,19 +29,19 @@ constexpr int kTwipsPerPixel = 15;
 
 }  // namespace
 
-void frmScanner::ProcessPage(const std::string& path) {
+void jobs::ProcessPage(frmScanner& w, const std::string& path) {
   // A cancel waits for the timer's question: pages arriving meanwhile are left out.
-  if (bCancelRequested) return;
+  if (w.scanJob.bCancelRequested) return;
   const bool counted = diagnostics::RunReported("ProcessPage", [&](diagnostics::Step& step) {
     step(2);
-    ++nScanPageCount;
-    TxtPages.SetText(PagesText(nScanPageCount));
+    ++w.scanJob.nScanPageCount;
+    w.TxtPages.SetText(PagesText(w.scanJob.nScanPageCount));
   });
   if (!counted) return;
 
   Imaging& lead = *Ports().imaging;
-  const std::string pageFile = PageFile(*this, nScanPageCount);
-  const bool local = LocalOcrRoute(*this);
+  const std::string pageFile = PageFile(w, w.scanJob.nScanPageCount);
+  const bool local = LocalOcrRoute(w);
   const auto save = [&](int number, int format, int bitsPerPixel) {
     diagnostics::LogEntry(15, "<ProcessPage>  " + std::to_string(number) + ". Save File.  LEAD1.Save " + pageFile);
     lead.Save(pageFile, format, bitsPerPixel);
@@ -52,10 +56,11 @@ void frmScanner::ProcessPage(const std::string& path) {
            throw base::StationError(kImagingPageDropped, "The scanner delivered no file for the page: " + path);
          diagnostics::LogEntry(15, "<ProcessPage>  Previewing File.  LEAD1.Load " + path);
          lead.Load(path);
-         const Place& area = LEAD1.GetPlace();
-         LEAD1.SetImage(lead.Preview(area.width / kTwipsPerPixel, area.height / kTwipsPerPixel));
-         LEAD1.SetText("Page " + std::to_string(nScanPageCount) + " of the scan job");  // for screen readers
-         LEAD1.SetVisible(true);
+         const Place& area = w.LEAD1.GetPlace();
+         w.LEAD1.SetImage(lead.Preview(area.width / kTwipsPerPixel, area.height / kTwipsPerPixel));
+         w.LEAD1.SetText("Page " + std::to_string(w.scanJob.nScanPageCount) +
+                         " of the scan job");  // for screen readers
+         w.LEAD1.SetVisible(true);
        }},
       {6,
        [&] {
@@ -66,9 +71,9 @@ void frmScanner::ProcessPage(const std::string& path) {
          const int bitsPerPixel = lead.BitsPerPixel();
          if (bitsPerPixel > 1) local ? save(3, kFormatTiffOwnDepth, bitsPerPixel) : save(4, kFormatTiffMultiPage, 8);
        }},
-      {8, [&] { TxtPages.SetText(PagesText(nScanPageCount)); }},
-      {9, [&] { ocr::UpdateMessage(*this); }},
-      {10, [&] { LEAD1.SetVisible(true); }},
+      {8, [&] { w.TxtPages.SetText(PagesText(w.scanJob.nScanPageCount)); }},
+      {9, [&] { ocr::UpdateMessage(w); }},
+      {10, [&] { w.LEAD1.SetVisible(true); }},
   };
 
   int retries = 0;
@@ -89,19 +94,20 @@ void frmScanner::ProcessPage(const std::string& path) {
           // failed page: it stays counted, so that the close finds the job a page short
           // and keeps it.
           diagnostics::LogWindowError("ProcessPage", line, error.number, error.description);
-          LEAD1.SetVisible(true);
+          w.LEAD1.SetVisible(true);
           return;
         case kImagingCountReset:
-          nScanPageCount = 0;
+          w.scanJob.nScanPageCount = 0;
           return;
         case kImagingFileBusy:
         case kImagingFileUnreadable:
-          if (error.number == kImagingFileBusy && jobs::NoRoomLeft(sTempPath, 2 * jobs::FileBytes(path), pageFile)) {
+          if (error.number == kImagingFileBusy &&
+              jobs::NoRoomLeft(w.folders.sTempPath, 2 * jobs::FileBytes(path), pageFile)) {
             // No room for the page: retrying cannot help. The page is not in the job;
             // the run ends with the pages before it kept, and the user feeds it again.
             diagnostics::LogWindowError("ProcessPage", line, error.number, error.description);
-            --nScanPageCount;
-            TxtPages.SetText(PagesText(nScanPageCount));
+            --w.scanJob.nScanPageCount;
+            w.TxtPages.SetText(PagesText(w.scanJob.nScanPageCount));
             throw jobs::DiskFull();
           }
           if (retries < kMaxRetries) {
@@ -121,10 +127,10 @@ void frmScanner::ProcessPage(const std::string& path) {
           // The program ends: the pages saved so far go to the error folder, and the box
           // says where.
           std::string kept;
-          if (nScanPageCount > 1) diagnostics::IgnoringFailure([&] { kept = KeepJobOfFailedClose(*this, "", "ProcessPage"); });
+          if (w.scanJob.nScanPageCount > 1) diagnostics::IgnoringFailure([&] { kept = KeepJobOfFailedClose(w, "", "ProcessPage"); });
           diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::A, "TwainPro_PostScan",
                             std::to_string(error.number) + " - " + error.description + kept);
-          Unload();
+          w.Unload();
           return;
         }
       }
@@ -132,27 +138,27 @@ void frmScanner::ProcessPage(const std::string& path) {
   }
 }
 
-void frmScanner::OnEndTransfers() {
+void jobs::OnEndTransfers(frmScanner& w) {
   bool empty = false;
   if (!diagnostics::RunReported("OnEndTransfers", [&](diagnostics::Step& step) {
         step(1);
-        empty = nScanPageCount == 0;
+        empty = w.scanJob.nScanPageCount == 0;
       }))
     return;
   if (empty) {
     // The run left the job without pages: back to Ready with the same job number.
-    diagnostics::IgnoringFailure([&] { ShowJobState(*this, JobState::Ready); });
-    diagnostics::IgnoringFailure([&] { Ports().fs->DeleteFolder(JobFolder(*this)); });
-    diagnostics::IgnoringFailure([&] { lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
+    diagnostics::IgnoringFailure([&] { ShowJobState(w, JobState::Ready); });
+    diagnostics::IgnoringFailure([&] { Ports().fs->DeleteFolder(JobFolder(w)); });
+    diagnostics::IgnoringFailure([&] { w.lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
     // The next "Start Scan Job" starts a new job, even after an empty Add Pages run.
-    bAddPages = false;
-    jobs::ForgetJobRoute(*this);
+    w.scanJob.bAddPages = false;
+    jobs::ForgetJobRoute(w);
     return;
   }
-  diagnostics::IgnoringFailure([&] { Probar.SetVisible(false); });
-  diagnostics::IgnoringFailure([&] { lblStatus.SetText("Scanner is empty. Add Pages, Cancel or Close ScanJob"); });
-  diagnostics::IgnoringFailure([&] { ShowJobState(*this, JobState::Open); });
-  bAddPages = false;
+  diagnostics::IgnoringFailure([&] { w.Probar.SetVisible(false); });
+  diagnostics::IgnoringFailure([&] { w.lblStatus.SetText("Scanner is empty. Add Pages, Cancel or Close ScanJob"); });
+  diagnostics::IgnoringFailure([&] { ShowJobState(w, JobState::Open); });
+  w.scanJob.bAddPages = false;
 }
 
 }  // namespace folvex

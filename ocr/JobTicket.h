@@ -10,9 +10,10 @@ namespace folvex::ocr {
 
 // Why the next job's ticket cannot carry its values; empty text when it can, or when
 // text recognition is off (no ticket is written then).
-std::string TicketRefusal(const frmScanner& form);
+// title: the document title typed at the job's start.
+std::string TicketRefusal(const frmScanner& form, const std::string& title);
 // True when the job may start; otherwise says why in a box, before any page is scanned,
 // and logs it.
-bool JobTicketCarries(frmScanner& form);
+bool JobTicketCarries(frmScanner& form, const std::string& title);
 
 }  // namespace folvex::ocr

@@ -7,8 +7,10 @@
 #include "diagnostics/ErrorReport.h"
 #include "handoff/HandOff.h"
 #include "ocr/LocalOcrLaunch.h"
+#include "ocr/OcrState.h"
 #include "ocr/ProcessList.h"
 #include "ports/Ports.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
 #include "window/frmScanner.h"
 
@@ -40,14 +42,14 @@ namespace ocr {
 
 // Failures other than the start itself go to the caller, whose handler reports them.
 void LaunchLocalOcr(frmScanner& w, bool atJobStart) {
-  if (w.sOCRMode != OcrMode::Local) return;
+  if (w.ocrState.sOCRMode != OcrMode::Local) return;
   const std::string program = Ports().platform->ProgramFolder() + "/" + handoff::kLocalOcrProgram;
   // A missing program is not reported: jobs then wait in the scan work folder.
   if (!Ports().fs->FileExists(program) || ProgramLoaded("FolvexOCR.exe")) return;
   auto& failed = FailedStarts();
   const std::optional<settings::FileVersion> stamp = settings::VersionOf(program);
   if (const auto known = failed.find(program); known != failed.end() && known->second == stamp) return;
-  String2File("", w.sTempSettingsPath + "/" + handoff::kRunMarker);
+  String2File("", w.folders.sTempSettingsPath + "/" + handoff::kRunMarker);
   if (atJobStart) diagnostics::LogEntry(15, "<Scan>  Launch FolvexOCR.  Shell (" + program + ")");
   try {
     Ports().platform->StartProgram(program);

@@ -4,13 +4,15 @@
 
 #include <string>
 
-#include "settings/UserFolders.h"
 #include "diagnostics/Reported.h"
 #include "handoff/HandOff.h"
 #include "ocr/OcrModeChoice.h"
+#include "ocr/OcrState.h"
 #include "ocr/WatchPath.h"
 #include "ports/Ports.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
+#include "settings/UserFolders.h"
 #include "window/frmScanner.h"
 
 namespace folvex {
@@ -31,25 +33,13 @@ std::string OcrModeName(OcrMode mode) {
   return "";
 }
 
-jobs::Route ChosenRoute(const frmScanner& window) {
-  using jobs::Route;
-  if (window.chkOCR.Value() == 0) return Route::Off;
-  switch (window.sOCRMode) {
-    case OcrMode::Off:
-      return Route::Off;
-    case OcrMode::Local:
-      return Route::Local;
-    case OcrMode::Remote:
-      return Route::Remote;
-    case OcrMode::Unchosen:
-      break;
-  }
-  return Route::None;
+OcrMode ChosenMode(const frmScanner& window) {
+  return window.chkOCR.Value() == 0 ? OcrMode::Off : window.ocrState.sOCRMode;
 }
 
 bool TextRecognitionOn(const frmScanner& window) {
-  const jobs::Route route = ChosenRoute(window);
-  return route == jobs::Route::Local || route == jobs::Route::Remote;
+  const OcrMode mode = ChosenMode(window);
+  return mode == OcrMode::Local || mode == OcrMode::Remote;
 }
 
 }  // namespace ocr
@@ -61,7 +51,7 @@ namespace {
 // folder nothing is removed (never a file at the root of the file system). Failures are
 // ignored, as for the working folder's copy of the file.
 void RemoveWatchFolderMessage(const frmScanner& form) {
-  const std::string watch = form.sWatchPath.empty() ? form.sRemoteScanPath : form.sWatchPath;
+  const std::string watch = form.ocrState.sWatchPath.empty() ? form.folders.sRemoteScanPath : form.ocrState.sWatchPath;
   if (watch.empty()) return;
   diagnostics::IgnoringFailure([&] {
     const auto queue = settings::FindUserFolder(watch, CurrentUser(), "");
@@ -93,27 +83,28 @@ OcrModeChoice ChooseOcrModeFor(const std::string& remoteScanPath, const std::str
 }  // namespace ocr
 
 void frmScanner::ChooseOcrMode() {
-  const ocr::OcrModeChoice choice = ocr::ChooseOcrModeFor(sRemoteScanPath, Ports().platform->ProgramFolder(),
-                                                          [this] { return ocr::CheckWatchpath(*this); });
-  sOCRMode = choice.mode;
+  const ocr::OcrModeChoice choice = ocr::ChooseOcrModeFor(folders.sRemoteScanPath, Ports().platform->ProgramFolder(),
+                                                          [this] { return ocr::CheckWatchpath(ocrState, folders); });
+  ocrState.sOCRMode = choice.mode;
   if (choice.boxTicked) chkOCR.SetValue(1);
-  if (sOCRMode != ocr::OcrMode::Off) chkOCR_Click();
-  diagnostics::LogEntry(
-      1, "<Form_Load>  sOCRMode='" + ocr::OcrModeName(sOCRMode) + "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
+  if (ocrState.sOCRMode != ocr::OcrMode::Off) chkOCR_Click();
+  diagnostics::LogEntry(1, "<Form_Load>  sOCRMode='" + ocr::OcrModeName(ocrState.sOCRMode) +
+                  "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
   RemoveWatchFolderMessage(*this);
 }
 
 void frmScanner::chkOCR_Click() {
   diagnostics::RunReported("chkOCR_Click", [&](diagnostics::Step& step) {
     step(1);
-    diagnostics::LogEntry(1, "<chkOCR_Click>  sOCRMode='" + ocr::OcrModeName(sOCRMode) +
+    diagnostics::LogEntry(1, "<chkOCR_Click>  sOCRMode='" + ocr::OcrModeName(ocrState.sOCRMode) +
                     "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
 
     step(2);
-    if (sOCRMode == ocr::OcrMode::Off) {
-      txtOCR.SetText(std::string("The OCR Module is not installed on this computer. Scanned ") +
-                     "pages will not be searchable. The Auto-Rotate and Scan Page Separator " +
-                     "functions will not work.");
+    if (ocrState.sOCRMode == ocr::OcrMode::Off) {
+      txtOCR.SetText(
+          "The OCR Module is not installed on this computer. Scanned "
+          "pages will not be searchable. The Auto-Rotate and Scan Page Separator "
+          "functions will not work.");
       txtOCR.SetLocked(true);
       txtOCR.SetVisible(true);
       for (Control* control : {&chkOCR, &chkAutoRotate, &optFrench, &optEnglish}) control->SetEnabled(false);
@@ -141,7 +132,8 @@ void frmScanner::chkOCR_Click() {
     txtOCR.SetEnabled(true);
     optEnglish.SetEnabled(true);
     optFrench.SetEnabled(true);
-    lblOCR.SetText(sOCRMode == ocr::OcrMode::Local ? "Text Recognition is ON/Local" : "Text Recognition is ON/Remote");
+    lblOCR.SetText(ocrState.sOCRMode == ocr::OcrMode::Local ? "Text Recognition is ON/Local"
+                                                            : "Text Recognition is ON/Remote");
     lblOCR.SetBold(false);
   });
 }

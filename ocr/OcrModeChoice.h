@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "window/WindowState.h"
+#include "ocr/OcrMode.h"
 
 namespace folvex::ocr {
 

@@ -10,7 +10,9 @@
 #include "diagnostics/Reported.h"
 #include "handoff/HandOff.h"
 #include "ocr/OcrMode.h"
+#include "ocr/OcrState.h"
 #include "ports/Ports.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
 #include "settings/UserFolders.h"
 #include "window/frmScanner.h"
@@ -76,9 +78,9 @@ namespace ocr {
 
 // Every failure inside is ignored: a missing or unreadable file counts as absent.
 void UpdateMessage(frmScanner& w) {
-  const bool local = w.sOCRMode == OcrMode::Local;
+  const bool local = w.ocrState.sOCRMode == OcrMode::Local;
   diagnostics::IgnoringFailure([&] {
-    const std::string message = w.sTempSettingsPath + "/" + handoff::kOcrMessageFile;
+    const std::string message = w.folders.sTempSettingsPath + "/" + handoff::kOcrMessageFile;
     if (!local || !FileExists(message)) return;
     ShownStatus& shown = LastShownStatus();
     const std::optional<settings::FileVersion> version = settings::VersionOf(message);
@@ -87,13 +89,13 @@ void UpdateMessage(frmScanner& w) {
     shown = {message, version, w.txtOCR.Text()};
   });
   diagnostics::IgnoringFailure([&] {
-    if (w.sOCRMode != OcrMode::Remote || QueueMarkerPresent(w.sWatchPath)) return;
+    if (w.ocrState.sOCRMode != OcrMode::Remote || QueueMarkerPresent(w.ocrState.sWatchPath)) return;
     const std::string& text = w.txtOCR.Text();
     if (!text.empty() && !base::EndsWithIgnoreCase(text, kQueuedLine)) w.txtOCR.SetText(text + kQueuedLine);
   });
   diagnostics::IgnoringFailure([&] {
-    const std::string marker = w.sTempSettingsPath + "/" + handoff::kRunMarker;
-    if (ocr::ChosenRoute(w) != jobs::Route::Local || !FileExists(marker)) return;
+    const std::string marker = w.folders.sTempSettingsPath + "/" + handoff::kRunMarker;
+    if (ocr::ChosenMode(w) != OcrMode::Local || !FileExists(marker)) return;
     const std::string text = File2String(marker);
     if (!base::ContainsIgnoreCase(text, "Error in Batch")) return;
     Pause(2);

@@ -10,11 +10,12 @@
 
 #include "base/Text.h"
 #include "diagnostics/Reported.h"
+#include "ocr/OcrState.h"
 #include "ocr/WatchPath.h"
 #include "ports/Ports.h"
 #include "settings/PathMap.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
-#include "window/frmScanner.h"
 
 namespace folvex {
 
@@ -47,12 +48,12 @@ std::optional<int32_t> WholeNumber(const std::string& text) {
 
 namespace ocr {
 
-bool CheckWatchpath(frmScanner& w) {
+bool CheckWatchpath(OcrState& ocr, const settings::StationFolders& folders) {
   // A missing or unreadable list counts as empty; nothing here is reported, and a line
   // that fails is passed over.
-  const std::string list = w.sServerPath + "/Manager/WatchPath.txt";  // PEER-FIXED: the OCR service writes it
+  const std::string list = folders.sServerPath + "/Manager/WatchPath.txt";  // PEER-FIXED: the OCR service writes it
   const std::string text = FileExists(list) ? File2String(list) : "";
-  w.sWatchPath.clear();
+  ocr.sWatchPath.clear();
   std::string best = "999999";
   std::vector<std::string> lines = Split(text, "\r\n");
   lines.pop_back();  // text after the last line end is not read
@@ -63,18 +64,18 @@ bool CheckWatchpath(frmScanner& w) {
       fields[0] = settings::PathFromServerFile(fields[0], list);
       if (!Ports().fs->FolderExists(fields[0])) return;
       if (fields.size() < 2) {
-        w.sWatchPath = fields[0];
+        ocr.sWatchPath = fields[0];
       } else if (base::Val(fields[1]) <= base::Val(best)) {
         // Counts compare as numbers (as text "100" would sort before "20"); of equal
         // counts the later line wins.
-        w.sWatchPath = fields[0];
+        ocr.sWatchPath = fields[0];
         best = fields[1];
       }
     });
   }
-  if (!w.sRemoteScanPath.empty()) w.sWatchPath = w.sRemoteScanPath;
-  if (const auto pages = WholeNumber(best)) w.nPagesInQueue = *pages;
-  return !w.sWatchPath.empty();
+  if (!folders.sRemoteScanPath.empty()) ocr.sWatchPath = folders.sRemoteScanPath;
+  if (const auto pages = WholeNumber(best)) ocr.nPagesInQueue = *pages;
+  return !ocr.sWatchPath.empty();
 }
 
 }  // namespace ocr

@@ -22,7 +22,6 @@ constexpr double kSpeckInches = 0.04;
 // Ink left after the edge and dust is blank below this share of the page: a signature
 // inks about ten times as much.
 constexpr double kMostBlankInk = 0.0001;
-constexpr int kInkBelow = 128;
 
 // True when a word holds two letters or digits: dust read as "." or "'" is no word.
 bool HasWord(const PageText& text) {

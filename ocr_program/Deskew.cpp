@@ -17,7 +17,6 @@ constexpr float kFinestStep = 0.01f;
 constexpr float kLeastConfidence = 3.0f;
 // Below this a turn changes no line enough to matter to recognition.
 constexpr double kLeastDegrees = 0.1;
-constexpr int kInkBelow = 128;
 
 }  // namespace
 

@@ -27,4 +27,7 @@ PixPtr ReadPageRaster(pages::TiffHandle& file);
 // as it is). Throws std::runtime_error when memory runs out.
 PixPtr InkOf(Pix* raster, int darkBelow);
 
+// Grey levels below this are ink to the blank-page and skew checks.
+constexpr int kInkBelow = 128;
+
 }  // namespace folvex::ocr_program

@@ -1,5 +1,6 @@
 #include "ocr_program/SearchablePdf.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -146,9 +147,11 @@ JobDocuments WriteSearchablePdf(const PdfRequest& request, Recognisers& recognis
       return [&, image, overlay] { documents.AddPage(*image, *overlay); };
     };
   };
-  // Pages finished but not yet written wait for the one before them; twice the workers
-  // keeps every worker busy behind a slow page.
-  WorkOnPagesInOrder(recognisers.size(), 2 * recognisers.size(), next);
+  // No more workers than pages, so a short job loads no engine it does not use. Pages
+  // finished but not yet written wait for the one before them; twice the workers keeps
+  // every worker busy behind a slow page.
+  const int workers = std::max(1, std::min(recognisers.size(), total));
+  WorkOnPagesInOrder(workers, 2 * workers, next);
   return documents.Finish();
 }
 

@@ -197,14 +197,26 @@ std::string TextLayerContent(const PageText& text, const StoredPage& page) {
       pen = pen + Point{x * matrix[0] + y * matrix[2], x * matrix[1] + y * matrix[3]};
     }
     double length = at.length;
+    double size = 1;  // the word's font size, in the line's
     if (i + 1 < text.words.size() && text.words[i + 1].line == word.line) {
       const Placement next = PlacementOf(text.words[i + 1]);
       const double room = (next.start.x - at.start.x) * at.along.x + (next.start.y - at.start.y) * at.along.y;
-      if (room > kLeastGap * lineSize) length = std::min(length, room - kLeastGap * lineSize);
+      if (room > kLeastGap * lineSize) {
+        length = std::min(length, room - kLeastGap * lineSize);
+      } else if (room > 0) {
+        // Too close to the next word for a gap of the line's size (a speck read as a
+        // letter): the word takes half the room, in a font so much smaller that the other
+        // half is its own third of an em.
+        length = std::min(length, room / 2);
+        size = RoundedTo(room / 2 / (kLeastGap * lineSize), 2);
+        if (size <= 0) size = 1;
+      }
     }
-    const double stretch = length / (codes.size() / 2 * kGlyphWidth * lineSize);
+    const double stretch = length / (codes.size() / 2 * kGlyphWidth * lineSize * size);
     codes += space;
+    if (size != 1) ops += " /F " + PdfNumber(size) + " Tf";
     ops += " " + Rounded(stretch * 100, 0) + " Tz" + Literal(codes) + "Tj";
+    if (size != 1) ops += " /F 1 Tf";
   }
   return ops + "\nET\n";
 }

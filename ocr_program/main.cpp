@@ -120,10 +120,13 @@ int main(int argc, char** argv) {
   // A file-size limit makes a write fail (reported) instead of ending the program.
   signal(SIGXFSZ, SIG_IGN);  // cannot fail: the signal exists
   // Tesseract runs on OpenMP, whose waiting threads spin: on a busy computer they took
-  // four times the processor time of a page and made it slower. libgomp reads its
-  // thread limit from the environment as the program loads, so without one given the
-  // program starts itself again (same process) with one thread. A job's pages still use
-  // every processor: they are read side by side, on an engine each (Recognisers.h).
+  // four times the processor time of a page and made it slower. The regions Tesseract
+  // opens run on the calling thread (SerialOpenMp.cpp); any other still goes to libgomp,
+  // which reads its thread limit from the environment as the program loads (a limit set
+  // later, even per thread, does not reach the threads that read pages), so without one
+  // given the program starts itself again (same process) with one thread. A job's pages
+  // still use every processor: they are read side by side, on an engine each
+  // (Recognisers.h).
   if (std::getenv("OMP_THREAD_LIMIT") == nullptr) {
     setenv("OMP_THREAD_LIMIT", "1", 1);  // fails only out of memory: the program then spins more, as below
     execv("/proc/self/exe", argv);  // should that fail, the program goes on as it is

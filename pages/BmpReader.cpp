@@ -11,11 +11,6 @@ namespace folvex::pages {
 
 namespace {
 
-struct Rgb {
-  uint8_t r = 0, g = 0, b = 0;
-  int Brightness() const { return (r * 299 + g * 587 + b * 114) / 1000; }
-};
-
 uint32_t Get32(const std::string& s, size_t at) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(s[at + i]);
@@ -29,6 +24,13 @@ uint16_t Get16(const std::string& s, size_t at) {
 }  // namespace
 
 struct BmpReader::Page {
+  // A palette entry. Nested rather than in the unnamed namespace: a member of a class
+  // with linkage may not have a type without it once the file is part of a unity unit.
+  struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+    int Brightness() const { return (r * 299 + g * 587 + b * 114) / 1000; }
+  };
+
   explicit Page(std::string bytes) : bytes_(std::move(bytes)) {
     if (bytes_.size() < 54) ThrowContentError("the BMP header is cut short");
     const uint32_t dataAt = Get32(bytes_, 10);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -10,9 +12,6 @@
 namespace folvex::pages {
 
 namespace {
-
-// Codes are looked up by their next 13 bits, the length of the longest one.
-constexpr int kLookBits = 13;
 
 struct CodeWord {
   const char* bits;
@@ -146,7 +145,9 @@ constexpr CodeWord kExtendedMakeUpCodes[] = {
 };
 
 // The codes of the coding modes. Vertical modes carry their offset from b1.
-enum class Mode : uint8_t { kInvalid, kPass, kHorizontal, kVertical, kUncompressed };
+// Vertical and pass come first: the walk tells them from the others by one comparison.
+// kNone: the bits looked at hold no whole mode code after a streak of V0 codes (below).
+enum class Mode : uint8_t { kVertical, kPass, kHorizontal, kNone, kInvalid, kUncompressed };
 
 // Twelve bits that start with seven zeros, the only code that does; two in a row end the block.
 constexpr int kEndOfLineCode = 0x001;
@@ -167,12 +168,13 @@ constexpr ModeWord kModeCodes[] = {
     {"0000001", Mode::kUncompressed, 0},
 };
 
-// Table entries are kept small so that the tables stay in the cache.
+// Table entries are kept small so that the tables stay in the cache, and four bytes
+// each, so that an entry is read whole into one register.
 struct RunCode {
   uint16_t value = 0;
-  uint8_t length = 0;  // 0: no code starts with these bits
+  uint8_t length = 0;  // 0: no code of the table's length starts with these bits
 };
-struct ModeCode {
+struct alignas(4) ModeCode {
   Mode mode = Mode::kInvalid;
   int8_t offset = 0;
   uint8_t length = 0;
@@ -182,6 +184,7 @@ struct ModeCode {
 template <typename Table, typename Word, typename Entry>
 void Fill(Table& table, int lookBits, const Word& word, Entry entry) {
   const int length = static_cast<int>(std::char_traits<char>::length(word.bits));
+  if (length > lookBits) return;
   int prefix = 0;
   for (int i = 0; i < length; ++i) prefix = prefix * 2 + (word.bits[i] == '1');
   entry.length = static_cast<uint8_t>(length);
@@ -189,223 +192,353 @@ void Fill(Table& table, int lookBits, const Word& word, Entry entry) {
   for (int i = first; i < last; ++i) table[i] = entry;
 }
 
-using RunTable = std::array<RunCode, 1 << kLookBits>;
-using ModeTable = std::array<ModeCode, 1 << kModeBits>;
+// Run codes are looked up by their next 9 bits first, which holds every code of the runs
+// text is mostly made of, in a table small enough to stay in the nearest cache; the rest
+// by the next 13 bits, the length of the longest code.
+constexpr int kShortBits = 9;
+constexpr int kLongBits = 13;
 
-template <size_t N>
-RunTable MakeRunTable(const CodeWord (&codes)[N]) {
-  RunTable table{};
+template <int Bits>
+using RunTable = std::array<RunCode, 1 << Bits>;
+
+template <int Bits, size_t N>
+RunTable<Bits> MakeRunTable(const CodeWord (&codes)[N]) {
+  RunTable<Bits> table{};
   const auto fill = [&table](const CodeWord& word) {
-    Fill(table, kLookBits, word, RunCode{static_cast<uint16_t>(word.value)});
+    Fill(table, Bits, word, RunCode{static_cast<uint16_t>(word.value)});
   };
   for (const CodeWord& word : codes) fill(word);
   for (const CodeWord& word : kExtendedMakeUpCodes) fill(word);
   return table;
 }
 
-const RunTable kWhiteRuns = MakeRunTable(kWhiteCodes);
-const RunTable kBlackRuns = MakeRunTable(kBlackCodes);
-const ModeTable kModes = [] {
-  ModeTable modes{};
+// Indexed by colour: white 0, black 1.
+const RunTable<kShortBits> kShortRuns[2] = {MakeRunTable<kShortBits>(kWhiteCodes),
+                                            MakeRunTable<kShortBits>(kBlackCodes)};
+const RunTable<kLongBits> kLongRuns[2] = {MakeRunTable<kLongBits>(kWhiteCodes), MakeRunTable<kLongBits>(kBlackCodes)};
+const std::array<ModeCode, 1 << kModeBits> kModes = [] {
+  std::array<ModeCode, 1 << kModeBits> modes{};
   for (const ModeWord& word : kModeCodes)
     Fill(modes, kModeBits, word, ModeCode{word.mode, static_cast<int8_t>(word.offset)});
   return modes;
 }();
 
-// Reads the data bit by bit, the first bit of each byte as the order says; past the end
-// it reads zeros, and a code that runs past the end is data that ends early. The next
-// bits wait in a word, the first in its highest place, filled a byte at a time.
+// The data with the high bit of each byte first. The walk reads it from a word that holds
+// the next bits, the first in the highest place, refilled eight bytes at a time; past the
+// end it reads zeros. Codes are taken without a check of the end: a code that runs past
+// it ends in zeros, and the next code, all zeros, is no valid code, so a walk that runs
+// past the end stops there or at the tail's check.
 class BitReader {
  public:
-  BitReader(std::string_view data, FaxBitOrder order)
-      : data_(reinterpret_cast<const uint8_t*>(data.data())),
-        size_(data.size()),
-        bits_(uint64_t{data.size()} * 8),
-        lowFirst_(order == FaxBitOrder::kLowBitFirst) {
-    Fill();
-  }
+  explicit BitReader(std::string_view data)
+      : data_(reinterpret_cast<const uint8_t*>(data.data())), size_(data.size()), bits_(uint64_t{data.size()} * 8) {}
 
-  // The next kLookBits bits, the first in the highest place.
-  int Look() const { return static_cast<int>(word_ >> (64 - kLookBits)); }
-  // False when fewer than count (at most kLookBits) bits are left.
-  bool Skip(int count) {
-    if (position_ + count > bits_) return false;
-    position_ += count;
+  // At least count (at most 56) bits held.
+  void Hold(int64_t count) {
+    if (held_ < count) Refill();
+  }
+  // Fills the word to 56 bits or more. Eight bytes are read at once where the data has
+  // them: the bytes past the whole ones taken land below the bits held, where the next
+  // fill puts the same bits again.
+  void Refill() {
+    if (next_ + 8 <= size_) [[likely]] {
+      uint64_t chunk;
+      std::memcpy(&chunk, data_ + next_, 8);
+      word_ |= __builtin_bswap64(chunk) >> held_;
+      next_ += static_cast<uint64_t>(63 - held_) >> 3;
+      held_ |= 56;
+      return;
+    }
+    for (; held_ <= 56; held_ += 8, ++next_) word_ |= uint64_t{next_ < size_ ? data_[next_] : uint8_t{0}} << (56 - held_);
+  }
+  // The bits held, the first in the highest place; the places past them hold the bits
+  // that follow or zeros.
+  uint64_t Word() const { return word_; }
+  void Skip(int64_t count) {
     word_ <<= count;
     held_ -= count;
-    if (held_ < kLookBits) Fill();
-    return true;
   }
-  bool AtEnd() const { return position_ >= bits_; }
+
+  uint64_t Position() const { return next_ * 8 - static_cast<uint64_t>(held_); }
+  bool AtEnd() const { return Position() >= bits_; }
+  // True when the codes taken so far run past the end.
+  bool PastEnd() const { return Position() > bits_; }
+  // Skips zero bits up to the end; returns how many.
+  uint64_t SkipZeros() {
+    const uint64_t start = Position();
+    while (!AtEnd()) {
+      Refill();
+      if (word_ != 0) {
+        Skip(std::countl_zero(word_));
+        break;
+      }
+      Skip(std::min<uint64_t>(56, bits_ - Position()));
+    }
+    return Position() - start;
+  }
   // True when every bit left is zero (fill).
   bool RestIsZero() const {
-    for (uint64_t bit = position_; bit < bits_; ++bit)
-      if ((Byte(bit >> 3) >> (7 - (bit & 7))) & 1) return false;
-    return true;
-  }
-  // Skips zero bits; returns how many.
-  uint64_t SkipZeros() {
-    const uint64_t start = position_;
-    while (!AtEnd() && (word_ >> 63) == 0) Skip(1);
-    return position_ - start;
+    const uint64_t position = Position();
+    if (position >= bits_) return true;
+    const uint64_t byte = position >> 3;
+    if ((data_[byte] & (0xff >> (position & 7))) != 0) return false;
+    return std::all_of(data_ + byte + 1, data_ + size_, [](uint8_t b) { return b == 0; });
   }
 
  private:
-  void Fill() {
-    // Eight bytes at once where the data has them: the bytes past those taken land below
-    // the bits held, where the next fill puts the same bits again.
-    if (!lowFirst_ && next_ + 8 <= size_) {
-      uint64_t chunk = 0;
-      std::memcpy(&chunk, data_ + next_, 8);
-      word_ |= __builtin_bswap64(chunk) >> held_;
-      const int take = (64 - held_) >> 3;
-      next_ += static_cast<size_t>(take);
-      held_ += 8 * take;
-      return;
-    }
-    for (; held_ <= 56; held_ += 8) word_ |= uint64_t{Byte(next_++)} << (56 - held_);
-  }
-  uint8_t Byte(size_t index) const {
-    if (index >= size_) return 0;
-    return lowFirst_ ? Reversed(data_[index]) : data_[index];
-  }
-  static uint8_t Reversed(uint8_t b) {
-    static const std::array<uint8_t, 256> table = [] {
-      std::array<uint8_t, 256> t{};
-      for (int i = 0; i < 256; ++i)
-        for (int bit = 0; bit < 8; ++bit)
-          if (i & (1 << bit)) t[i] |= static_cast<uint8_t>(0x80 >> bit);
-      return t;
-    }();
-    return table[b];
-  }
-
   const uint8_t* data_;
-  size_t size_;
+  uint64_t size_;
   uint64_t bits_;
-  uint64_t position_ = 0;  // bits taken
-  bool lowFirst_;
-  uint64_t word_ = 0;  // the bits after position_
-  int held_ = 0;       // how many of them are in word_
-  size_t next_ = 0;    // the byte that goes into word_ next
+  uint64_t word_ = 0;
+  int64_t held_ = 0;   // how many bits of word_ are the data's
+  uint64_t next_ = 0;  // the byte that goes into word_ next
 };
+
+// The walk keeps each line as the list of its changing elements: the positions where it
+// changes colour, the first to black, rising strictly (two at one place cancel). Changes
+// to black sit at even places, and the colour at a0 is black after an odd number of
+// changes; b1 has the parity of the coding line's count. Each list is held in a buffer
+// whose first entry is a zero before the list, so that the element left of b1 always
+// exists, and after the list, when it is the reference line, kEnds entries at width, so
+// that b1, b2 and the reads ahead of b1 stay inside the buffer.
+constexpr ptrdiff_t kStreak = 8;  // V0 codes taken in one step at most
+constexpr ptrdiff_t kEnds = kStreak + 1;
+
+// One step of the walk reads a streak of V0 codes (a bit each, the commonest code by far:
+// a change right below the one above) and the mode code after it, both from one look at
+// the next kStepBits bits. Where those bits end inside the mode code, the step takes the
+// streak alone (kNone); where they hold no valid code, the streak and kInvalid.
+constexpr int kStepBits = 11;
+struct alignas(4) StepCode {
+  uint8_t streak = 0;
+  Mode mode = Mode::kNone;
+  int8_t offset = 0;
+  uint8_t length = 0;  // the streak's and the mode code's
+};
+
+const std::array<StepCode, 1 << kStepBits> kSteps = [] {
+  std::array<StepCode, 1 << kStepBits> steps{};
+  for (int bits = 0; bits < (1 << kStepBits); ++bits) {
+    int streak = 0;
+    while (streak < kStreak && ((bits >> (kStepBits - 1 - streak)) & 1)) ++streak;
+    StepCode& step = steps[bits];
+    step.streak = static_cast<uint8_t>(streak);
+    step.length = static_cast<uint8_t>(streak);
+    const int left = kStepBits - streak;  // bits after the streak
+    if (streak == kStreak) continue;
+    const int rest = bits & ((1 << left) - 1);
+    const ModeCode mode = kModes[left >= kModeBits ? rest >> (left - kModeBits) : rest << (kModeBits - left)];
+    if (mode.length != 0 && mode.length <= left) {
+      step.mode = mode.mode;
+      step.offset = mode.offset;
+      step.length = static_cast<uint8_t>(streak + mode.length);
+    } else if (left >= kModeBits) {
+      step.mode = Mode::kInvalid;
+    }
+  }
+  return steps;
+}();
+// One fill serves this many steps: filling on a count of steps, not of bits, keeps the
+// branch to it predictable.
+constexpr int kStepsAFill = 56 / kStepBits;
 
 class StripWalk {
  public:
-  StripWalk(std::string_view data, uint32_t width, uint32_t rows, FaxBitOrder order, const std::string& path)
-      : bits_(data, order), width_(width), rows_(rows), path_(path) {
-    reference_.assign(3, width);  // the white line above the first
+  StripWalk(std::string_view data, uint32_t width, uint32_t rows, const std::string& path)
+      : bits_(data),
+        width_(width),
+        rows_(rows),
+        path_(path),
+        reference_(size_t{width} + 2 * kEnds + 1, width),  // the white line above the first
+        coding_(size_t{width} + 2 * kEnds + 1) {
+    reference_[0] = 0;
+    coding_[0] = 0;
   }
 
   void Run() {
+    size_t referenceChanges = 0;
     for (row_ = 0; row_ < rows_; ++row_) {
-      WalkRow();
+      const size_t changes = WalkRow(static_cast<ptrdiff_t>(referenceChanges));
+      if (bits_.PastEnd()) RefuseEnd();  // the row's codes ran past the end
+      std::fill_n(coding_.begin() + 1 + static_cast<ptrdiff_t>(changes), kEnds, width_);
       reference_.swap(coding_);
-      reference_.insert(reference_.end(), 3, static_cast<uint32_t>(width_));
+      referenceChanges = changes;
     }
     CheckTail();
   }
 
  private:
-  // Changing elements are the positions where a line changes colour, the first to black;
-  // the reference line ends with three at width, so that b1 and b2 always exist.
-  void WalkRow() {
-    coding_.clear();
-    int64_t a0 = -1;  // before the first pixel, white
-    bool black = false;
-    size_t next = 0;  // the first changing element of the reference line right of a0
-    while (a0 < width_) {
-      while (reference_[next] <= a0) ++next;
-      // Changes to black sit at even places: b1 is the first of the colour opposite a0's.
-      const size_t b1 = next + ((next & 1) != static_cast<size_t>(black) ? 1 : 0);
-      const ModeCode mode = ReadMode();
-      switch (mode.mode) {
-        case Mode::kPass:
-          a0 = reference_[b1 + 1];
-          break;
-        case Mode::kHorizontal: {
-          const int64_t a1 = std::max<int64_t>(a0, 0) + ReadRun(black);
-          const int64_t a2 = a1 + ReadRun(!black);
-          if (a2 > width_) Refuse("its Group 4 data has a run past the end of row " + std::to_string(row_ + 1));
-          Change(a1);
-          Change(a2);
-          a0 = a2;
-          break;
+  // Walks one row against a reference line of referenceChanges changes; returns the
+  // number of changes of the row. The bits are read through a copy of the reader that
+  // lives in registers; it goes back to bits_ when the row ends or is refused.
+  size_t WalkRow(ptrdiff_t referenceChanges) {
+    const uint32_t* reference = reference_.data() + 1;
+    uint32_t* coding = coding_.data() + 1;
+    const int64_t width = width_;
+    BitReader bits = bits_;
+    uint32_t* out = coding;             // where the next change goes
+    const uint32_t* b1 = reference;  // the first change right of a0 to the colour opposite a0's
+    int64_t a0 = -1;   // before the first pixel, white
+    int stepsHeld = 0;
+    for (;;) {
+      if (stepsHeld-- == 0) {
+        bits.Refill();
+        stepsHeld = kStepsAFill - 1;
+      }
+      const StepCode step = kSteps[bits.Word() >> (64 - kStepBits)];
+      // The streak: each V0 copies b1 to the coding line. a0 comes without a branch (the
+      // even odds make the compiler choose a conditional move): whether a streak comes
+      // follows no pattern a branch could learn.
+      const ptrdiff_t streak = step.streak;
+      std::memcpy(out, b1, kStreak * sizeof(uint32_t));
+      const int64_t streakEnd = b1[streak - 1];
+      if (__builtin_expect_with_probability(streak > 0, 1, 0.5)) a0 = streakEnd;
+      if (a0 >= width) {
+        // The V0 onto the first entry at width (b1 is one past the last change at most)
+        // ends the row, and is no change; the bits after it are the next row's.
+        const uint32_t* end = std::max(b1, reference + referenceChanges);
+        bits.Skip(end - b1 + 1);
+        out += end - b1;
+        break;
+      }
+      out += streak;
+      b1 += streak;
+      bits.Skip(step.length);
+      const StepCode mode = step;
+      if (mode.mode <= Mode::kPass) [[likely]] {
+        // Vertical and pass modes share one path, so that no branch has to guess which
+        // comes: a vertical mode puts a1 at b1 plus its offset, a change; pass mode puts
+        // a0 at b2 (offset 0), no change.
+        const ptrdiff_t pass = mode.mode == Mode::kPass;
+        const int64_t a1 = int64_t{b1[pass]} + mode.offset;
+        // a0 < a1 <= width in one comparison.
+        if (static_cast<uint64_t>(a1 - a0 - 1) >= static_cast<uint64_t>(width - a0)) {
+          bits_ = bits;
+          RefuseVertical(a1);
         }
-        case Mode::kVertical: {
-          const int64_t a1 = int64_t{reference_[b1]} + mode.offset;
-          if (a1 > width_) Refuse("its Group 4 data has a change past the end of row " + std::to_string(row_ + 1));
-          if (a1 <= a0 || a1 < 0) Refuse("its Group 4 data goes back in row " + std::to_string(row_ + 1));
-          Change(a1);
-          a0 = a1;
-          black = !black;
-          break;
+        a0 = a1;
+        if (a1 == width) break;
+        *out = static_cast<uint32_t>(a1);
+        out += 1 - pass;
+        // After a vertical mode b1 is the next change, b1 + 1, unless a1 left of b1
+        // leaves the change before b1 right of it, or a1 right of b1 passes one or two
+        // more of the colour; after pass mode it is b1 + 2. The walk goes on from those
+        // at once and corrects b1 in the rare case (one step in a hundred on dense
+        // print): so the next step need not wait for the reference line's entries.
+        const ptrdiff_t correction =
+            2 * ((b1[1] <= a1) + (b1[3] <= a1) - (b1[-1] > a1) - pass);
+        b1 += 1 + pass;
+        if (correction != 0) [[unlikely]]
+          b1 += correction;
+      } else if (mode.mode == Mode::kHorizontal) {
+        // The two runs take at most 50 bits but for further make-up codes, which fill
+        // again themselves.
+        bits.Refill();
+        size_t changes = static_cast<size_t>(out - coding);
+        const bool black = changes & 1;
+        const int64_t run1 = ReadRun(bits, black, width);
+        const int64_t run2 = run1 < 0 || run1 > width ? 0 : ReadRun(bits, !black, width);
+        if (run1 < 0 || run2 < 0) {
+          bits_ = bits;
+          RefuseCode();
         }
-        default:
-          break;
+        const int64_t a1 = std::max<int64_t>(a0, 0) + run1;
+        const int64_t a2 = a1 + run2;
+        if (a2 > width) {
+          bits_ = bits;
+          Refuse("its Group 4 data has a run past the end of row " + std::to_string(row_ + 1));
+        }
+        Change(coding, changes, a1);
+        Change(coding, changes, a2);
+        out = coding + changes;
+        a0 = a2;
+        stepsHeld = 0;  // the runs took bits of the steps held
+        if (a0 >= width) break;
+        // The change right of a0 lies at or past the one before b1, mostly a few further:
+        // four at a time, counted without a branch, until one of them lies right of a0.
+        const uint32_t* right = b1 - 1;
+        for (;;) {
+          const ptrdiff_t left = (right[0] <= a0) + (right[1] <= a0) + (right[2] <= a0) + (right[3] <= a0);
+          right += left;
+          if (left < 4) break;
+        }
+        b1 = right + static_cast<ptrdiff_t>((static_cast<size_t>(right - reference) ^ changes) & 1);
+      } else if (mode.mode != Mode::kNone) {
+        bits_ = bits;
+        RefuseMode(mode.mode);
       }
     }
+    bits_ = bits;
+    return static_cast<size_t>(out - coding);
   }
 
-  ModeCode ReadMode() {
-    const int look = bits_.Look();
-    const ModeCode code = kModes[look >> (kLookBits - kModeBits)];
-    if (code.length == 0) {
-      if (look >> (kLookBits - kEndOfLineBits) == kEndOfLineCode) RefuseEnd();
-      RefuseCode();
-    }
-    if (code.mode == Mode::kUncompressed)
-      Refuse("its Group 4 data uses uncompressed mode (not read) in row " + std::to_string(row_ + 1));
-    Take(code.length);
-    return code;
-  }
-
-  // One run of horizontal mode: make-up codes, then the code that ends it.
-  int64_t ReadRun(bool black) {
-    const RunTable& table = black ? kBlackRuns : kWhiteRuns;
+  // One run of horizontal mode: make-up codes, then the code that ends it. Returns -1 at
+  // a code that is not valid, and a run longer than width as soon as it is.
+  static int64_t ReadRun(BitReader& bits, bool black, int64_t width) {
     int64_t run = 0;
     for (;;) {
-      const RunCode code = table[bits_.Look()];
-      if (code.length == 0) RefuseCode();
-      Take(code.length);
+      const uint64_t word = bits.Word();
+      RunCode code = kShortRuns[black][word >> (64 - kShortBits)];
+      if (code.length == 0) {
+        code = kLongRuns[black][word >> (64 - kLongBits)];
+        if (code.length == 0) return -1;
+      }
+      bits.Skip(code.length);
       run += code.value;
-      if (run > width_) Refuse("its Group 4 data has a run past the end of row " + std::to_string(row_ + 1));
-      if (code.value < 64) return run;
+      if (code.value < 64 || run > width) return run;
+      bits.Hold(2 * kLongBits);  // the next code and the first of the other run
     }
   }
 
-  // Adds a changing element of the coding line; one at the line's end is no change, and
+  // Adds a changing element of horizontal mode; one at the line's end is no change, and
   // a second at the same place (a run of no pixels) takes the first back.
-  void Change(int64_t at) {
+  void Change(uint32_t* coding, size_t& changes, int64_t at) const {
     if (at >= width_) return;
-    if (!coding_.empty() && coding_.back() == at)
-      coding_.pop_back();
+    if (changes > 0 && coding[changes - 1] == at)
+      --changes;
     else
-      coding_.push_back(static_cast<uint32_t>(at));
-  }
-
-  void Take(int count) {
-    if (!bits_.Skip(count)) RefuseEnd();
+      coding[changes++] = static_cast<uint32_t>(at);
   }
 
   // After the last row: zero fill, at most one end-of-block code, zero fill.
   void CheckTail() {
     const uint64_t zeros = bits_.SkipZeros();
     if (bits_.AtEnd()) return;
-    const bool endOfBlock = zeros >= kEndOfLineBits - 1 && bits_.Skip(1) &&
-                            (bits_.Look() >> (kLookBits - kEndOfLineBits)) == kEndOfLineCode &&
-                            bits_.Skip(kEndOfLineBits) && bits_.RestIsZero();
-    if (!endOfBlock) Refuse("its Group 4 data goes on past its last row");
+    // The one that ends the zeros, then the second end-of-line code.
+    constexpr uint64_t kSecondEndOfLine = (uint64_t{1} << kEndOfLineBits) | kEndOfLineCode;
+    constexpr int kCodeBits = kEndOfLineBits + 1;
+    bits_.Hold(kCodeBits);
+    const bool endOfBlock =
+        zeros >= kEndOfLineBits - 1 && (bits_.Word() >> (64 - kCodeBits)) == kSecondEndOfLine;
+    if (endOfBlock) bits_.Skip(kCodeBits);
+    if (!endOfBlock || bits_.PastEnd() || !bits_.RestIsZero()) Refuse("its Group 4 data goes on past its last row");
   }
 
+  [[noreturn]] void RefuseVertical(int64_t a1) {
+    if (a1 > width_) Refuse("its Group 4 data has a change past the end of row " + std::to_string(row_ + 1));
+    Refuse("its Group 4 data goes back in row " + std::to_string(row_ + 1));
+  }
+  [[noreturn]] void RefuseMode(Mode mode) {
+    if (mode == Mode::kUncompressed)
+      Refuse("its Group 4 data uses uncompressed mode (not read) in row " + std::to_string(row_ + 1));
+    // Any other code is no code; the bits are still at its start.
+    bits_.Hold(kEndOfLineBits);
+    if (static_cast<int>(bits_.Word() >> (64 - kEndOfLineBits)) == kEndOfLineCode) RefuseEnd();
+    RefuseCode();
+  }
   [[noreturn]] void RefuseCode() {
     if (bits_.RestIsZero()) RefuseEnd();
     Refuse("its Group 4 data has a code that is not valid in row " + std::to_string(row_ + 1));
   }
   [[noreturn]] void RefuseEnd() {
-    Refuse("its Group 4 data ends after " + std::to_string(row_) + " of " + std::to_string(rows_) + " rows");
+    Throw("its Group 4 data ends after " + std::to_string(row_) + " of " + std::to_string(rows_) + " rows");
   }
-  [[noreturn]] void Refuse(const std::string& why) { ThrowContentError("damaged page in " + path_ + ": " + why); }
+  // A code that ran past the end of the data, whatever it spelled, is data that ends early.
+  [[noreturn]] void Refuse(const std::string& why) {
+    if (bits_.PastEnd()) RefuseEnd();
+    Throw(why);
+  }
+  [[noreturn]] void Throw(const std::string& why) { ThrowContentError("damaged page in " + path_ + ": " + why); }
 
   BitReader bits_;
   const int64_t width_;
@@ -415,10 +548,26 @@ class StripWalk {
   std::vector<uint32_t> reference_, coding_;
 };
 
+// The data with the bits of each byte in the other order.
+std::string Reversed(std::string_view data) {
+  static const std::array<uint8_t, 256> kReversed = [] {
+    std::array<uint8_t, 256> table{};
+    for (int i = 0; i < 256; ++i)
+      for (int bit = 0; bit < 8; ++bit)
+        if (i & (1 << bit)) table[i] |= static_cast<uint8_t>(0x80 >> bit);
+    return table;
+  }();
+  std::string reversed(data.size(), '\0');
+  std::transform(data.begin(), data.end(), reversed.begin(),
+                 [](char c) { return static_cast<char>(kReversed[static_cast<uint8_t>(c)]); });
+  return reversed;
+}
+
 }  // namespace
 
 void WalkFaxStrip(std::string_view data, uint32_t width, uint32_t rows, FaxBitOrder order, const std::string& path) {
-  StripWalk(data, width, rows, order, path).Run();
+  if (order == FaxBitOrder::kLowBitFirst) return StripWalk(Reversed(data), width, rows, path).Run();
+  StripWalk(data, width, rows, path).Run();
 }
 
 }  // namespace folvex::pages

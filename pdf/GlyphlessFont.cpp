@@ -114,7 +114,7 @@ std::string ToUnicodeMap() {
   return cmap + "endcmap CMapName currentdict/CMap defineresource pop end end\n";
 }
 
-std::string Ref(int id) { return std::to_string(id) + " 0 R"; }
+std::string ObjectRef(int id) { return std::to_string(id) + " 0 R"; }
 
 }  // namespace
 
@@ -176,19 +176,19 @@ std::vector<FontObject> GlyphlessFontObjects(const std::function<int()>& newId) 
   const std::string trueType = GlyphlessTrueType();
   return {
       {type0,
-       "/Type/Font/Subtype/Type0/BaseFont" + name + "/Encoding/Identity-H/DescendantFonts[" + Ref(cidFont) +
-           "]/ToUnicode " + Ref(toUnicode),
+       "/Type/Font/Subtype/Type0/BaseFont" + name + "/Encoding/Identity-H/DescendantFonts[" + ObjectRef(cidFont) +
+           "]/ToUnicode " + ObjectRef(toUnicode),
        std::nullopt},
       {cidFont,
        "/Type/Font/Subtype/CIDFontType2/BaseFont" + name +
-           "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor " + Ref(descriptor) +
-           "/DW " + std::to_string(kAdvance) + "/CIDToGIDMap " + Ref(cidToGid),
+           "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor " + ObjectRef(descriptor) +
+           "/DW " + std::to_string(kAdvance) + "/CIDToGIDMap " + ObjectRef(cidToGid),
        std::nullopt},
       {descriptor,
        "/Type/FontDescriptor/FontName" + name + "/Flags 4/FontBBox[0 " + std::to_string(kDescent) + " " +
            std::to_string(kAdvance) + " " + std::to_string(kAscent) + "]/ItalicAngle 0/Ascent " +
            std::to_string(kAscent) + "/Descent " + std::to_string(kDescent) + "/CapHeight " + std::to_string(kAscent) +
-           "/StemV 80/FontFile2 " + Ref(program),
+           "/StemV 80/FontFile2 " + ObjectRef(program),
        std::nullopt},
       {program, "/Filter/FlateDecode/Length1 " + std::to_string(trueType.size()), Flated(trueType)},
       {cidToGid, "/Filter/FlateDecode", Flated(CidToGidMap())},

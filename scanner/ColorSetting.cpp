@@ -4,6 +4,8 @@
 #include "diagnostics/Reported.h"
 #include "scanner/SavedFields.h"
 #include "scanner/ScannerSelection.h"
+#include "scanner/ScannerSettings.h"
+#include "scanner/ScannerState.h"
 #include "scanner/TwainPort.h"
 #include "window/frmScanner.h"
 
@@ -22,40 +24,40 @@ void SetColorDepth(ScannerLibrary& twain) {
 
 }  // namespace
 
-void frmScanner::SetColor() {
+void scanner::SetColor(frmScanner& w) {
   diagnostics::RunReported("SetColor", [&](diagnostics::Step& step) {
-    const Control::Refill refill(cmbColor);  // told once, and only when it shows something else
+    const Control::Refill refill(w.cmbColor);  // told once, and only when it shows something else
     step(1);
     scanner::CheckTwainSource();
     ScannerLibrary& twain = scanner::Twain();
     const CapContainer types = twain.TWAIN_Get(ICAP_PIXELTYPE);
-    cmbColor.Clear();
+    w.cmbColor.Clear();
 
     step(2);
     if (CONTAINER_ContainsValue(types, TWPT_BW)) {
-      cmbColor.AddItem(kBlackAndWhite);
-      if (scanner::SavedAs(iniColor, "0")) {
+      w.cmbColor.AddItem(kBlackAndWhite);
+      if (scanner::SavedAs(w.scannerState.iniColor, "0")) {
         twain.TWAIN_SetPixelType(TWPT_BW);
         twain.TWAIN_SetBitDepth(1);
-        lblMode.SetVisible(false);
+        w.lblMode.SetVisible(false);
       }
     }
     step(3);
     if (CONTAINER_ContainsValue(types, TWPT_GRAY)) {
-      cmbColor.AddItem(kGrayScale);
-      if (scanner::SavedAs(iniColor, "1")) {
+      w.cmbColor.AddItem(kGrayScale);
+      if (scanner::SavedAs(w.scannerState.iniColor, "1")) {
         twain.TWAIN_SetPixelType(TWPT_GRAY);
         twain.TWAIN_SetBitDepth(8);
-        lblMode.SetVisible(true);
+        w.lblMode.SetVisible(true);
       }
     }
     step(4);
     if (CONTAINER_ContainsValue(types, TWPT_RGB)) {
-      cmbColor.AddItem(kColor);
-      if (scanner::SavedAs(iniColor, "2")) {
+      w.cmbColor.AddItem(kColor);
+      if (scanner::SavedAs(w.scannerState.iniColor, "2")) {
         twain.TWAIN_SetPixelType(TWPT_RGB);
         SetColorDepth(twain);
-        lblMode.SetVisible(true);
+        w.lblMode.SetVisible(true);
       }
     }
 
@@ -63,19 +65,19 @@ void frmScanner::SetColor() {
     step(5);
     switch (twain.TWAIN_GetPixelType()) {
       case TWPT_BW:
-        lblMode.SetVisible(false);
-        cmbColor.SetText(kBlackAndWhite);
-        iniColor = "0";
+        w.lblMode.SetVisible(false);
+        w.cmbColor.SetText(kBlackAndWhite);
+        w.scannerState.iniColor = "0";
         break;
       case TWPT_RGB:
-        lblMode.SetVisible(true);
-        cmbColor.SetText(kColor);
-        iniColor = "2";
+        w.lblMode.SetVisible(true);
+        w.cmbColor.SetText(kColor);
+        w.scannerState.iniColor = "2";
         break;
       case TWPT_GRAY:
-        lblMode.SetVisible(true);
-        cmbColor.SetText(kGrayScale);
-        iniColor = "1";
+        w.lblMode.SetVisible(true);
+        w.cmbColor.SetText(kGrayScale);
+        w.scannerState.iniColor = "1";
         break;
       default:
         break;
@@ -94,21 +96,21 @@ void frmScanner::cmbColor_Click() {
       twain.TWAIN_SetPixelType(TWPT_BW);
       twain.TWAIN_SetBitDepth(1);
       lblMode.SetVisible(false);
-      iniColor = "0";
+      scannerState.iniColor = "0";
     } else if (base::EqualsIgnoreCase(shown, kColor)) {
       twain.TWAIN_SetPixelType(TWPT_RGB);
       SetColorDepth(twain);
       lblMode.SetVisible(true);
-      iniColor = "2";
+      scannerState.iniColor = "2";
     } else if (base::EqualsIgnoreCase(shown, kGrayScale)) {
       twain.TWAIN_SetPixelType(TWPT_GRAY);
       twain.TWAIN_SetBitDepth(8);
       lblMode.SetVisible(true);
-      iniColor = "1";
+      scannerState.iniColor = "1";
     }
     // Outside a job the resolution follows the new mode's default.
     step(3);
-    if (!cmdCancelScan.Enabled()) SetResolution();
+    if (!cmdCancelScan.Enabled()) scanner::SetResolution(*this);
   });
 }
 

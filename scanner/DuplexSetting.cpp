@@ -3,6 +3,8 @@
 #include "diagnostics/Reported.h"
 #include "scanner/SavedFields.h"
 #include "scanner/ScannerSelection.h"
+#include "scanner/ScannerSettings.h"
+#include "scanner/ScannerState.h"
 #include "scanner/TwainPort.h"
 #include "window/frmScanner.h"
 
@@ -14,34 +16,34 @@ constexpr const char* kDuplexOff = "Duplex OFF";
 constexpr const char* kNoDuplex = "Duplex is not available";
 }  // namespace
 
-void frmScanner::SetDuplex() {
+void scanner::SetDuplex(frmScanner& w) {
   diagnostics::RunReported("SetDuplex", [&](diagnostics::Step& step) {
-    const Control::Refill refill(cmbDuplex);  // told once, and only when it shows something else
+    const Control::Refill refill(w.cmbDuplex);  // told once, and only when it shows something else
     ScannerLibrary& twain = scanner::Twain();
     step(1);
     if (twain.TWAIN_GetDuplexSupport() == 0) {
-      cmbDuplex.SetText(kNoDuplex);
-      cmbDuplex.SetEnabled(false);
-      lblDupON.SetVisible(false);
+      w.cmbDuplex.SetText(kNoDuplex);
+      w.cmbDuplex.SetEnabled(false);
+      w.lblDupON.SetVisible(false);
       return;
     }
     step(2);
-    cmbDuplex.SetEnabled(true);
-    cmbDuplex.Clear();
-    cmbDuplex.AddItem(kDuplexOn);
-    cmbDuplex.AddItem(kDuplexOff);
+    w.cmbDuplex.SetEnabled(true);
+    w.cmbDuplex.Clear();
+    w.cmbDuplex.AddItem(kDuplexOn);
+    w.cmbDuplex.AddItem(kDuplexOff);
     // The saved preference applies only to a source that comes up with duplex on.
     step(3);
     if (twain.TWAIN_IsDuplexEnabled() == 0) {
-      cmbDuplex.SetText(kDuplexOff);
-      lblDupON.SetVisible(false);
+      w.cmbDuplex.SetText(kDuplexOff);
+      w.lblDupON.SetVisible(false);
       return;
     }
     step(4);
-    const bool on = scanner::SavedAs(iniDuplex, "1");
+    const bool on = scanner::SavedAs(w.scannerState.iniDuplex, "1");
     twain.TWAIN_EnableDuplex(on ? 1 : 0);
-    cmbDuplex.SetText(on ? kDuplexOn : kDuplexOff);
-    lblDupON.SetVisible(on);
+    w.cmbDuplex.SetText(on ? kDuplexOn : kDuplexOff);
+    w.lblDupON.SetVisible(on);
   });
 }
 
@@ -55,7 +57,7 @@ void frmScanner::cmbDuplex_Click() {
       cmbDuplex.SetText(kNoDuplex);
       cmbDuplex.SetEnabled(false);
       lblDupON.SetVisible(false);
-      iniDuplex = "0";
+      scannerState.iniDuplex = "0";
     }
     step(3);
     const std::string shown = cmbDuplex.Text();
@@ -63,17 +65,17 @@ void frmScanner::cmbDuplex_Click() {
       twain.TWAIN_EnableDuplex(1);
       if (twain.TWAIN_IsDuplexEnabled() != 0) {
         lblDupON.SetVisible(true);
-        iniDuplex = "1";
+        scannerState.iniDuplex = "1";
       } else {
         // Refused without a message: the list says what the source does.
         cmbDuplex.SetText(kDuplexOff);
-        iniDuplex = "0";
+        scannerState.iniDuplex = "0";
       }
     } else if (base::EqualsIgnoreCase(shown, kDuplexOff)) {
       step(4);
       twain.TWAIN_EnableDuplex(0);
       lblDupON.SetVisible(false);
-      iniDuplex = "0";
+      scannerState.iniDuplex = "0";
     }
   });
 }

@@ -9,6 +9,8 @@
 #include "scanner/PaperSettings.h"
 #include "scanner/SavedFields.h"
 #include "scanner/ScannerSelection.h"
+#include "scanner/ScannerSettings.h"
+#include "scanner/ScannerState.h"
 #include "scanner/TwainPort.h"
 #include "window/frmScanner.h"
 
@@ -70,24 +72,24 @@ int CurrentSize(const CapContainer& sizes) { return static_cast<int>(CONTAINER_C
 
 }  // namespace
 
-void frmScanner::SetPaperSource() {
+void scanner::SetPaperSource(frmScanner& w) {
   diagnostics::RunReported("SetPaperSource", [&](diagnostics::Step& step) {
-    const Control::Refill refill(cmbFeeder);  // told once, and only when it shows something else
+    const Control::Refill refill(w.cmbFeeder);  // told once, and only when it shows something else
     step(1);
-    cmbFeeder.SetEnabled(true);
-    cmbFeeder.Clear();
+    w.cmbFeeder.SetEnabled(true);
+    w.cmbFeeder.Clear();
     scanner::CheckTwainSource();
     ScannerLibrary& twain = scanner::Twain();
 
     step(2);
     if (twain.TWAIN_HasFeeder() == 1) {
-      cmbFeeder.AddItem(kSheetFeeder);
+      w.cmbFeeder.AddItem(kSheetFeeder);
       if (twain.TWAIN_IsFeederSelected() == 1) {
-        cmbFeeder.SetText(kSheetFeeder);
-        iniFeeder = "1";
-      } else if (scanner::SavedAs(iniFeeder, "1")) {
+        w.cmbFeeder.SetText(kSheetFeeder);
+        w.scannerState.iniFeeder = "1";
+      } else if (scanner::SavedAs(w.scannerState.iniFeeder, "1")) {
         twain.TWAIN_SelectFeeder(1);
-        cmbFeeder.SetText(kSheetFeeder);
+        w.cmbFeeder.SetText(kSheetFeeder);
       } else {
         twain.TWAIN_SelectFeeder(0);
       }
@@ -95,19 +97,19 @@ void frmScanner::SetPaperSource() {
 
     step(3);
     if (twain.TWAIN_ProbablyHasFlatbed() == 1) {
-      cmbFeeder.AddItem("Scan from Flatbed");
+      w.cmbFeeder.AddItem("Scan from Flatbed");
       if (twain.TWAIN_IsFeederSelected() == 0) {
         twain.TWAIN_SelectFeeder(0);
-        cmbFeeder.SetText("Scan from FlatBed");
-        iniFeeder = "0";
+        w.cmbFeeder.SetText("Scan from FlatBed");
+        w.scannerState.iniFeeder = "0";
       }
     }
 
     step(4);
     if (twain.TWAIN_HasFeeder() == 0 && twain.TWAIN_ProbablyHasFlatbed() == 0) {
-      cmbFeeder.SetText("Scan from Default Source");
-      cmbFeeder.SetEnabled(false);
-      iniFeeder = "0";
+      w.cmbFeeder.SetText("Scan from Default Source");
+      w.cmbFeeder.SetEnabled(false);
+      w.scannerState.iniFeeder = "0";
     }
   });
 }
@@ -147,7 +149,7 @@ void SetPaperSize(frmScanner& w) {
       w.cmbPaper.SetText(kUnavailable);
       w.cmbPaper.SetEnabled(false);
       w.lblLetter.SetVisible(false);
-      w.iniPaperSize.clear();
+      w.scannerState.iniPaperSize.clear();
       return;
     }
 
@@ -162,7 +164,7 @@ void SetPaperSize(frmScanner& w) {
 
     step(4);
     if (current != TWSS_NONE) {
-      const double saved = base::Val(w.iniPaperSize);
+      const double saved = base::Val(w.scannerState.iniPaperSize);
       if (saved > 0 && CONTAINER_ContainsValue(sizes, saved)) {
         if (twain.TWAIN_SetPaperSize(static_cast<int>(saved)) == 1) current = static_cast<int>(saved);
       } else {
@@ -174,7 +176,7 @@ void SetPaperSize(frmScanner& w) {
 
     step(6);
     w.cmbPaper.SetText(ShownSize(current));
-    w.iniPaperSize = std::to_string(current);
+    w.scannerState.iniPaperSize = std::to_string(current);
 
     step(7);
     for (int n = 1; n <= 29; ++n)
@@ -204,12 +206,12 @@ void frmScanner::cmbPaper_Click() {
           "Options\" instead.",
           vbCritical, "Scanner Error");
       // The next fill falls back to US Letter.
-      iniPaperSize = "0";
+      scannerState.iniPaperSize = "0";
       return;
     }
 
     step(4);
-    iniPaperSize = std::to_string(twss);
+    scannerState.iniPaperSize = std::to_string(twss);
     lblLetter.SetVisible(!base::EqualsIgnoreCase(shown, EntryOf(TWSS_A4)) &&
                          !base::EqualsIgnoreCase(shown, EntryOf(TWSS_USLETTER)));
     chkAutoTrim.SetEnabled(base::EqualsIgnoreCase(shown, EntryOf(TWSS_USLEGAL)));

@@ -8,10 +8,13 @@
 #include "base/AppTitle.h"
 #include "base/Text.h"
 #include "diagnostics/Reported.h"
+#include "ocr/OcrState.h"
 #include "ports/Ports.h"
 #include "scanner/ResolutionSetting.h"
 #include "scanner/SavedFields.h"
 #include "scanner/ScannerSelection.h"
+#include "scanner/ScannerSettings.h"
+#include "scanner/ScannerState.h"
 #include "scanner/TwainPort.h"
 #include "window/frmScanner.h"
 
@@ -34,13 +37,13 @@ bool IsKofax(ScannerLibrary& twain) { return base::ContainsIgnoreCase(twain.TWAI
 
 }  // namespace
 
-void frmScanner::SetResolution() {
+void scanner::SetResolution(frmScanner& w) {
   diagnostics::RunReported("SetResolution", [&](diagnostics::Step& step) {
-    const Control::Refill refill(cmbResolution);  // told once, and only when it shows something else
+    const Control::Refill refill(w.cmbResolution);  // told once, and only when it shows something else
     step(1);
     scanner::CheckTwainSource();
     ScannerLibrary& twain = scanner::Twain();
-    cmbResolution.Clear();
+    w.cmbResolution.Clear();
 
     step(2);
     CapContainer offered;
@@ -48,27 +51,27 @@ void frmScanner::SetResolution() {
       offered = twain.TWAIN_Get(ICAP_XRESOLUTION);
       for (int n = 100; n <= 600; n += 50) {
         if (!CONTAINER_ContainsValue(offered, n)) continue;
-        cmbResolution.AddItem(Shown(n));
-        if (n == base::Val(iniResolution)) twain.TWAIN_SetCurrentResolution(n);
+        w.cmbResolution.AddItem(Shown(n));
+        if (n == base::Val(w.scannerState.iniResolution)) twain.TWAIN_SetCurrentResolution(n);
       }
     }
 
     step(3);
     const double current = twain.TWAIN_GetCurrentResolution();
-    double r0 = base::Val(iniResolution);
+    double r0 = base::Val(w.scannerState.iniResolution);
     if (current != r0) {
       r0 = current;
-      iniResolution = DpiText(current);
+      w.scannerState.iniResolution = DpiText(current);
     }
     double r = r0;
 
     step(4);
-    const double color = base::Val(iniColor);
+    const double color = base::Val(w.scannerState.iniColor);
     if (color > 0) {
       r = 200;
       if (r0 != 200 && CONTAINER_ContainsValue(offered, 200)) {
         twain.TWAIN_SetCurrentResolution(200);
-        iniResolution = "200";
+        w.scannerState.iniResolution = "200";
       }
     }
     step(5);
@@ -80,13 +83,13 @@ void frmScanner::SetResolution() {
       }
       if (r0 > r && CONTAINER_ContainsValue(offered, r)) {
         twain.TWAIN_SetCurrentResolution(r);
-        iniResolution = DpiText(r);
+        w.scannerState.iniResolution = DpiText(r);
       }
     }
 
     step(6);
-    cmbResolution.SetText(Shown(r));
-    SetResLabel(static_cast<int32_t>(std::lround(r)), true);
+    w.cmbResolution.SetText(Shown(r));
+    scanner::SetResLabel(w, static_cast<int32_t>(std::lround(r)), true);
   });
 }
 
@@ -103,7 +106,7 @@ void ButtonClick_Resolution(frmScanner& w, bool flag) {
   diagnostics::RunReported("ButtonClick_Resolution", [&](diagnostics::Step& step) {
     step(1);
     const double r = base::Val(w.cmbResolution.Text());
-    w.iniResolution = DpiText(r);
+    w.scannerState.iniResolution = DpiText(r);
 
     step(2);
     scanner::CheckTwainSource();
@@ -128,17 +131,17 @@ void ButtonClick_Resolution(frmScanner& w, bool flag) {
     }
 
     step(5);
-    w.SetResLabel(static_cast<int32_t>(std::lround(r)), flag);
+    scanner::SetResLabel(w, static_cast<int32_t>(std::lround(r)), flag);
   });
 }
 
 }  // namespace scanner
 
-void frmScanner::SetResLabel(int32_t resolution, bool flag) {
+void scanner::SetResLabel(frmScanner& w, int32_t resolution, bool flag) {
   diagnostics::RunReported("SetResLabel", [&](diagnostics::Step& step) {
     step(1);
     if (resolution <= 0) {
-      lblRes300.SetVisible(false);
+      w.lblRes300.SetVisible(false);
       return;
     }
 
@@ -146,25 +149,25 @@ void frmScanner::SetResLabel(int32_t resolution, bool flag) {
     bool nonDefault = false;
     if (IsKofax(scanner::Twain())) {
       nonDefault = resolution != 200;
-    } else if (scanner::SavedAs(iniColor, "0")) {
+    } else if (scanner::SavedAs(w.scannerState.iniColor, "0")) {
       nonDefault = resolution != 300;
-    } else if (scanner::SavedAs(iniColor, "1") || scanner::SavedAs(iniColor, "2")) {
+    } else if (scanner::SavedAs(w.scannerState.iniColor, "1") || scanner::SavedAs(w.scannerState.iniColor, "2")) {
       nonDefault = resolution != 200;
     }
-    lblRes300.SetVisible(nonDefault);
+    w.lblRes300.SetVisible(nonDefault);
 
     // Text recognition needs at least 200 dpi.
     step(3);
-    if (sOCRMode != ocr::OcrMode::Off) {
+    if (w.ocrState.sOCRMode != ocr::OcrMode::Off) {
       if (resolution < 200) {
-        chkOCR.SetValue(0);
-        lblRes.SetVisible(true);
-        txtOCR.SetLocked(true);
-        chkOCR.SetEnabled(false);
-        txtOCR.SetEnabled(false);
+        w.chkOCR.SetValue(0);
+        w.lblRes.SetVisible(true);
+        w.txtOCR.SetLocked(true);
+        w.chkOCR.SetEnabled(false);
+        w.txtOCR.SetEnabled(false);
       } else {
-        chkOCR.SetEnabled(true);
-        if (flag) chkOCR.SetValue(1);
+        w.chkOCR.SetEnabled(true);
+        if (flag) w.chkOCR.SetValue(1);
       }
     }
 

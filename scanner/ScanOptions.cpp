@@ -1,6 +1,7 @@
-// The options that shape a job without being sent to the scanner: "Scan with Options",
-// the two trimming boxes and the OCR language.
+// The options that shape a job without being sent to the scanner: "Scan with Options"
+// and the two trimming boxes (the OCR language is ocr/OcrLanguage.cpp's).
 #include "diagnostics/Reported.h"
+#include "scanner/ScannerState.h"
 #include "window/frmScanner.h"
 
 namespace folvex {
@@ -8,7 +9,7 @@ namespace folvex {
 void frmScanner::chkScanOptions_Click() {
   diagnostics::RunReported("chkScanOptions_Click", [&](diagnostics::Step& step) {
     step(1);
-    bScanWithOptions = chkScanOptions.Value() == 1;
+    scannerState.bScanWithOptions = chkScanOptions.Value() == 1;
   });
 }
 
@@ -16,21 +17,5 @@ void frmScanner::chkScanOptions_Click() {
 // other.
 void frmScanner::chkAutoTrim_Click() {}
 void frmScanner::chkTrimToSize_Click() {}
-
-void frmScanner::optEnglish_Click() {
-  diagnostics::RunReported("optEnglish_Click", [&](diagnostics::Step& step) {
-    step(1);
-    sOCRLanguage = "English";
-    optFrench.SetValue(0);
-  });
-}
-
-void frmScanner::optFrench_Click() {
-  diagnostics::RunReported("optFrench_Click", [&](diagnostics::Step& step) {
-    step(1);
-    sOCRLanguage = "French";
-    optEnglish.SetValue(0);
-  });
-}
 
 }  // namespace folvex

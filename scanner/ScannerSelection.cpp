@@ -10,10 +10,14 @@
 #include "diagnostics/Reported.h"
 #include "handoff/HandOff.h"
 #include "ocr/LocalOcrLaunch.h"
+#include "ocr/OcrLanguage.h"
 #include "ocr/OcrMode.h"
 #include "ports/Ports.h"
 #include "scanner/PaperSettings.h"
+#include "scanner/ScannerSettings.h"
+#include "scanner/ScannerState.h"
 #include "scanner/TwainPort.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
 #include "window/frmScanner.h"
 
@@ -96,10 +100,10 @@ void frmScanner::IsScanners() {
     } else {
       step(5);
       if (twain.TWAIN_State() < 2) twain.TWAIN_OpenDefaultSource();
-      GetCaps();
+      scanner::GetCaps(*this);
       if (ocr::TextRecognitionOn(*this)) {
-        sOCRLanguage = optEnglish.Value() == 1 ? "English" : "French";
-        String2File("", sTempSettingsPath + "/" + handoff::kRunMarker);
+        ocr::TakeLanguageFromOptions(*this);
+        String2File("", folders.sTempSettingsPath + "/" + handoff::kRunMarker);
       }
       ocr::LaunchLocalOcr(*this, false);
     }
@@ -112,34 +116,34 @@ void frmScanner::IsScanners() {
   });
 }
 
-void frmScanner::GetCaps() {
+void scanner::GetCaps(frmScanner& w) {
   diagnostics::RunReported("GetCaps", [&](diagnostics::Step& step) {
     step(1);
-    if (bFirstCaps)
-      for (Control* marker : {&lblDupON, &lblRes300, &lblMode, &lblLetter}) marker->SetVisible(false);
+    if (w.scannerState.bFirstCaps)
+      for (Control* marker : {&w.lblDupON, &w.lblRes300, &w.lblMode, &w.lblLetter}) marker->SetVisible(false);
 
     // Up to the end each step runs whatever the one before it did.
-    diagnostics::IgnoringFailure([&] { CmdStartJob.SetEnabled(false); });
+    diagnostics::IgnoringFailure([&] { w.CmdStartJob.SetEnabled(false); });
     diagnostics::IgnoringFailure([&] { scanner::CheckTwainSource(); });
     bool noHiddenDialog = false;
     diagnostics::IgnoringFailure([&] {
-      if (!bFirstCaps) return;
-      bHasControllableUI = scanner::Twain().TWAIN_HasControllableUI() == 1;
-      noHiddenDialog = !bHasControllableUI;
+      if (!w.scannerState.bFirstCaps) return;
+      w.scannerState.bHasControllableUI = scanner::Twain().TWAIN_HasControllableUI() == 1;
+      noHiddenDialog = !w.scannerState.bHasControllableUI;
     });
     // A source whose dialog cannot be hidden gets no settings: the scan shows its dialog.
     if (noHiddenDialog) return;
     diagnostics::IgnoringFailure([&] { scanner::Twain().TWAIN_SetIndicators(0); });
-    diagnostics::IgnoringFailure([&] { SetDuplex(); });
-    diagnostics::IgnoringFailure([&] { SetPaperSource(); });
-    diagnostics::IgnoringFailure([&] { scanner::SetPaperSize(*this); });
-    diagnostics::IgnoringFailure([&] { GetFileFormat(); });
-    diagnostics::IgnoringFailure([&] { SetColor(); });
-    diagnostics::IgnoringFailure([&] { SetResolution(); });
+    diagnostics::IgnoringFailure([&] { scanner::SetDuplex(w); });
+    diagnostics::IgnoringFailure([&] { scanner::SetPaperSource(w); });
+    diagnostics::IgnoringFailure([&] { scanner::SetPaperSize(w); });
+    diagnostics::IgnoringFailure([&] { scanner::GetFileFormat(w); });
+    diagnostics::IgnoringFailure([&] { scanner::SetColor(w); });
+    diagnostics::IgnoringFailure([&] { scanner::SetResolution(w); });
 
     step(5);
-    bFirstCaps = false;
-    CmdStartJob.SetEnabled(true);
+    w.scannerState.bFirstCaps = false;
+    w.CmdStartJob.SetEnabled(true);
   });
 }
 
@@ -190,7 +194,7 @@ void frmScanner::mnuSelScanner_Click() {
     mnuSelScanner.SetEnabled(false);
     mnuPrintEOJ.SetEnabled(false);
   });
-  diagnostics::IgnoringFailure([&] { bFirstCaps = true; });
+  diagnostics::IgnoringFailure([&] { scannerState.bFirstCaps = true; });
   diagnostics::IgnoringFailure([&] { scanner::Twain().TWAIN_CloseSource(); });
   diagnostics::IgnoringFailure([&] { scanner::Twain().TWAIN_SelectImageSource(0); });
   diagnostics::IgnoringFailure([&] { IsScanners(); });

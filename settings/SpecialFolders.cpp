@@ -16,7 +16,7 @@ namespace folvex {
 
 namespace {
 
-const char* const kSection = "DEFAULTPATHS";
+const char* const kDefaultPathsSection = "DEFAULTPATHS";
 const char* const kMyDocumentsToken = "*My Documents*";
 // No value read from a line holds a line feed, so this default marks a missing key.
 const char* const kAbsent = "\n";
@@ -30,7 +30,7 @@ std::string UserSetupIniPath() { return base::UserSetupIniIn(Ports().platform->H
 // The whole value: a path is read back as long as it was saved, not cut to an INI
 // buffer.
 std::optional<std::string> ReadKey(const std::string& file, const std::string& key) {
-  std::string value = inifiles::GetPrivateProfileString(kSection, key, kAbsent, std::string::npos, file);
+  std::string value = inifiles::GetPrivateProfileString(kDefaultPathsSection, key, kAbsent, std::string::npos, file);
   if (value == kAbsent) return std::nullopt;
   return value;
 }
@@ -42,7 +42,7 @@ std::string ReadSetupValue(const std::string& key) { return settings::WhereSetup
 bool WriteKey(const std::string& file, const std::string& key, const std::string& value) {
   CIniFile ini;
   ini.SetPath(file);
-  ini.SetSection(kSection);
+  ini.SetSection(kDefaultPathsSection);
   ini.SetKey(key);
   ini.SetValue(value);
   if (ini.LastReturnCode() == 0) return false;

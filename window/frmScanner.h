@@ -1,25 +1,42 @@
 #pragma once
-// The station's one window: its state record, every control as data, and the handlers
-// that hold the station's logic. Handlers of each subsystem live in that subsystem's
-// folder; this header declares them all. What one subsystem asks of another is a free
-// function declared in that subsystem's own header, taking the window.
+// The station's one window: every control as data, the state of each subsystem, and the
+// handlers bound to its controls and start-up. Handlers of each subsystem live in that
+// subsystem's folder; this header declares them all. What a subsystem does beyond them
+// (the scanning run, the scanner's settings, ...) and what one subsystem asks of another
+// are free functions declared in that subsystem's own headers.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "window/Control.h"
-#include "window/WindowState.h"
 
 namespace folvex {
+
+// Each subsystem's state is declared in its own folder, and only the files that use it
+// include it: the window holds one of each.
+namespace jobs {
+struct ScanJob;
+}
+namespace ocr {
+struct OcrState;
+}
+namespace scanner {
+struct ScannerState;
+}
+namespace settings {
+struct StationFolders;
+}
 
 // Window sizes in twips.
 constexpr int kNarrowWidth = 6420;
 constexpr int kWideWidth = 12225;
 constexpr int kWindowHeight = 8550;
 
-class frmScanner : public WindowState {
+class frmScanner {
  public:
   frmScanner();
+  ~frmScanner();
   frmScanner(const frmScanner&) = delete;
   frmScanner& operator=(const frmScanner&) = delete;
 
@@ -69,23 +86,6 @@ class frmScanner : public WindowState {
   void LoadUserList();
   void IsScanners();
 
-  // Scanner selection and settings (scanner/; what other subsystems call is declared in
-  // scanner/ScannerSelection.h, PaperSettings.h and ResolutionSetting.h).
-  void GetCaps();
-  void SetPaperSource();
-  void SetDuplex();
-  void SetColor();
-  void SetResolution();
-  void GetFileFormat();
-  void SetResLabel(int32_t resolution, bool flag);
-
-  // Scan jobs (jobs/; the cancel other subsystems call is declared in jobs/JobCommands.h).
-  void Scan();
-  void ProcessPage(const std::string& path);
-  void OnEndTransfers();
-  void GetJobName();
-  void MoveToErrorFolder(int32_t pagesInPdf);
-
  private:
   // Runs one start-up step: a permission-denied failure is ignored, any other shows the
   // start-up box and closes the window. False when start-up must stop.
@@ -93,12 +93,21 @@ class frmScanner : public WindowState {
   bool StartUpStep(int16_t step, Body&& body);
 
   Control& Add(ControlKind kind, const char* name, Control* container, Place place, const char* text = "");
+  struct SubsystemStates;
+  std::unique_ptr<SubsystemStates> states_;
   std::vector<Control*> controls_;
   std::vector<std::unique_ptr<Control>> owned_;
   bool unloaded_ = false;
   void (frmScanner::*shutdown_)() = nullptr;  // what Unload runs before the program ends
 
  public:
+  // The state of each subsystem, written only by that subsystem (docs/code-layout.md).
+  settings::StationFolders& folders;
+  ocr::OcrState& ocrState;
+  scanner::ScannerState& scannerState;
+  jobs::ScanJob& scanJob;
+  int32_t nTimerTicks = 0;  // the window's own: ticks of the progress bar's sweep
+
   // The window itself: caption, width and height, visible.
   Control& form;
 

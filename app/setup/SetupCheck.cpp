@@ -6,18 +6,20 @@
 #include "app/DebugLogStart.h"
 #include "app/setup/SetupCommands.h"
 #include "base/Text.h"
-#include "settings/UserFolders.h"
 #include "diagnostics/DebugLog.h"
 #include "handoff/HandOff.h"
 #include "ocr/OcrMode.h"
 #include "ocr/OcrModeChoice.h"
+#include "ocr/OcrState.h"
 #include "ocr/WatchPath.h"
 #include "ports/Ports.h"
 #include "scanner/library/ScannersIni.h"
 #include "scanner/library/virtual/VirtualSettings.h"
 #include "settings/PathMap.h"
 #include "settings/SpecialFolders.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
+#include "settings/UserFolders.h"
 #include "window/frmScanner.h"
 
 namespace folvex::app {
@@ -116,14 +118,14 @@ class Check {
     // The watch folder is looked for by the station's own code, on a window model
     // that is never shown.
     frmScanner form;
-    form.sServerPath = remote.empty() ? server : remote;
-    form.sRemoteScanPath = remote;
+    form.folders.sServerPath = remote.empty() ? server : remote;
+    form.folders.sRemoteScanPath = remote;
     const std::string program = Ports().platform->ProgramFolder();
     const ocr::OcrModeChoice choice =
-        ocr::ChooseOcrModeFor(remote, program, [&form] { return ocr::CheckWatchpath(form); });
+        ocr::ChooseOcrModeFor(remote, program, [&form] { return ocr::CheckWatchpath(form.ocrState, form.folders); });
     out_ << "OCR mode: " << ocr::OcrModeName(choice.mode)
          << (choice.boxTicked ? "" : ", text recognition unticked at start") << " (" << choice.reason << ")\n";
-    if (!form.sWatchPath.empty()) out_ << "  Watch folder: " << form.sWatchPath << "\n";
+    if (!form.ocrState.sWatchPath.empty()) out_ << "  Watch folder: " << form.ocrState.sWatchPath << "\n";
     if (choice.mode == ocr::OcrMode::Local) {
       const std::string ocrProgram = program + "/" + handoff::kLocalOcrProgram;
       out_ << "  OCR program: " << ocrProgram

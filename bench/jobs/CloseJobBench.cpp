@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/ProcessMemory.h"
+#include "jobs/ScanJob.h"
 #include "pdf/PageImages.h"
 #include "tests/e2e/EndToEndTest.h"
 
@@ -66,8 +67,8 @@ void ScanAndClose(benchmark::State& state) {
     const auto scanStart = Clock::now();
     station.Click("CmdStartJob");
     const double scan = Seconds(Clock::now() - scanStart);
-    if (station.Model().nScanPageCount != pages) {
-      state.SkipWithError(("scanned " + std::to_string(station.Model().nScanPageCount) + " pages").c_str());
+    if (station.Model().scanJob.nScanPageCount != pages) {
+      state.SkipWithError(("scanned " + std::to_string(station.Model().scanJob.nScanPageCount) + " pages").c_str());
       return;
     }
 

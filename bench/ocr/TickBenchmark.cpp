@@ -20,9 +20,11 @@
 
 #include "app/linux/LinuxFileSystem.h"
 #include "app/linux/LinuxPlatform.h"
+#include "ocr/OcrState.h"
 #include "ocr/ProcessList.h"
 #include "ports/Ports.h"
 #include "settings/SpecialFolders.h"
+#include "settings/StationFolders.h"
 #include "tests/support/ScriptedDesktop.h"
 #include "window/frmScanner.h"
 
@@ -83,12 +85,12 @@ class LocalModeStation {
     processes_.Start((program / "FolvexOcr.exe").string(), (program / "FolvexOcr.exe").string());
     for (int i = 0; i < extraProcesses; ++i) processes_.Start("/bin/sleep", "sleep");
 
-    form.sTempSettingsPath = GetTempSettingsPath();
-    form.sTempPath = form.sTempSettingsPath + "/ScanTemp";
-    form.sOCRMode = ocr::OcrMode::Local;
+    form.folders.sTempSettingsPath = GetTempSettingsPath();
+    form.folders.sTempPath = form.folders.sTempSettingsPath + "/ScanTemp";
+    form.ocrState.sOCRMode = ocr::OcrMode::Local;
     form.chkOCR.SetValue(1);
-    std::ofstream(form.sTempSettingsPath + "/MessageSC.txt") << "Job 7: 3 page(s) recognised.\r\n";
-    std::ofstream(form.sTempSettingsPath + "/Run.000");
+    std::ofstream(form.folders.sTempSettingsPath + "/MessageSC.txt") << "Job 7: 3 page(s) recognised.\r\n";
+    std::ofstream(form.folders.sTempSettingsPath + "/Run.000");
     if (!ProgramLoaded("FolvexOCR.exe")) throw std::runtime_error("the local OCR program is not seen running");
     // On a desktop nearly every process has been running for a while: let the new
     // ones settle past the time the process list gives a starting program.

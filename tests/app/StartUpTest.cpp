@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "jobs/ScanJob.h"
+#include "settings/StationFolders.h"
 #include "tests/support/StationTest.h"
 #include "window/frmScanner.h"
 
@@ -94,7 +96,7 @@ TEST_F(StartUpTest, AFreshHomeGetsItsWorkingFoldersLogAndFirstControlStates) {
   EXPECT_TRUE(fs::is_directory(Working() / "ScanErrors"));
   const std::string log = Log();
   const std::string working = Working().string();
-  const std::string user = window.sArchivePath.substr(window.sArchivePath.rfind('/') + 1);
+  const std::string user = window.folders.sArchivePath.substr(window.folders.sArchivePath.rfind('/') + 1);
   size_t at = log.find("-                      Initialized Logging                   -");
   for (const std::string& line :
        {std::string("<Form_Load>  Start."), std::string("<Form_Load>  sServerPath=''"),
@@ -113,8 +115,8 @@ TEST_F(StartUpTest, AFreshHomeGetsItsWorkingFoldersLogAndFirstControlStates) {
   EXPECT_FALSE(window.chkAutoRotate.Enabled());
   EXPECT_EQ(window.lblStatus.Text(), "Please wait...loading scanner driver");
   EXPECT_EQ(window.TxtPages.Text(), "Pages: 0");
-  EXPECT_EQ(window.sSendToUser, "Local Inbox");
-  EXPECT_EQ(window.nJobNumber, 1);
+  EXPECT_EQ(window.folders.sSendToUser, "Local Inbox");
+  EXPECT_EQ(window.scanJob.nJobNumber, 1);
   EXPECT_FALSE(window.lblRes.Visible());
   EXPECT_TRUE(window.lblSettings.Visible());
   EXPECT_FALSE(window.Probar.Visible());
@@ -134,9 +136,9 @@ TEST_F(StartUpTest, ServerPathEndsBeforeItsLineBreakAndAnOldWorkspaceIsReplaced)
   frmScanner window;
   window.Form_Load();
 
-  EXPECT_EQ(window.sServerPath, dm);
-  EXPECT_EQ(window.sArchivePath.rfind(dm + "/FilesToArchive/", 0), 0u);
-  EXPECT_EQ(window.sTargetPath, window.sArchivePath);
+  EXPECT_EQ(window.folders.sServerPath, dm);
+  EXPECT_EQ(window.folders.sArchivePath.rfind(dm + "/FilesToArchive/", 0), 0u);
+  EXPECT_EQ(window.folders.sTargetPath, window.folders.sArchivePath);
   EXPECT_TRUE(fs::is_empty(Working() / "ScanTemp"));
   EXPECT_FALSE(fs::exists(Working() / "MessageSC.txt"));
   EXPECT_TRUE(fs::exists(Working() / "ScanErrors/kept.pdf"));
@@ -159,10 +161,10 @@ TEST_F(StartUpTest, RemoteScanRootDecidesTheServerRootAndTheMenuCheck) {
   {
     frmScanner window;
     window.Form_Load();
-    EXPECT_EQ(window.sServerPath, remote.string());
-    EXPECT_EQ(window.sArchivePath.rfind(dm + "/FilesToArchive/", 0), 0u);
+    EXPECT_EQ(window.folders.sServerPath, remote.string());
+    EXPECT_EQ(window.folders.sArchivePath.rfind(dm + "/FilesToArchive/", 0), 0u);
     EXPECT_EQ(window.mnuRemoteScan.Value(), 1);
-    EXPECT_EQ(window.sSendToUser, "");
+    EXPECT_EQ(window.folders.sSendToUser, "");
   }
   fs::remove_all(remote);
   frmScanner window;
@@ -171,8 +173,8 @@ TEST_F(StartUpTest, RemoteScanRootDecidesTheServerRootAndTheMenuCheck) {
   EXPECT_EQ(desktop.messages[0].title, "Remote Scan Path Not Found");
   EXPECT_EQ(desktop.messages[1].title, "Folder Not Found");
   EXPECT_EQ(desktop.messages[1].text, "The currently selected Remote Scan Path cannot be accessed. Please re-select.");
-  EXPECT_EQ(window.sServerPath, dm);
-  EXPECT_EQ(window.sRemoteScanPath, remote.string());
+  EXPECT_EQ(window.folders.sServerPath, dm);
+  EXPECT_EQ(window.folders.sRemoteScanPath, remote.string());
   EXPECT_EQ(window.mnuRemoteScan.Value(), 0);
   EXPECT_FALSE(desktop.ended);
 }
@@ -256,8 +258,8 @@ TEST_F(StartUpTest, AnEmptyWorkingFolderEndsStartUpWithTheStartUpBox) {
                           "8 - 76 - Path not found on Line 8"),
             std::string::npos)
       << box.text;
-  EXPECT_EQ(window.sTempSettingsPath, "");
-  EXPECT_EQ(window.sTempPath, "");
+  EXPECT_EQ(window.folders.sTempSettingsPath, "");
+  EXPECT_EQ(window.folders.sTempPath, "");
   // The log keeps its folder beside the program, and writes there.
   EXPECT_NE(ReadFile(programFolder / "FolvexScan Log Files/FolvexScan_Wednesday.log").find("<Form_Load>  Start."),
             std::string::npos);
@@ -272,7 +274,7 @@ TEST_F(StartUpTest, ExitRunsTheShutdownOnce) {
   window.Form_Load();
   EXPECT_TRUE(window.form.Visible());
   EXPECT_EQ(window.form.GetPlace().width, kNarrowWidth);
-  EXPECT_EQ(window.sSendToUser, "LOCAL INBOX");  // the user list's first entry
+  EXPECT_EQ(window.folders.sSendToUser, "LOCAL INBOX");  // the user list's first entry
   // The scanner check ended the start-up: the station is ready to scan.
   EXPECT_EQ(window.lblStatus.Text(), "Current Scanner: Test Source");
   EXPECT_TRUE(window.CmdStartJob.Enabled());

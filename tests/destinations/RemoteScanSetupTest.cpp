@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/StationError.h"
+#include "settings/StationFolders.h"
 #include "tests/destinations/DestinationsTest.h"
 #include "tests/support/Unwritable.h"
 
@@ -57,9 +58,9 @@ TEST_F(RemoteScanSetupTest, SwitchingRemoteOffEmptiesTheRootAndShutsDown) {
 
     EXPECT_EQ(ReadFile(programFolder / "Setup.ini"),
               Setup("SettingsFolder=" + root.string() + "\r\nRemoteScanPath=\r\n"));
-    EXPECT_EQ(window->sRemoteScanPath, "");
+    EXPECT_EQ(window->folders.sRemoteScanPath, "");
     EXPECT_EQ(window->mnuRemoteScan.Value(), 0);
-    EXPECT_EQ(window->sServerPath, server.string());
+    EXPECT_EQ(window->folders.sServerPath, server.string());
     ASSERT_EQ(Titles(), (Entries{"Re-Start Program"}));
     EXPECT_EQ(desktop.messages[0].text, kRestart);
     EXPECT_TRUE(window->Unloaded());
@@ -98,12 +99,12 @@ TEST_F(RemoteScanSetupTest, APickedFolderConfirmedWithYesIsWrittenAndListedAtThe
     EXPECT_EQ(desktop.messages[0].style, vbYesNo);
     EXPECT_EQ(desktop.messages[1].text, kRestart);
     EXPECT_EQ(ReadFile(programFolder / "Setup.ini"), Setup("RemoteScanPath=" + picked.string() + "\r\n"));
-    EXPECT_EQ(window->sServerPath, picked.string());
+    EXPECT_EQ(window->folders.sServerPath, picked.string());
     EXPECT_TRUE(ShutdownRan());
   }
   const auto next = Start();
   EXPECT_EQ(next->mnuRemoteScan.Value(), 1);
-  EXPECT_EQ(next->sServerPath, picked.string());
+  EXPECT_EQ(next->folders.sServerPath, picked.string());
   EXPECT_EQ(next->cmbScanTo.List(), (Entries{"BOB", "CAROL"}));
 }
 
@@ -117,11 +118,11 @@ TEST_F(RemoteScanSetupTest, NoOrACancelledPickerWritesNothingAndTheCommandOffers
   EXPECT_EQ(Titles(), (Entries{"Confirm Change"}));
   EXPECT_FALSE(fs::exists(programFolder / "Setup.ini"));
   EXPECT_FALSE(fs::exists(UserSetupIni()));
-  EXPECT_EQ(window->sRemoteScanPath, "");  // the declined choice is forgotten
+  EXPECT_EQ(window->folders.sRemoteScanPath, "");  // the declined choice is forgotten
   EXPECT_EQ(window->mnuRemoteScan.Value(), 0);
   EXPECT_FALSE(window->Unloaded());
   window->cmbScanTo.UserChoose(1);
-  EXPECT_EQ(window->sTargetPath, (server / "FilesToArchive/alice").string());
+  EXPECT_EQ(window->folders.sTargetPath, (server / "FilesToArchive/alice").string());
 
   PickFolder(picked);
   window->mnuRemoteScan.UserClick();
@@ -200,8 +201,8 @@ TEST_F(RemoteScanSetupTest, AWriteFailingEverywhereIsReportedAndTheModeStaysAsIt
       << desktop.messages[1].text;
   EXPECT_FALSE(window->Unloaded());
   EXPECT_FALSE(desktop.ended);
-  EXPECT_EQ(window->sRemoteScanPath, "");
-  EXPECT_EQ(window->sServerPath, server.string());
+  EXPECT_EQ(window->folders.sRemoteScanPath, "");
+  EXPECT_EQ(window->folders.sServerPath, server.string());
   EXPECT_EQ(ReadFile(programFolder / "Setup.ini"), adminFile);
   EXPECT_FALSE(fs::exists(UserSetupIni()));
 }
@@ -215,9 +216,9 @@ TEST_F(RemoteScanSetupTest, SwitchingOffThatCannotBeWrittenKeepsRemoteMode) {
   EXPECT_EQ(Titles(), (Entries{"Error"}));
   EXPECT_FALSE(window->Unloaded());
   EXPECT_EQ(window->mnuRemoteScan.Value(), 1);
-  EXPECT_EQ(window->sRemoteScanPath, picked.string());
+  EXPECT_EQ(window->folders.sRemoteScanPath, picked.string());
   window->cmbScanTo.UserChoose(0);
-  EXPECT_EQ(window->sTargetPath, (picked / "bob").string());
+  EXPECT_EQ(window->folders.sTargetPath, (picked / "bob").string());
 }
 
 TEST_F(RemoteScanSetupTest, AFolderNameWithALineBreakIsRefused) {

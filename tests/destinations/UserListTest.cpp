@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "settings/StationFolders.h"
 #include "tests/destinations/DestinationsTest.h"
 
 namespace folvex::test {
@@ -23,21 +24,21 @@ TEST_F(UserListTest, LocalModeListsTheUserFoldersInCapitalsAndDeliversIntoTheExi
 
   EXPECT_EQ(window->cmbScanTo.List(), (Entries{"Local Inbox", "FRONT DESK", "SALES"}));
   EXPECT_EQ(window->cmbScanTo.Text(), "Local Inbox");
-  EXPECT_EQ(window->sSendToUser, "LOCAL INBOX");
+  EXPECT_EQ(window->folders.sSendToUser, "LOCAL INBOX");
   EXPECT_TRUE(window->form.Visible());
   EXPECT_TRUE(desktop.messages.empty());
 
   window->cmbScanTo.UserChoose(1);
-  EXPECT_EQ(window->sSendToUser, "Front desk");
-  EXPECT_EQ(window->sTargetPath, (users / "Front Desk").string());  // the folder as it is named
+  EXPECT_EQ(window->folders.sSendToUser, "Front desk");
+  EXPECT_EQ(window->folders.sTargetPath, (users / "Front Desk").string());  // the folder as it is named
 
   window->cmbScanTo.UserChoose(2);
-  EXPECT_EQ(window->sSendToUser, "Sales");
-  EXPECT_EQ(window->sTargetPath, (users / "sales").string());
+  EXPECT_EQ(window->folders.sSendToUser, "Sales");
+  EXPECT_EQ(window->folders.sTargetPath, (users / "sales").string());
 
   window->cmbScanTo.UserChoose(0);
-  EXPECT_EQ(window->sSendToUser, "Local Inbox");
-  EXPECT_EQ(window->sTargetPath, window->sArchivePath);
+  EXPECT_EQ(window->folders.sSendToUser, "Local Inbox");
+  EXPECT_EQ(window->folders.sTargetPath, window->folders.sArchivePath);
   EXPECT_TRUE(desktop.messages.empty());
 }
 
@@ -59,17 +60,17 @@ TEST_F(UserListTest, RemoteModeHasNoLocalInboxAndShowsNothingUntilAPick) {
   EXPECT_EQ(window->cmbScanTo.List(), (Entries{"FRONT DESK", "LOCAL INBOX", "SALES"}));
   EXPECT_EQ(window->cmbScanTo.Text(), "");
   EXPECT_EQ(window->cmbScanTo.ListIndex(), -1);
-  EXPECT_EQ(window->sSendToUser, "");
+  EXPECT_EQ(window->folders.sSendToUser, "");
 
   window->cmbScanTo.UserChoose(2);
-  EXPECT_EQ(window->sSendToUser, "Sales");
-  EXPECT_EQ(window->sTargetPath, (remote / "sales").string());
+  EXPECT_EQ(window->folders.sSendToUser, "Sales");
+  EXPECT_EQ(window->folders.sTargetPath, (remote / "sales").string());
 
   // A folder named like the local inbox sends to the station user's own inbox.
   window->cmbScanTo.UserChoose(1);
-  EXPECT_EQ(window->sSendToUser, "Local Inbox");
-  EXPECT_EQ(window->sTargetPath, window->sArchivePath);
-  EXPECT_EQ(window->sArchivePath.rfind((server / "FilesToArchive").string() + "/", 0), 0u);
+  EXPECT_EQ(window->folders.sSendToUser, "Local Inbox");
+  EXPECT_EQ(window->folders.sTargetPath, window->folders.sArchivePath);
+  EXPECT_EQ(window->folders.sArchivePath.rfind((server / "FilesToArchive").string() + "/", 0), 0u);
 }
 
 TEST_F(UserListTest, ALongNameIsCutInTheUserNameButDeliveredIntoTheListedFolder) {
@@ -80,8 +81,8 @@ TEST_F(UserListTest, ALongNameIsCutInTheUserNameButDeliveredIntoTheListedFolder)
   const auto window = Start();
 
   window->cmbScanTo.UserChoose(1);
-  EXPECT_EQ(window->sSendToUser, "Q" + std::string(98, 'x') + "\xC3\xA9");
-  EXPECT_EQ(window->sTargetPath, (users / name).string());
+  EXPECT_EQ(window->folders.sSendToUser, "Q" + std::string(98, 'x') + "\xC3\xA9");
+  EXPECT_EQ(window->folders.sTargetPath, (users / name).string());
 }
 
 TEST_F(UserListTest, OfFoldersDifferingOnlyInCaseTheFirstListedIsTakenAndLogged) {
@@ -91,7 +92,7 @@ TEST_F(UserListTest, OfFoldersDifferingOnlyInCaseTheFirstListedIsTakenAndLogged)
   EXPECT_EQ(window->cmbScanTo.List(), (Entries{"Local Inbox", "SALES", "SALES", "SALES"}));
 
   window->cmbScanTo.UserChoose(3);
-  EXPECT_EQ(window->sTargetPath, (users / "SALES").string());
+  EXPECT_EQ(window->folders.sTargetPath, (users / "SALES").string());
   EXPECT_NE(Log().find("<cmbScanTo_Click>  3 folders differ only in letter case; the first is taken.  Path='" +
                        (users / "SALES").string() + "'"),
             std::string::npos);

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "settings/StationFolders.h"
 #include "tests/e2e/StationDriver.h"
 
 namespace {
@@ -85,7 +86,7 @@ void Run(StationDriver& station, const fs::path& screenshot) {
   if (!users.empty() && users.front() == "Local Inbox") users.erase(users.begin());
   if (users.empty()) Fail("\"Scan to User\" lists no user inbox");
   station.Choose("cmbScanTo", users.front());
-  const fs::path inbox = station.Model().sTargetPath;
+  const fs::path inbox = station.Model().folders.sTargetPath;
   const std::set<fs::path> before = PdfsIn(inbox);
 
   stage = "scanning";

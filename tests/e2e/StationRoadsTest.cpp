@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 
+#include "jobs/ScanJob.h"
 #include "tests/e2e/EndToEndTest.h"
 #include "tests/scanner/ScannerTestSupport.h"
 
@@ -73,7 +74,7 @@ TEST_P(StationBySource, AJobWithAddPagesLandsAsOnePdfInThePickedInbox) {
   ASSERT_EQ(JobCommands(), kOpen) << s.Text("lblStatus");
   EXPECT_EQ(s.Text("lblStatus"), kEmptyScanner);
   // The virtual scanner's feeder holds three sheets; the test backend's flatbed one.
-  const int perRun = s.Model().nScanPageCount;
+  const int perRun = s.Model().scanJob.nScanPageCount;
   ASSERT_EQ(perRun, GetParam().pagesPerRun);
   EXPECT_EQ(s.Text("TxtPages"), "Pages: " + std::to_string(perRun));
 
@@ -156,7 +157,7 @@ TEST_P(CancelDuringAFeed, StopsTheFeedKeepsThePagesAndAsks) {
   QTimer presser;
   bool pressed = false;
   QObject::connect(&presser, &QTimer::timeout, [&] {
-    if (pressed || s.Model().nScanPageCount < 1 || s.Enabled("cmdAddPages")) return;
+    if (pressed || s.Model().scanJob.nScanPageCount < 1 || s.Enabled("cmdAddPages")) return;
     pressed = true;
     s.Click("cmdCancelScan");
   });
@@ -164,7 +165,7 @@ TEST_P(CancelDuringAFeed, StopsTheFeedKeepsThePagesAndAsks) {
   s.Click("CmdStartJob");
   presser.stop();
   ASSERT_TRUE(pressed);
-  const int kept = s.Model().nScanPageCount;
+  const int kept = s.Model().scanJob.nScanPageCount;
   EXPECT_GE(kept, 1);
   EXPECT_LE(kept, 3);
   EXPECT_LT(kept, GetParam().pagesPerRun);

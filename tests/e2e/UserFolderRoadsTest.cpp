@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "jobs/ScanJob.h"
+#include "settings/StationFolders.h"
 #include "tests/e2e/EndToEndTest.h"
 
 namespace folvex::e2e {
@@ -63,7 +65,7 @@ TEST_F(UserFolderRoads, TheRemoteRouteQueuesIntoEachUsersRealFolderUnderTheRemot
     EXPECT_EQ(TiffPages(remote / user / "ScannerRemoteOCR.tif"), 3) << user;
     EXPECT_TRUE(fs::exists(remote / user / "message.msg")) << user;
   }
-  EXPECT_EQ(s.Model().nJobNumber, 1 + static_cast<int>(kOfficeUsers.size()));
+  EXPECT_EQ(s.Model().scanJob.nJobNumber, 1 + static_cast<int>(kOfficeUsers.size()));
   EXPECT_TRUE(s.Boxes().empty()) << s.Boxes()[0].text;
   // No folder was made beside the users' own.
   EXPECT_EQ(std::distance(fs::directory_iterator(remote), fs::directory_iterator()),
@@ -147,7 +149,7 @@ TEST_F(UserFolderRoads, WindowsPathsInTheServersFilesAreMappedToTheMountedShares
   WriteFile(list, "T:\\Gone;0\r\nS:\\Ocr\\Queue;4\r\n");
 
   StationDriver& s = Launch();
-  EXPECT_EQ(s.Model().sServerPath, server.string());
+  EXPECT_EQ(s.Model().folders.sServerPath, server.string());
   EXPECT_EQ(s.Entries("cmbScanTo").size(), 3u) << "Local Inbox, ALICE and BOB from the mapped server";
   ASSERT_EQ(s.Text("lblOCR"), "Text Recognition is ON/Remote");
   // The unmapped line is reported once, naming its file and the section to add.

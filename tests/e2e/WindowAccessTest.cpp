@@ -5,6 +5,7 @@
 #include <QAccessibleActionInterface>
 #include <QWidget>
 
+#include "ocr/OcrState.h"
 #include "tests/e2e/EndToEndTest.h"
 
 namespace folvex::e2e {
@@ -59,7 +60,7 @@ TEST_F(StationWindow, AScreenReaderChoosesTheOcrLanguageThroughTheOptionButtons)
     ASSERT_NE(actions, nullptr);
     ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
     actions->doAction(QAccessibleActionInterface::toggleAction());
-    EXPECT_EQ(w.sOCRLanguage, language);
+    EXPECT_EQ(w.ocrState.sOCRLanguage, language);
     EXPECT_EQ(w.optFrench.Value(), std::string(option) == "optFrench" ? 1 : 0);
     EXPECT_EQ(w.optEnglish.Value(), std::string(option) == "optEnglish" ? 1 : 0);
     EXPECT_EQ(qobject_cast<QAbstractButton*>(&s.WidgetOf("optFrench"))->isChecked(), w.optFrench.Value() == 1);

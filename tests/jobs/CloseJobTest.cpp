@@ -8,7 +8,10 @@
 
 #include "diagnostics/ErrorReport.h"
 #include "jobs/JobNames.h"
+#include "jobs/ScanJob.h"
+#include "ocr/OcrState.h"
 #include "scanner/library/TwainScannerLibrary.h"
+#include "settings/StationFolders.h"
 #include "tests/jobs/JobTestSupport.h"
 #include "tests/pdf/PdfArchiveCheck.h"
 #include "tests/support/SmallDisk.h"
@@ -38,14 +41,14 @@ class CloseJobTest : public StationTest {
     fs::create_directories(temp);
     fs::create_directories(errors);
     fs::create_directories(inbox);
-    window.sTempPath = temp.string();
-    window.sErrorPath = errors.string();
-    window.sTargetPath = inbox.string();
-    window.sSendToUser = "Local Inbox";
-    window.sOCRMode = ocr::OcrMode::Off;
+    window.folders.sTempPath = temp.string();
+    window.folders.sErrorPath = errors.string();
+    window.folders.sTargetPath = inbox.string();
+    window.folders.sSendToUser = "Local Inbox";
+    window.ocrState.sOCRMode = ocr::OcrMode::Off;
     window.chkOCR.SetValue(1);
     window.chkOCR.SetEnabled(false);
-    window.nJobNumber = 1;
+    window.scanJob.nJobNumber = 1;
   }
 
   // A job of the Off or Remote route as page processing leaves it: image.tif in the
@@ -62,9 +65,9 @@ class CloseJobTest : public StationTest {
     Counted(pages, "");
   }
   void Counted(int pages, const std::string& typedTitle) {
-    window.nScanPageCount = pages;
+    window.scanJob.nScanPageCount = pages;
     window.TxtPages.SetText("Pages: " + std::to_string(pages));
-    window.sJobName = jobs::TypedJobName(typedTitle);
+    window.scanJob.sJobName = jobs::TypedJobName(typedTitle);
     window.chkRequestName.SetValue(typedTitle.empty() ? 0 : 1);
     window.CmdStartJob.SetEnabled(false);
     window.cmbScanTo.SetEnabled(false);
@@ -75,16 +78,16 @@ class CloseJobTest : public StationTest {
   }
   // Remote OCR ticked on, as start-up and the box leave it: the OCR box still empty.
   void UseRemoteOcr() {
-    window.sOCRMode = ocr::OcrMode::Remote;
+    window.ocrState.sOCRMode = ocr::OcrMode::Remote;
     window.txtOCR.SetText("");
     window.chkOCR_Click();
   }
   // The server's list of remote OCR watch folders, which the Remote route reads again.
   void ListWatchFolder(const fs::path& folder, int pagesWaiting) {
-    window.sServerPath = (root / "server").string();
+    window.folders.sServerPath = (root / "server").string();
     WriteFile(root / "server/Manager/WatchPath.txt", folder.string() + ";" + std::to_string(pagesWaiting) + "\r\n");
   }
-  fs::path JobFolder() const { return temp / ("job" + std::to_string(window.nJobNumber)); }
+  fs::path JobFolder() const { return temp / ("job" + std::to_string(window.scanJob.nJobNumber)); }
   std::string Log() const { return DebugLogText(); }
   // The PDF delivered into the inbox, checked as a whole document.
   void ExpectPdf(const std::string& name, int pages, const std::string& title) {
@@ -113,8 +116,8 @@ TEST_F(CloseJobTest, OffRouteDeliversScanner1ThenScanner2AndReadiesTheWindow) {
   EXPECT_TRUE(fs::is_empty(temp));  // the job folder and the built PDF are gone
   EXPECT_TRUE(fs::is_empty(errors));
   EXPECT_TRUE(desktop.messages.empty());
-  EXPECT_EQ(window.nJobNumber, 2);
-  EXPECT_EQ(window.nScanPageCount, 0);
+  EXPECT_EQ(window.scanJob.nJobNumber, 2);
+  EXPECT_EQ(window.scanJob.nScanPageCount, 0);
   EXPECT_EQ(window.TxtPages.Text(), "Pages: 0");
   EXPECT_EQ(window.lblStatus.Text(), "Current Scanner: " + scanners.TWAIN_DefaultSourceNameVB());
   for (Control* on : {&window.mnuSelScanner, &window.CmdStartJob, &window.mnuPrintEOJ, &window.cmbScanTo})
@@ -135,7 +138,7 @@ TEST_F(CloseJobTest, OffRouteDeliversScanner1ThenScanner2AndReadiesTheWindow) {
   OpenJob(2, 2);
   window.cmdCloseJob_Click();
   ExpectPdf("Scanner-2.pdf", 2, "From Scanner");
-  EXPECT_EQ(window.nJobNumber, 3);
+  EXPECT_EQ(window.scanJob.nJobNumber, 3);
 }
 
 TEST_F(CloseJobTest, TypedTitlesNameTheDocumentAndStayOneFileInTheInbox) {
@@ -166,7 +169,7 @@ TEST_F(CloseJobTest, ALongTitleIsCutForTheFileNameOnlyAndTheNextTakesANumber) {
           "server/FilesToArchive/anna mar\xC3\xAD"
           "a";
   fs::create_directories(inbox);
-  window.sTargetPath = inbox.string();
+  window.folders.sTargetPath = inbox.string();
   std::string title;
   while (title.size() < 300)
     title +=
@@ -215,7 +218,7 @@ TEST_F(CloseJobTest, ATitleAlreadyWaitingInTheInboxIsNotReplaced) {
 }
 
 TEST_F(CloseJobTest, APageCountMismatchDeliversWarnsAndKeepsTheJobInTheNextFreeErrorFolder) {
-  window.nJobNumber = 5;
+  window.scanJob.nJobNumber = 5;
   fs::create_directories(errors / "job5");
   fs::create_directories(errors / "job6");
   OpenJob(2, 3);  // a page given up after its retries never reached image.tif
@@ -232,7 +235,7 @@ TEST_F(CloseJobTest, APageCountMismatchDeliversWarnsAndKeepsTheJobInTheNextFreeE
   EXPECT_EQ(PdfPageCount((errors / "job7/TempFile.pdf").string()), 2);
   EXPECT_TRUE(fs::is_empty(errors / "job5"));
   EXPECT_TRUE(fs::is_empty(temp));
-  EXPECT_EQ(window.nJobNumber, 6);
+  EXPECT_EQ(window.scanJob.nJobNumber, 6);
   EXPECT_NE(Log().find("</CmdCloseJob_Click>  End."), std::string::npos);
 }
 
@@ -300,7 +303,7 @@ TEST_F(CloseJobTest, AFullWorkingFolderWhileThePdfIsBuiltStopsTheCloseAsDiskFull
 }
 
 TEST_F(CloseJobTest, LocalOcrRouteWritesTheEndMarkerAndLeavesTheJobFolder) {
-  window.sOCRMode = ocr::OcrMode::Local;
+  window.ocrState.sOCRMode = ocr::OcrMode::Local;
   window.chkOCR.SetEnabled(true);
   OpenLocalJob(3);
   window.cmdCloseJob_Click();
@@ -310,14 +313,14 @@ TEST_F(CloseJobTest, LocalOcrRouteWritesTheEndMarkerAndLeavesTheJobFolder) {
   EXPECT_EQ(ReadFile(temp / "job1/EndOfJob.000"), "3");
   EXPECT_TRUE(fs::is_empty(inbox));
   EXPECT_TRUE(window.cmbScanTo.Enabled());
-  EXPECT_EQ(window.nJobNumber, 2);
+  EXPECT_EQ(window.scanJob.nJobNumber, 2);
   EXPECT_NE(Log().find("<CmdCloseJob_Click>  Local OCR.    sOCRMode='Local'   String2File.  nScanPageCount=3, " +
                        (temp / "job1/EndOfJob.000").string()),
             std::string::npos);
 }
 
 TEST_F(CloseJobTest, LocalModeWithTheOcrBoxUntickedTakesTheOffRoute) {
-  window.sOCRMode = ocr::OcrMode::Local;
+  window.ocrState.sOCRMode = ocr::OcrMode::Local;
   window.chkOCR.SetEnabled(true);
   window.chkOCR.SetValue(0);
   OpenJob(2, 2);
@@ -354,9 +357,9 @@ class FolderWatch {
 
 TEST_F(CloseJobTest, RemoteOcrRouteQueuesTheImageUnderAFreeNameThenTheMarker) {
   UseRemoteOcr();
-  window.nPagesInQueue = 3;  // as the last look at the list found it
+  window.ocrState.nPagesInQueue = 3;  // as the last look at the list found it
   ListWatchFolder(root / "watch", 7);
-  window.sSendToUser = "LOCAL INBOX";  // the signed-in user's own queue
+  window.folders.sSendToUser = "LOCAL INBOX";  // the signed-in user's own queue
   const fs::path queue = root / "watch" / platform->UserName();
   fs::create_directories(queue);
   OpenJob(3, 3);
@@ -393,7 +396,7 @@ TEST_F(CloseJobTest, RemoteOcrRouteQueuesTheImageUnderAFreeNameThenTheMarker) {
 
   // With remote scanning on, its folder takes the job whatever the list says, and the
   // queue length is not shown.
-  window.sRemoteScanPath = (root / "remote").string();
+  window.folders.sRemoteScanPath = (root / "remote").string();
   const fs::path remoteQueue = root / "remote" / platform->UserName();
   fs::create_directories(remoteQueue);
   OpenJob(1, 1);
@@ -407,13 +410,13 @@ TEST_F(CloseJobTest, RemoteOcrRouteQueuesTheImageUnderAFreeNameThenTheMarker) {
 TEST_F(CloseJobTest, RemoteOcrRouteNamesTheImageAfterTheTypedTitle) {
   UseRemoteOcr();
   ListWatchFolder(root / "watch", 0);
-  window.sSendToUser = "Clerk1";
+  window.folders.sSendToUser = "Clerk1";
   fs::create_directories(root / "watch/Clerk1");
   OpenJob(1, 1, "Invoice/42");
   window.cmdCloseJob_Click();
   EXPECT_TRUE(fs::is_regular_file(root / "watch/Clerk1/Invoice_42.tif"));
-  EXPECT_EQ(window.sJobName.Title(), "Invoice/42");
-  EXPECT_EQ(window.sJobName.PdfFile(), "Invoice_42.pdf");  // the file name is the title's; no PDF on this route
+  EXPECT_EQ(window.scanJob.sJobName.Title(), "Invoice/42");
+  EXPECT_EQ(window.scanJob.sJobName.PdfFile(), "Invoice_42.pdf");  // the file name is the title's; no PDF on this route
 }
 
 // The fatal ending: the paragraph B box, the two log lines, the program ended.
@@ -478,15 +481,15 @@ TEST_F(CloseJobTest, AnUnreachableQueueFolderEndsTheProgramWithTheJobKept) {
     desktop.messages.clear();
     desktop.ended = false;
     frmScanner station;
-    station.sServerPath = (root / "server").string();
-    station.sTempPath = temp.string();
-    station.sErrorPath = errors.string();
-    station.sOCRMode = ocr::OcrMode::Remote;
+    station.folders.sServerPath = (root / "server").string();
+    station.folders.sTempPath = temp.string();
+    station.folders.sErrorPath = errors.string();
+    station.ocrState.sOCRMode = ocr::OcrMode::Remote;
     station.chkOCR.SetValue(1);
-    station.sSendToUser = "Clerk1";
-    station.sRemoteScanPath = c.remoteScanPath;
-    station.nJobNumber = 3;
-    station.nScanPageCount = 1;
+    station.folders.sSendToUser = "Clerk1";
+    station.folders.sRemoteScanPath = c.remoteScanPath;
+    station.scanJob.nJobNumber = 3;
+    station.scanJob.nScanPageCount = 1;
     fs::create_directories(temp / "job3");
     WriteG4Tiff((temp / "job3/image.tif").string(), 1);
     station.cmdCloseJob_Click();

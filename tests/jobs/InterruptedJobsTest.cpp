@@ -9,6 +9,7 @@
 #include <map>
 
 #include "diagnostics/ErrorReport.h"
+#include "jobs/ScanJob.h"
 #include "scanner/library/TwainScannerLibrary.h"
 #include "tests/jobs/JobTestSupport.h"
 #include "tests/support/SmallDisk.h"
@@ -231,7 +232,7 @@ TEST_F(InterruptedJobsTest, AReadOnlyLeftoverIsKeptOnceAndTheNextJobTakesTheNext
   window.Form_Load();
   window.CmdStartJob_Click();
   EXPECT_FALSE(desktop.ended);
-  EXPECT_EQ(window.nJobNumber, 2);
+  EXPECT_EQ(window.scanJob.nJobNumber, 2);
   EXPECT_EQ(TiffPageCount((Temp() / "job2/image.tif").string()), 3);
   EXPECT_TRUE(window.cmdCloseJob.Enabled());
   EXPECT_EQ(Contents(Temp() / "job1"), pages);

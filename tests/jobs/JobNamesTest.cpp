@@ -5,6 +5,8 @@
 
 #include "diagnostics/ErrorReport.h"
 #include "jobs/JobNames.h"
+#include "jobs/ScanJob.h"
+#include "settings/StationFolders.h"
 #include "tests/support/StationTest.h"
 #include "window/frmScanner.h"
 
@@ -43,9 +45,9 @@ TEST_F(JobNamesTest, GetJobNameTakesTheNumberAfterTheHighestScannerNumber) {
     fs::create_directories(folder);
     Files(c.files);
     frmScanner window;
-    window.sTargetPath = folder.string();
-    window.GetJobName();
-    EXPECT_EQ(window.sJobName.PdfFile(), c.expected) << testing::PrintToString(c.files);
+    window.folders.sTargetPath = folder.string();
+    jobs::GetJobName(window);
+    EXPECT_EQ(window.scanJob.sJobName.PdfFile(), c.expected) << testing::PrintToString(c.files);
   }
 }
 
@@ -53,17 +55,17 @@ TEST_F(JobNamesTest, GetJobNameCountsFilesOnlyNotFolders) {
   fs::create_directories(folder / "Scanner-40.pdf");
   Files({"Scanner-2.pdf"});
   frmScanner window;
-  window.sTargetPath = folder.string();
-  window.GetJobName();
-  EXPECT_EQ(window.sJobName.PdfFile(), "Scanner-3.pdf");
+  window.folders.sTargetPath = folder.string();
+  jobs::GetJobName(window);
+  EXPECT_EQ(window.scanJob.sJobName.PdfFile(), "Scanner-3.pdf");
 }
 
 TEST_F(JobNamesTest, GetJobNameOnAMissingFolderEndsTheProgramWithItsFatalBox) {
   frmScanner window;
-  window.sTargetPath = (root / "missing").string();
-  window.sTempPath = (root / "ScanTemp").string();
-  window.sErrorPath = (root / "ScanErrors").string();
-  window.GetJobName();
+  window.folders.sTargetPath = (root / "missing").string();
+  window.folders.sTempPath = (root / "ScanTemp").string();
+  window.folders.sErrorPath = (root / "ScanErrors").string();
+  jobs::GetJobName(window);
   ASSERT_EQ(desktop.messages.size(), 1u);
   EXPECT_EQ(desktop.messages[0].title, "FolvexScan Error");
   EXPECT_NE(desktop.messages[0].text.find("\r\n\r\nThe error occurred in subroutine: GetJobName\r\n"

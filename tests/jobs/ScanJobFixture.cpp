@@ -1,4 +1,6 @@
 #include "tests/jobs/ScanJobFixture.h"
+#include "ocr/OcrState.h"
+#include "settings/StationFolders.h"
 
 #include <tiffio.h>
 
@@ -67,7 +69,7 @@ void ScanJobFixture::UseSaneTestBackend() {
 }
 
 void ScanJobFixture::ChooseRoute(bool localOcr) {
-  window.sOCRMode = localOcr ? ocr::OcrMode::Local : ocr::OcrMode::Off;
+  window.ocrState.sOCRMode = localOcr ? ocr::OcrMode::Local : ocr::OcrMode::Off;
   window.chkOCR.SetValue(localOcr ? 1 : 0);
 }
 
@@ -97,7 +99,7 @@ void ScanJobFixture::AddPages(const RunSettings& run) {
   window.cmdAddPages.UserClick();
 }
 
-fs::path ScanJobFixture::ScanTemp() const { return fs::path(window.sTempPath); }
+fs::path ScanJobFixture::ScanTemp() const { return fs::path(window.folders.sTempPath); }
 
 fs::path ScanJobFixture::JobFolder(int job) const { return ScanTemp() / ("job" + std::to_string(job)); }
 

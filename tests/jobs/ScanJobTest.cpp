@@ -11,8 +11,10 @@
 #include "base/StationError.h"
 #include "jobs/JobCommands.h"
 #include "jobs/JobNames.h"
+#include "jobs/ScanJob.h"
 #include "ports/Imaging.h"
 #include "ports/Ports.h"
+#include "settings/StationFolders.h"
 #include "tests/jobs/ScanJobFixture.h"
 #include "tests/support/SmallDisk.h"
 
@@ -64,7 +66,7 @@ TEST_F(ScanJobTest, ANewJobOnTheOffRouteThenAddPages) {
     ExpectPageIsDelivered(file, page, page + 1);
   }
   EXPECT_EQ(window.TxtPages.Text(), "Pages: 3");
-  EXPECT_EQ(window.nScanPageCount, 3);
+  EXPECT_EQ(window.scanJob.nScanPageCount, 3);
   EXPECT_EQ(Commands(), kOpen);
   EXPECT_EQ(window.lblStatus.Text(), "Scanner is empty. Add Pages, Cancel or Close ScanJob");
   EXPECT_FALSE(window.Probar.Visible());
@@ -78,13 +80,13 @@ TEST_F(ScanJobTest, ANewJobOnTheOffRouteThenAddPages) {
   ExpectPageIsDelivered(file, 3, 4);
   ExpectPageIsDelivered(file, 4, 5);
   EXPECT_EQ(window.TxtPages.Text(), "Pages: 5");
-  EXPECT_EQ(window.nJobNumber, 1);
-  EXPECT_FALSE(window.bAddPages);
+  EXPECT_EQ(window.scanJob.nJobNumber, 1);
+  EXPECT_FALSE(window.scanJob.bAddPages);
   EXPECT_EQ(Commands(), kOpen);
   const std::string log = LogText();
   EXPECT_EQ(Occurrences(log, "<ProcessPage>  2. Save File.  LEAD1.Save " + file), 5);
   // The scanner says when a page is the last of its batch: no acquisition after it.
-  EXPECT_EQ(Occurrences(log, "<Scan>  Scanning.  OutputFile='" + window.sTempPath + "/Temp.TIF'"), 5);
+  EXPECT_EQ(Occurrences(log, "<Scan>  Scanning.  OutputFile='" + window.folders.sTempPath + "/Temp.TIF'"), 5);
   EXPECT_NE(log.find("</cmdAddPages_Click>  End."), std::string::npos);
 }
 
@@ -129,7 +131,7 @@ TEST_F(ScanJobTest, AnEmptyFeederAtTheStartLeavesNoJob) {
   StartJob();
   EXPECT_FALSE(fs::exists(JobFolder()));
   EXPECT_EQ(Commands(), kReady);
-  EXPECT_EQ(window.nJobNumber, 1);
+  EXPECT_EQ(window.scanJob.nJobNumber, 1);
   EXPECT_EQ(window.lblStatus.Text(), "Current Scanner: Folvex Virtual Scanner");
   EXPECT_TRUE(desktop.messages.empty());
 
@@ -169,15 +171,15 @@ TEST_F(ScanJobTest, AConfirmedCancelDiscardsTheJobOrHandsItToTheOcrSideAsRoutedA
                  (c.tickedAtCancel ? "ticked" : "unticked") + " at the cancel");
     ChooseRoute(c.localAtStart);
     UseVirtualScanner("FeederPages=2\n");
-    const int job = window.nJobNumber;
+    const int job = window.scanJob.nJobNumber;
     StartJob();
     window.chkOCR.SetValue(c.tickedAtCancel ? 1 : 0);
     window.form.SetWidth(kWideWidth);
     window.cmdCancelScan.UserClick();
-    EXPECT_TRUE(window.bCancelRequested);  // the timer asks and runs CancelJob on Yes
+    EXPECT_TRUE(window.scanJob.bCancelRequested);  // the timer asks and runs CancelJob on Yes
     EXPECT_EQ(window.form.GetPlace().width, kNarrowWidth);
     jobs::CancelJob(window);
-    window.bCancelRequested = false;
+    window.scanJob.bCancelRequested = false;
     EXPECT_EQ(fs::exists(JobFolder(job)), c.localAtStart);
     if (c.localAtStart) {
       EXPECT_EQ(ReadFile(JobFolder(job) / "CancelJob.000"), "");
@@ -185,8 +187,8 @@ TEST_F(ScanJobTest, AConfirmedCancelDiscardsTheJobOrHandsItToTheOcrSideAsRoutedA
     }
     EXPECT_EQ(Commands(), kReady);
     EXPECT_EQ(window.TxtPages.Text(), "Pages: 0");
-    EXPECT_EQ(window.nScanPageCount, 0);
-    EXPECT_EQ(window.nJobNumber, job + 1);
+    EXPECT_EQ(window.scanJob.nScanPageCount, 0);
+    EXPECT_EQ(window.scanJob.nJobNumber, job + 1);
     EXPECT_EQ(window.lblStatus.Text(), "Current Scanner: Folvex Virtual Scanner");
     EXPECT_EQ(scanner.TWAIN_State(), 3);
   }
@@ -212,7 +214,7 @@ TEST_F(ScanJobTest, CancelScanDuringARunStopsTheFeedAfterThePageBeingScanned) {
         pressed = true;
       }
     };
-    const int job = window.nJobNumber;
+    const int job = window.scanJob.nJobNumber;
     const size_t deliveredBefore = scanner.delivered.size();
     StartJob(sane ? RunSettings{.dpi = 100, .feeder = true} : RunSettings{});
     desktop.onDoEvents = nullptr;
@@ -222,19 +224,19 @@ TEST_F(ScanJobTest, CancelScanDuringARunStopsTheFeedAfterThePageBeingScanned) {
     EXPECT_LE(kept, 2);
     EXPECT_EQ(scanner.delivered.size() - deliveredBefore, static_cast<size_t>(kept));
     EXPECT_EQ(window.TxtPages.Text(), "Pages: " + std::to_string(kept));
-    EXPECT_TRUE(window.bCancelRequested);
+    EXPECT_TRUE(window.scanJob.bCancelRequested);
     EXPECT_EQ(window.form.GetPlace().width, kNarrowWidth);
     EXPECT_EQ(Commands(), kOpen);
     EXPECT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
     jobs::CancelJob(window);  // answered Yes
-    window.bCancelRequested = false;
+    window.scanJob.bCancelRequested = false;
   }
 }
 
 TEST_F(ScanJobTest, APendingCancelLeavesOutThePagesThatArrive) {
   UseVirtualScanner("FeederPages=2\n");
   StartJob();
-  window.bCancelRequested = true;  // pressed after the run; the timer has not asked yet
+  window.scanJob.bCancelRequested = true;  // pressed after the run; the timer has not asked yet
   AddPages();
   EXPECT_EQ(scanner.delivered.size(), 4u);
   EXPECT_EQ(TiffPageCount(ImageTif()), 2);
@@ -245,11 +247,11 @@ TEST_F(ScanJobTest, APendingCancelLeavesOutThePagesThatArrive) {
 // A fed sheet that left no image (its file missing or empty) is a failed page: it stays
 // counted, so that the close finds the job a page short, warns and keeps it.
 TEST_F(ScanJobTest, APageWithoutAFileOrWithAnEmptyOneStaysCountedAndTheCloseWarns) {
-  fs::create_directories(window.sTargetPath);
+  fs::create_directories(window.folders.sTargetPath);
   for (const bool empty : {false, true}) {
     SCOPED_TRACE(empty ? "empty file" : "no file");
     desktop.messages.clear();
-    const int job = window.nJobNumber;
+    const int job = window.scanJob.nJobNumber;
     UseVirtualScanner("FeederPages=4\n");
     scanner.afterPage = [&](int page, const std::string& path) {
       if (page % 4 != 3) return;
@@ -270,14 +272,15 @@ TEST_F(ScanJobTest, APageWithoutAFileOrWithAnEmptyOneStaysCountedAndTheCloseWarn
     EXPECT_NE(desktop.messages[0].text.find("4 pages were scanned but the final PDF file contains 3 pages"),
               std::string::npos)
         << desktop.messages[0].text;
-    EXPECT_EQ(TiffPageCount((fs::path(window.sErrorPath) / ("job" + std::to_string(job)) / "image.tif").string()), 3);
+    EXPECT_EQ(
+        TiffPageCount((fs::path(window.folders.sErrorPath) / ("job" + std::to_string(job)) / "image.tif").string()), 3);
   }
 }
 
 // The route is fixed when the job starts: the box ticked or unticked while it is open
 // neither splits its pages between image-<n>.tif and image.tif nor changes its close.
 TEST_F(ScanJobTest, TheOcrBoxChangedDuringAJobDoesNotChangeItsRoute) {
-  fs::create_directories(window.sTargetPath);
+  fs::create_directories(window.folders.sTargetPath);
   ChooseRoute(true);
   UseVirtualScanner("FeederPages=2\n");
   StartJob();
@@ -294,7 +297,7 @@ TEST_F(ScanJobTest, TheOcrBoxChangedDuringAJobDoesNotChangeItsRoute) {
   // Unticked at the start, ticked meanwhile: every page in image.tif, the PDF delivered.
   desktop.messages.clear();
   window.CmdStartJob.UserClick();
-  ASSERT_EQ(window.nJobNumber, 2);
+  ASSERT_EQ(window.scanJob.nJobNumber, 2);
   window.chkOCR.UserClick();
   ASSERT_EQ(window.chkOCR.Value(), 1);
   window.cmdAddPages.UserClick();
@@ -302,7 +305,7 @@ TEST_F(ScanJobTest, TheOcrBoxChangedDuringAJobDoesNotChangeItsRoute) {
   EXPECT_EQ(TiffPageCount(ImageTif(2)), 4);
   window.cmdCloseJob_Click();
   EXPECT_FALSE(fs::exists(JobFolder(2)));
-  EXPECT_EQ(Names(window.sTargetPath), std::vector<std::string>{"Scanner-1.pdf"});
+  EXPECT_EQ(Names(window.folders.sTargetPath), std::vector<std::string>{"Scanner-1.pdf"});
   EXPECT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
 }
 
@@ -331,7 +334,7 @@ TEST_F(ScanJobTest, AnUnreadablePageIsTriedFiftyTimesMoreThenReported) {
 // A scanner that fails (an I/O error, or gone) ends the run as a jam does: the pages
 // saved before it stay in the open job, which can take more pages and be closed.
 TEST_F(ScanJobTest, AScannerFailureKeepsTheSavedPagesInTheOpenJob) {
-  fs::create_directories(window.sTargetPath);
+  fs::create_directories(window.folders.sTargetPath);
   const struct {
     const char* kind;
     const char* reported;
@@ -345,7 +348,7 @@ TEST_F(ScanJobTest, AScannerFailureKeepsTheSavedPagesInTheOpenJob) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + (c.addPages ? " in Add Pages" : " in the first run"));
     desktop.messages.clear();
-    const int job = window.nJobNumber;
+    const int job = window.scanJob.nJobNumber;
     const std::string failing = std::string("FeederPages=3\nErrorAtPage=3\nErrorKind=") + c.kind + "\n";
     if (c.addPages) {
       UseVirtualScanner("FeederPages=2\n");
@@ -361,7 +364,7 @@ TEST_F(ScanJobTest, AScannerFailureKeepsTheSavedPagesInTheOpenJob) {
     EXPECT_EQ(window.TxtPages.Text(), "Pages: " + std::to_string(kept));
     EXPECT_EQ(Commands(), kOpen);
     EXPECT_EQ(window.lblStatus.Text(), "Scanner is empty. Add Pages, Cancel or Close ScanJob");
-    EXPECT_FALSE(window.bAddPages);
+    EXPECT_FALSE(window.scanJob.bAddPages);
     EXPECT_FALSE(window.Unloaded());
     ASSERT_EQ(desktop.messages.size(), 1u);
     const std::string& text = desktop.messages[0].text;
@@ -377,10 +380,10 @@ TEST_F(ScanJobTest, AScannerFailureKeepsTheSavedPagesInTheOpenJob) {
     ExpectPageIsDelivered(ImageTif(job), kept, static_cast<int>(scanner.delivered.size()));
     window.cmdCloseJob_Click();
     EXPECT_FALSE(fs::exists(JobFolder(job)));
-    EXPECT_EQ(window.nJobNumber, job + 1);
+    EXPECT_EQ(window.scanJob.nJobNumber, job + 1);
     EXPECT_EQ(desktop.messages.size(), 1u);  // delivered without a page-count warning
   }
-  EXPECT_EQ(Names(window.sTargetPath).size(), 4u);
+  EXPECT_EQ(Names(window.folders.sTargetPath).size(), 4u);
 }
 
 TEST_F(ScanJobTest, AScannerFailureAtTheFirstPageLeavesNoJob) {
@@ -391,7 +394,7 @@ TEST_F(ScanJobTest, AScannerFailureAtTheFirstPageLeavesNoJob) {
   EXPECT_EQ(desktop.messages[0].text,
             "The scanning operation failed. The scan job was either cancelled or there was an error with the scanner.");
   EXPECT_EQ(Commands(), kReady);
-  EXPECT_EQ(window.nJobNumber, 1);
+  EXPECT_EQ(window.scanJob.nJobNumber, 1);
   EXPECT_FALSE(window.Unloaded());
 
   UseVirtualScanner("FeederPages=1\n");
@@ -406,11 +409,11 @@ TEST_F(ScanJobTest, AScannerFailureAtTheFirstPageLeavesNoJob) {
 TEST_F(ScanJobTest, AFullDiskWhileAPageIsWrittenKeepsThePagesBeforeIt) {
   SmallDisk disk(ScanTemp(), 8 << 20);
   FOLVEX_SKIP_WITHOUT(disk);
-  fs::create_directories(window.sTargetPath);
+  fs::create_directories(window.folders.sTargetPath);
   for (const bool intoPageFile : {false, true}) {
     SCOPED_TRACE(intoPageFile ? "the page file" : "the acquisition file");
     desktop.messages.clear();
-    const int job = window.nJobNumber;
+    const int job = window.scanJob.nJobNumber;
     UseVirtualScanner("FeederPages=3\n");
     StartJob();
     ASSERT_EQ(TiffPageCount(ImageTif(job)), 3);
@@ -434,7 +437,7 @@ TEST_F(ScanJobTest, AFullDiskWhileAPageIsWrittenKeepsThePagesBeforeIt) {
     EXPECT_NE(text.find("Page " + std::to_string(kept + 1) +
                         " of the scan job could not be saved: there is no room "
                         "left on the disk that holds " +
-                        window.sTempPath + " (61 - Disk full)."),
+                        window.folders.sTempPath + " (61 - Disk full)."),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("scanner stopped"), std::string::npos) << text;
@@ -479,7 +482,7 @@ TEST_F(ScanJobTest, AFailureThatEndsTheProgramMidRunKeepsThePagesInTheErrorFolde
   ASSERT_TRUE(window.Unloaded());
   ASSERT_EQ(desktop.messages.size(), 1u);
   const std::string& text = desktop.messages[0].text;
-  const fs::path kept = fs::path(window.sErrorPath) / "job1";
+  const fs::path kept = fs::path(window.folders.sErrorPath) / "job1";
   EXPECT_NE(text.find("The error occurred in subroutine: TwainPro_PostScan"), std::string::npos) << text;
   EXPECT_NE(text.find("The pages of this job were kept in " + kept.string() + "."), std::string::npos) << text;
   EXPECT_EQ(TiffPageCount((kept / "image.tif").string()), 4);
@@ -495,7 +498,7 @@ TEST_F(ScanJobTest, AJobTakesTheNextFreeJobFolder) {
   StartJob();
   EXPECT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
   EXPECT_FALSE(window.Unloaded());
-  EXPECT_EQ(window.nJobNumber, 3);
+  EXPECT_EQ(window.scanJob.nJobNumber, 3);
   EXPECT_EQ(TiffPageCount((JobFolder(3) / "image.tif").string()), 3);
   EXPECT_EQ(ReadFile(JobFolder(1) / "EndOfJob.000"), "2");
   EXPECT_FALSE(fs::exists(JobFolder(1) / "image.tif"));
@@ -506,8 +509,8 @@ TEST_F(ScanJobTest, AJobTakesTheNextFreeJobFolder) {
 }
 
 TEST_F(ScanJobTest, StartScanJobAsksForAUserInRemoteScanning) {
-  window.sRemoteScanPath = (home / "remote").string();
-  window.sSendToUser.clear();
+  window.folders.sRemoteScanPath = (home / "remote").string();
+  window.folders.sSendToUser.clear();
   StartJob();
   ASSERT_EQ(desktop.messages.size(), 1u);
   EXPECT_EQ(desktop.messages[0].text,
@@ -538,13 +541,13 @@ TEST_F(ScanJobTest, ThePreviewLayoutAndTheTitlePrompt) {
     window.form.SetWidth(kNarrowWidth);
     window.chkPreviewer.SetValue(c.disablePreviewer);
     window.chkRequestName.SetValue(c.requestName);
-    window.sJobName = jobs::TypedJobName("left from before");
+    window.scanJob.sJobName = jobs::TypedJobName("left from before");
     desktop.prompts.clear();
     desktop.inputAnswers = {c.answer};
     UseVirtualScanner("Flatbed=0\nEmptyFeeder=1\n");
     StartJob();
     EXPECT_EQ(window.form.GetPlace().width, c.width);
-    EXPECT_EQ(window.sJobName.Title(), c.title);
+    EXPECT_EQ(window.scanJob.sJobName.Title(), c.title);
     EXPECT_EQ(desktop.prompts.size(), static_cast<size_t>(c.requestName));
     if (c.requestName) {
       EXPECT_EQ(desktop.prompts[0],

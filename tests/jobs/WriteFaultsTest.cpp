@@ -20,7 +20,10 @@
 #include "base/StationError.h"
 #include "diagnostics/ErrorReport.h"
 #include "jobs/ErrorFolder.h"
+#include "jobs/ScanJob.h"
+#include "ocr/OcrState.h"
 #include "scanner/library/TwainScannerLibrary.h"
+#include "settings/StationFolders.h"
 #include "tests/jobs/JobTestSupport.h"
 #include "tests/jobs/ScanJobFixture.h"
 #include "tests/support/SmallDisk.h"
@@ -105,14 +108,14 @@ class WriteFaultsTest : public StationTest {
     fs::create_directories(errors);
     fs::create_directories(inbox);
     WriteG4Tiff((temp / "job1/image.tif").string(), pages);
-    window.sTempPath = temp.string();
-    window.sErrorPath = errors.string();
-    window.sTargetPath = inbox.string();
-    window.sSendToUser = "Local Inbox";
-    window.sOCRMode = ocr::OcrMode::Off;
+    window.folders.sTempPath = temp.string();
+    window.folders.sErrorPath = errors.string();
+    window.folders.sTargetPath = inbox.string();
+    window.folders.sSendToUser = "Local Inbox";
+    window.ocrState.sOCRMode = ocr::OcrMode::Off;
     window.chkOCR.SetValue(0);
-    window.nJobNumber = 1;
-    window.nScanPageCount = pages;
+    window.scanJob.nJobNumber = 1;
+    window.scanJob.nScanPageCount = pages;
     window.cmdCloseJob.SetEnabled(true);
   }
 
@@ -147,7 +150,7 @@ TEST_F(WriteFaultsTest, SettingsIniSave) {
 
     EXPECT_EQ(InChild(fault,
                       [&] {
-                        window.sTempSettingsPath = work.string();
+                        window.folders.sTempSettingsPath = work.string();
                         window.GetIniFileSettings();
                         window.cmbResolution.SetText("300 dpi Resolution");
                         window.SaveIniSettings();
@@ -252,7 +255,7 @@ using ScanWriteFaultsTest = ScanJobFixture;
 TEST_F(ScanWriteFaultsTest, AcquisitionFileAndPageFile) {
   SmallDisk disk(ScanTemp(), 8 << 20);
   FOLVEX_SKIP_WITHOUT(disk);
-  fs::create_directories(window.sTargetPath);
+  fs::create_directories(window.folders.sTargetPath);
   const struct {
     Fault fault;
     bool intoPageFile;
@@ -312,7 +315,7 @@ TEST_F(ScanWriteFaultsTest, AcquisitionFileAndPageFile) {
     });
     EXPECT_EQ(failed, 0) << DebugLogText();
     ++delivered;
-    const fs::path pdf = fs::path(window.sTargetPath) / ("Scanner-" + std::to_string(delivered) + ".pdf");
+    const fs::path pdf = fs::path(window.folders.sTargetPath) / ("Scanner-" + std::to_string(delivered) + ".pdf");
     EXPECT_EQ(PdfPageCount(pdf.string()), kept + 1);
     // Nothing is left but the acquisition file, which every page overwrites.
     for (const auto& [name, content] : Contents(ScanTemp())) EXPECT_TRUE(name.starts_with("Temp.")) << name << " left";

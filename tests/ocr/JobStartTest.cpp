@@ -8,9 +8,12 @@
 
 #include "base/StationError.h"
 #include "jobs/JobNames.h"
+#include "jobs/ScanJob.h"
 #include "ocr/JobStart.h"
 #include "ocr/JobTicket.h"
 #include "ocr/LocalOcrLaunch.h"
+#include "ocr/OcrState.h"
+#include "settings/StationFolders.h"
 #include "tests/ocr/OcrTestSupport.h"
 
 namespace folvex::test {
@@ -52,29 +55,29 @@ TEST_F(JobStartTest, TheTicketCarriesTheOptionsOfTheJob) {
     form.chkAutoTrim.SetEnabled(c.autoTrimEnabled);
     form.chkTrimToSize.SetValue(c.trimToSize ? 1 : 0);
     form.chkRequestName.SetValue(c.requestName ? 1 : 0);
-    form.sSendToUser = c.user;
-    form.sOCRLanguage = c.language;
-    form.sJobName = jobs::TypedJobName(c.title);
+    form.folders.sSendToUser = c.user;
+    form.ocrState.sOCRLanguage = c.language;
+    form.scanJob.sJobName = jobs::TypedJobName(c.title);
     const fs::path folder = fs::path(scanTemp) / ("job" + std::to_string(++job));
     fs::create_directories(folder);
 
-    ocr::WriteJobTicket(form, folder.string());
+    ocr::WriteJobTicket(form, folder.string(), form.scanJob.bAddPages, form.scanJob.sJobName.Title());
     EXPECT_EQ(ReadFile(folder / "Jobfile.dat"), c.ticket) << c.what;
   }
-  EXPECT_EQ(form.sSendToUser, me) << "the replacement is kept";
+  EXPECT_EQ(form.folders.sSendToUser, me) << "the replacement is kept";
 }
 
 TEST_F(JobStartTest, NoTicketWhileTextRecognitionIsOffOrForAddedPages) {
   const fs::path folder = fs::path(scanTemp) / "job1";
   fs::create_directories(folder);
-  form.sSendToUser = "Local Inbox";
+  form.folders.sSendToUser = "Local Inbox";
   SetOcrState(ocr::OcrMode::Local, false);
-  ocr::WriteJobTicket(form, folder.string());
-  EXPECT_EQ(form.sSendToUser, "Local Inbox");
+  ocr::WriteJobTicket(form, folder.string(), form.scanJob.bAddPages, form.scanJob.sJobName.Title());
+  EXPECT_EQ(form.folders.sSendToUser, "Local Inbox");
 
   SetLocalOcrOn();
-  form.bAddPages = true;
-  ocr::WriteJobTicket(form, folder.string());
+  form.scanJob.bAddPages = true;
+  ocr::WriteJobTicket(form, folder.string(), form.scanJob.bAddPages, form.scanJob.sJobName.Title());
   EXPECT_FALSE(fs::exists(folder / "Jobfile.dat"));
 }
 
@@ -95,21 +98,21 @@ TEST_F(JobStartTest, NoValueMayAddOrShiftATicketField) {
   form.chkRequestName.SetValue(1);
   int job = 0;
   for (const Case& c : cases) {
-    form.sSendToUser = c.user;
-    form.sJobName = jobs::TypedJobName(c.title);
-    const std::string refusal = ocr::TicketRefusal(form);
+    form.folders.sSendToUser = c.user;
+    form.scanJob.sJobName = jobs::TypedJobName(c.title);
+    const std::string refusal = ocr::TicketRefusal(form, form.scanJob.sJobName.Title());
     EXPECT_NE(refusal.find(c.named), std::string::npos) << c.what << ": " << refusal;
     const fs::path folder = fs::path(scanTemp) / ("job" + std::to_string(++job));
     fs::create_directories(folder);
-    ocr::WriteJobTicket(form, folder.string());
+    ocr::WriteJobTicket(form, folder.string(), form.scanJob.bAddPages, form.scanJob.sJobName.Title());
     EXPECT_FALSE(fs::exists(folder / "Jobfile.dat")) << c.what << ": no ticket rather than a shifted one";
   }
   // A title is carried only when it is asked for.
   form.chkRequestName.SetValue(0);
-  EXPECT_EQ(ocr::TicketRefusal(form), "");
-  form.sSendToUser = "Smith; j";
+  EXPECT_EQ(ocr::TicketRefusal(form, form.scanJob.sJobName.Title()), "");
+  form.folders.sSendToUser = "Smith; j";
   SetOcrState(ocr::OcrMode::Local, false);
-  EXPECT_EQ(ocr::TicketRefusal(form), "") << "no ticket without text recognition";
+  EXPECT_EQ(ocr::TicketRefusal(form, form.scanJob.sJobName.Title()), "") << "no ticket without text recognition";
 }
 
 // Without a running local OCR program a job start removes only what is kept elsewhere or
@@ -137,7 +140,7 @@ TEST_F(JobStartTest, AJobStartWithoutLocalOcrProgramRemovesOnlyFinishedJobs) {
       SetOcrState(ocr::OcrMode::Remote, true);
     form.txtOCR.SetText("Job1 sent to Remote OCR\r\n");
 
-    ocr::PrepareOcrJob(form);
+    ocr::PrepareOcrJob(form, form.scanJob.bAddPages);
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(scanTemp)) left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
@@ -153,16 +156,16 @@ TEST_F(JobStartTest, NothingIsClearedForAddedPagesOrWhileTheLocalOcrProgramRuns)
   WriteFile(fs::path(scanTemp) / "job1/image-1.tif", "page of the open job");
   WriteFile(work + "/MessageSC.txt", "Working");
   SetOcrState(ocr::OcrMode::Remote, true);
-  form.bAddPages = true;
-  ocr::PrepareOcrJob(form);
+  form.scanJob.bAddPages = true;
+  ocr::PrepareOcrJob(form, form.scanJob.bAddPages);
   EXPECT_TRUE(fs::exists(fs::path(scanTemp) / "job1/image-1.tif"));
 
-  form.bAddPages = false;
+  form.scanJob.bAddPages = false;
   InstallStandIn();
   SetLocalOcrOn();
   ocr::LaunchLocalOcr(form, false);
   ASSERT_EQ(WaitForStandIns(1).size(), 1u);
-  ocr::PrepareOcrJob(form);
+  ocr::PrepareOcrJob(form, form.scanJob.bAddPages);
   EXPECT_TRUE(fs::exists(fs::path(scanTemp) / "job1/image-1.tif"));
   EXPECT_TRUE(fs::exists(work + "/MessageSC.txt"));
 }
@@ -174,7 +177,7 @@ TEST_F(JobStartTest, ALeftoverThatCannotBeDeletedDoesNotStopTheJobStart) {
   WriteFile(fs::path(scanTemp) / "job1/CancelJob.000", "");
   fs::permissions(locked, fs::perms::owner_read);
   SetOcrState(ocr::OcrMode::Remote, true);
-  EXPECT_EQ(ErrorNumberOf([&] { ocr::PrepareOcrJob(form); }), 0);
+  EXPECT_EQ(ErrorNumberOf([&] { ocr::PrepareOcrJob(form, form.scanJob.bAddPages); }), 0);
   EXPECT_TRUE(fs::exists(locked));
   EXPECT_NE(LogText().find("<Scan>  '" + (fs::path(scanTemp) / "job1").string() +
                            "' could not be removed (70 - Permission denied); it is left, and new jobs take "

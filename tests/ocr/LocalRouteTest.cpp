@@ -7,9 +7,12 @@
 #include <filesystem>
 
 #include "jobs/JobNames.h"
+#include "jobs/ScanJob.h"
 #include "ocr/JobStart.h"
+#include "ocr/OcrState.h"
 #include "ocr/ProcessList.h"
 #include "scanner/library/TwainScannerLibrary.h"
+#include "settings/StationFolders.h"
 #include "settings/TextFiles.h"
 #include "tests/ocr/OcrTestSupport.h"
 
@@ -44,14 +47,14 @@ TEST_F(LocalRouteTest, TheOcrProgramTakesAJobWrittenInTheAgreedOrder) {
   ASSERT_EQ(WaitForStandIns(1).size(), 1u);
   ASSERT_TRUE(WaitFor([] { return ProgramLoaded("FolvexOCR.exe"); }));
 
-  form.sSendToUser = "Clerk1";
+  form.folders.sSendToUser = "Clerk1";
   form.chkAutoRotate.SetValue(1);
   form.chkRequestName.SetValue(1);
-  form.sJobName = jobs::TypedJobName("Invoice 42");
-  ocr::PrepareOcrJob(form);
+  form.scanJob.sJobName = jobs::TypedJobName("Invoice 42");
+  ocr::PrepareOcrJob(form, form.scanJob.bAddPages);
   const fs::path job1 = fs::path(scanTemp) / "job1";
   fs::create_directory(job1);
-  ocr::WriteJobTicket(form, job1.string());
+  ocr::WriteJobTicket(form, job1.string(), form.scanJob.bAddPages, form.scanJob.sJobName.Title());
   ASSERT_TRUE(OpenForQuickRuns(twain));
   ASSERT_EQ(twain.TWAIN_SelectFeeder(1), 1);
   ASSERT_EQ(AcquireRun(twain, (job1 / "image-").string()).size(), 3u);
@@ -67,7 +70,7 @@ TEST_F(LocalRouteTest, TheOcrProgramTakesAJobWrittenInTheAgreedOrder) {
 
   const fs::path job2 = fs::path(scanTemp) / "job2";
   fs::create_directory(job2);
-  ocr::WriteJobTicket(form, job2.string());
+  ocr::WriteJobTicket(form, job2.string(), form.scanJob.bAddPages, form.scanJob.sJobName.Title());
   WriteFile(job2 / "image-1.tif", "page");
   String2File("2", (job2 / "EndOfJob.000").string());
   EXPECT_TRUE(Journaled("job2 FAILED no image-2.tif")) << ReadFile(programFolder / "FolvexOcr.journal");
@@ -87,16 +90,16 @@ TEST_F(LocalRouteTest, AThreePageJobReachesTheOcrProgramInTheAgreedOrder) {
   EXPECT_EQ(runWrites.Count(), 2);
   ASSERT_TRUE(WaitFor([] { return ProgramLoaded("FolvexOCR.exe"); }));
 
-  form.nJobNumber = 1;
-  form.sSendToUser = "Clerk1";
-  form.sOCRLanguage = "English";
+  form.scanJob.nJobNumber = 1;
+  form.folders.sSendToUser = "Clerk1";
+  form.ocrState.sOCRLanguage = "English";
   form.chkAutoRotate.SetValue(1);
   form.chkAutoTrim.SetValue(0);
   form.chkTrimToSize.SetValue(0);
   form.chkRequestName.SetValue(1);
   desktop.inputAnswers = {std::string("Invoice 42")};
   form.CmdStartJob_Click();
-  ASSERT_EQ(form.nScanPageCount, 3);
+  ASSERT_EQ(form.scanJob.nScanPageCount, 3);
   form.cmdCloseJob_Click();
 
   // The stand-in checked the ticket, image-1..3.tif and EndOfJob.000 = "3", each

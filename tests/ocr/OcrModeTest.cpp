@@ -5,7 +5,9 @@
 #include <map>
 
 #include "diagnostics/ErrorReport.h"
+#include "ocr/OcrState.h"
 #include "ocr/WatchPath.h"
+#include "settings/StationFolders.h"
 #include "tests/support/StationTest.h"
 #include "window/frmScanner.h"
 
@@ -21,7 +23,7 @@ const char* const kNotInstalled =
 class OcrModeTest : public StationTest {
  protected:
   OcrModeTest() {
-    window.sServerPath = (root / "server").string();
+    window.folders.sServerPath = (root / "server").string();
     DebugLogInitialize();
   }
 
@@ -38,7 +40,7 @@ class OcrModeTest : public StationTest {
 TEST_F(OcrModeTest, WithoutAnyOcrTheModeIsOffAndTheBoxTickedButDisabled) {
   window.ChooseOcrMode();
 
-  EXPECT_EQ(window.sOCRMode, ocr::OcrMode::Off);
+  EXPECT_EQ(window.ocrState.sOCRMode, ocr::OcrMode::Off);
   EXPECT_EQ(window.chkOCR.Value(), 1);
   EXPECT_FALSE(window.chkOCR.Enabled());
   EXPECT_EQ(window.txtOCR.Text(), kNotInstalled);
@@ -58,7 +60,7 @@ TEST_F(OcrModeTest, TheOcrModuleMakesTheModeLocalAndTicksTheBox) {
   WriteWatchPath(Folder("watch") + ";0\r\n");  // a watch folder does not count then
   window.ChooseOcrMode();
 
-  EXPECT_EQ(window.sOCRMode, ocr::OcrMode::Local);
+  EXPECT_EQ(window.ocrState.sOCRMode, ocr::OcrMode::Local);
   EXPECT_EQ(window.chkOCR.Value(), 1);
   EXPECT_TRUE(window.chkOCR.Enabled());
   EXPECT_EQ(window.chkAutoRotate.Value(), 1);
@@ -66,15 +68,15 @@ TEST_F(OcrModeTest, TheOcrModuleMakesTheModeLocalAndTicksTheBox) {
   EXPECT_TRUE(window.optFrench.Enabled());
   EXPECT_EQ(window.lblOCR.Text(), "Text Recognition is ON/Local");
   EXPECT_FALSE(window.lblOCR.Bold());
-  EXPECT_EQ(window.sWatchPath, "");  // the list was not looked at
+  EXPECT_EQ(window.ocrState.sWatchPath, "");  // the list was not looked at
   EXPECT_NE(Log().find("<Form_Load>  sOCRMode='Local'   chkOCR.Value=1"), std::string::npos);
 }
 
 TEST_F(OcrModeTest, ARemoteScanPathMakesTheModeRemoteEvenWithTheOcrModule) {
   WriteFile(programFolder / "RTK.dll", "");
-  window.sRemoteScanPath = (root / "not-there").string();  // only the text counts
+  window.folders.sRemoteScanPath = (root / "not-there").string();  // only the text counts
   window.ChooseOcrMode();
-  EXPECT_EQ(window.sOCRMode, ocr::OcrMode::Remote);
+  EXPECT_EQ(window.ocrState.sOCRMode, ocr::OcrMode::Remote);
   EXPECT_EQ(window.chkOCR.Value(), 1);
   EXPECT_EQ(window.lblOCR.Text(), "Text Recognition is ON/Remote");
 }
@@ -84,7 +86,7 @@ TEST_F(OcrModeTest, AWatchFolderAloneMakesTheModeRemoteWithTheBoxUnticked) {
   window.chkAutoRotate.SetValue(1);
   window.ChooseOcrMode();
 
-  EXPECT_EQ(window.sOCRMode, ocr::OcrMode::Remote);
+  EXPECT_EQ(window.ocrState.sOCRMode, ocr::OcrMode::Remote);
   EXPECT_EQ(window.chkOCR.Value(), 0);
   EXPECT_TRUE(window.chkOCR.Enabled());
   EXPECT_EQ(window.lblOCR.Text(), "Text Recognition is OFF");
@@ -123,15 +125,15 @@ TEST_P(WatchPathTest, ChoosesTheShortestQueue) {
   for (const auto& [token, path] : folders)
     for (size_t at; (at = list.find(token)) != std::string::npos;) list.replace(at, token.size(), path);
   if (list != "none") WriteWatchPath(list);
-  if (c.remote) window.sRemoteScanPath = folders.at("R");
-  window.nPagesInQueue = 7;
+  if (c.remote) window.folders.sRemoteScanPath = folders.at("R");
+  window.ocrState.nPagesInQueue = 7;
 
-  const bool found = ocr::CheckWatchpath(window);
+  const bool found = ocr::CheckWatchpath(window.ocrState, window.folders);
 
   const std::string chosen = *c.chosen ? folders.at(*c.chosen == 'R' ? "R" : std::string("{") + c.chosen + "}") : "";
-  EXPECT_EQ(window.sWatchPath, chosen);
+  EXPECT_EQ(window.ocrState.sWatchPath, chosen);
   EXPECT_EQ(found, !chosen.empty());
-  EXPECT_EQ(window.nPagesInQueue, c.pages);
+  EXPECT_EQ(window.ocrState.nPagesInQueue, c.pages);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <thread>
 
+#include "ocr/OcrState.h"
 #include "settings/SpecialFolders.h"
+#include "settings/StationFolders.h"
 
 #ifndef FOLVEX_STANDIN_OCR
 #error "FOLVEX_STANDIN_OCR names the built stand-in OCR program"
@@ -57,9 +59,9 @@ OcrTest::OcrTest() {
   work = GetTempSettingsPath();
   scanTemp = work + "/ScanTemp";
   fs::create_directories(scanTemp);
-  form.sTempSettingsPath = work;
-  form.sTempPath = scanTemp;
-  form.sOCRLanguage = "English";
+  form.folders.sTempSettingsPath = work;
+  form.folders.sTempPath = scanTemp;
+  form.ocrState.sOCRLanguage = "English";
 }
 
 void OcrTest::UseVirtualScanner(const std::string& virtualScannerLines) {
@@ -117,7 +119,7 @@ std::vector<pid_t> OcrTest::WaitForStandIns(size_t count, const std::string& fol
 }
 
 void OcrTest::SetOcrState(ocr::OcrMode mode, bool ticked) {
-  form.sOCRMode = mode;
+  form.ocrState.sOCRMode = mode;
   form.chkOCR.SetValue(ticked ? 1 : 0);
 }
 

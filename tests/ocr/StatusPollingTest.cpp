@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "jobs/ScanJob.h"
+#include "ocr/OcrState.h"
 #include "ocr/StatusPolling.h"
 #include "ports/Desktop.h"
 #include "scanner/library/TwainScannerLibrary.h"
@@ -31,7 +33,7 @@ TEST_F(StatusPollingTest, LocalModeShowsTheOcrProgramsMessage) {
 
   SetOcrState(ocr::OcrMode::Remote, true);
   WriteFile(work + "/MessageSC.txt", "not for remote mode");
-  form.sWatchPath = (root / "watch").string();
+  form.ocrState.sWatchPath = (root / "watch").string();
   WriteFile(root / "watch" / platform->UserName() / "message.msg", "");
   ocr::UpdateMessage(form);
   EXPECT_EQ(form.txtOCR.Text(), "Job 1: 3 page(s) recognised.\r\nQueue empty\r\n");
@@ -39,7 +41,7 @@ TEST_F(StatusPollingTest, LocalModeShowsTheOcrProgramsMessage) {
 
 TEST_F(StatusPollingTest, RemoteModeSaysOnceThatTheQueuedJobWasTaken) {
   SetOcrState(ocr::OcrMode::Remote, true);
-  form.sWatchPath = (root / "watch").string();
+  form.ocrState.sWatchPath = (root / "watch").string();
   // The queue folder and the marker are found whatever their letter case.
   std::string user = platform->UserName();
   std::transform(user.begin(), user.end(), user.begin(), ::toupper);
@@ -76,32 +78,32 @@ TEST_F(StatusPollingTest, ErrorInBatchIsRemovedFromRunMarkerAfterTwoSeconds) {
 }
 
 TEST_F(StatusPollingTest, TheCancelQuestionIsAskedOncePerRequest) {
-  form.bCancelRequested = true;
+  form.scanJob.bCancelRequested = true;
   desktop.msgBoxAnswers = {vbNo};
-  form.nJobNumber = 4;
+  form.scanJob.nJobNumber = 4;
   for (int tick = 0; tick < 3; ++tick) form.Timer1_Timer();
   ASSERT_EQ(desktop.messages.size(), 1u);
   EXPECT_EQ(desktop.messages[0].text, "Are you sure that you want to cancel the current scan job?");
   EXPECT_EQ(desktop.messages[0].style, vbYesNo);
   EXPECT_EQ(desktop.messages[0].title, "Folvex Scanner");
-  EXPECT_FALSE(form.bCancelRequested);
-  EXPECT_EQ(form.nJobNumber, 4) << "No keeps the job";
+  EXPECT_FALSE(form.scanJob.bCancelRequested);
+  EXPECT_EQ(form.scanJob.nJobNumber, 4) << "No keeps the job";
 }
 
 TEST_F(StatusPollingTest, YesToTheCancelQuestionCancelsTheJob) {
   // The cancel names the scanner in the status line and closes it.
   UseVirtualScanner();
   SetLocalOcrOn();
-  form.nJobNumber = 5;
-  form.nScanPageCount = 2;
+  form.scanJob.nJobNumber = 5;
+  form.scanJob.nScanPageCount = 2;
   WriteFile(fs::path(scanTemp) / "job5/image-1.tif", "page");
-  form.bCancelRequested = true;
+  form.scanJob.bCancelRequested = true;
   desktop.msgBoxAnswers = {vbYes};
   form.Timer1_Timer();
   EXPECT_EQ(desktop.messages.size(), 1u);
-  EXPECT_FALSE(form.bCancelRequested);
+  EXPECT_FALSE(form.scanJob.bCancelRequested);
   EXPECT_TRUE(fs::exists(fs::path(scanTemp) / "job5/CancelJob.000"));
-  EXPECT_EQ(form.nJobNumber, 6);
+  EXPECT_EQ(form.scanJob.nJobNumber, 6);
   EXPECT_EQ(form.TxtPages.Text(), "Pages: 0");
   EXPECT_EQ(form.lblStatus.Text(), "Current Scanner: Folvex Virtual Scanner");
 }
@@ -188,8 +190,8 @@ TEST_F(StatusPollingTest, ACancelQuestionLeftOpenForFiveSecondsIsAskedOnceAndCan
   used.desktop = &slow;
   ScopedPorts withSlowAnswer(used);
   SetLocalOcrOn();
-  form.nJobNumber = 5;
-  form.nScanPageCount = 2;
+  form.scanJob.nJobNumber = 5;
+  form.scanJob.nScanPageCount = 2;
   WriteFile(fs::path(scanTemp) / "job5/image-1.tif", "page");
   slow.msgBoxAnswers = {vbYes};
   // Five seconds of the window's one-second timer, four times over: the ticks, not the
@@ -197,14 +199,14 @@ TEST_F(StatusPollingTest, ACancelQuestionLeftOpenForFiveSecondsIsAskedOnceAndCan
   slow.whileOpen = [&] {
     for (int tick = 0; tick < 20; ++tick) form.Timer1_Timer();
   };
-  form.bCancelRequested = true;
+  form.scanJob.bCancelRequested = true;
   form.Timer1_Timer();
 
   ASSERT_EQ(slow.messages.size(), 1u) << "one question at a time";
-  EXPECT_EQ(form.nJobNumber, 6) << "one cancel for the one Yes";
+  EXPECT_EQ(form.scanJob.nJobNumber, 6) << "one cancel for the one Yes";
   EXPECT_TRUE(fs::exists(fs::path(scanTemp) / "job5/CancelJob.000"));
   EXPECT_FALSE(fs::exists(fs::path(scanTemp) / "job6")) << "no marker for a job that never started";
-  EXPECT_FALSE(form.bCancelRequested);
+  EXPECT_FALSE(form.scanJob.bCancelRequested);
 }
 
 TEST_F(StatusPollingTest, TheProgressBarGrowsWhileATransferIsPending) {
@@ -214,7 +216,7 @@ TEST_F(StatusPollingTest, TheProgressBarGrowsWhileATransferIsPending) {
   // One page of three taken: the next one waits to be transferred.
   ASSERT_EQ(twain.TWAIN_AcquireToFilename(0, OutputPath("page1.tif")), 0);
   ASSERT_EQ(twain.TWAIN_State(), 6);
-  form.nScanPageCount = 1;
+  form.scanJob.nScanPageCount = 1;
 
   std::vector<int> widths;
   for (int tick = 0; tick < 10; ++tick) {

@@ -70,6 +70,18 @@ TEST_F(ParallelPages, PagesKeepTheirOrderAndTheirWordsAndEveryTurnIsFound) {
   EXPECT_EQ(RunCommand("qpdf --check " + Quoted(pdf())).status, 0);
 }
 
+TEST_F(ParallelPages, AJobLoadsNoMoreEnginesThanItHasPages) {
+  PdfRequest request;
+  request.pageFiles = {Page(1, NamedPage(kPageNames[0], 0)), Page(2, NamedPage(kPageNames[1], 0))};
+  Recognisers engines("eng", 4);
+
+  ASSERT_EQ(WriteSearchablePdf(request, engines, [&](int) { return pdf(); }).Pages(), 2);
+  EXPECT_LE(engines.loaded(), 2);
+  request.pageFiles.pop_back();
+  ASSERT_EQ(WriteSearchablePdf(request, engines, [&](int) { return pdf(); }).Pages(), 1);
+  EXPECT_LE(engines.loaded(), 2);
+}
+
 TEST_F(ParallelPages, APageThatFailsMidJobEndsTheJobThereNamedAndLeavesNoDocument) {
   PdfRequest request;
   for (int k = 0; k < 6; ++k) request.pageFiles.push_back(Page(k + 1, NamedPage(kPageNames[k], 0)));

@@ -2,10 +2,17 @@
 // and how their text is coded.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
+#include "TextPages.h"
 #include "ocr_program/TextLayer.h"
+#include "pages/TiffHandle.h"
+#include "pdf/PageImages.h"
+#include "pdf/PdfBuilder.h"
 
 namespace folvex::ocr_program {
 namespace {
@@ -115,6 +122,36 @@ TEST(TextLayer, UprightRotationIsClockwiseDegrees) {
   EXPECT_EQ(UprightRotation(1), 90);
   EXPECT_EQ(UprightRotation(2), 180);
   EXPECT_EQ(UprightRotation(3), 270);
+}
+
+
+// A speck right before a word is read as a letter of its own ("i"), its box almost
+// touching the word's: text extraction keeps the two apart, so the word is still found.
+TEST(TextLayer, ASpeckReadAsALetterStaysApartFromTheWordBesideIt) {
+  namespace fs = std::filesystem;
+  const fs::path work = fs::temp_directory_path() / ("folvex speck " + std::to_string(getpid()));
+  fs::create_directories(work);
+  testing::TextPage blank;
+  blank.lines = {};
+  testing::WriteTextPage((work / "page.tif").string(), blank);
+  PageText text;
+  // 200 dpi, a line 40 pixels high: the speck's box ends 1 pixel before the word's.
+  text.words = {{"Paid", 100, 100, 180, 140, 1, 132, 132, 40},
+                {"i", 199, 104, 206, 140, 1, 132, 132, 40},
+                {"invoice", 207, 100, 340, 140, 1, 132, 132, 40},
+                {"today", 355, 100, 450, 140, 1, 132, 132, 40}};
+  const std::string pdf = (work / "speck.pdf").string();
+  {
+    pages::TiffHandle file = pages::TiffHandle::ReadFile((work / "page.tif").string());
+    PdfImage image = ReadTiffPageImage(file);
+    PdfBuilder builder(pdf, "speck", PdfBuilder::Start::kNew, SystemStamps());
+    builder.AddPage(image, PdfPageOverlay{0, TextLayerContent(text, StoredPage{image.width, image.height, 200, 200})});
+    builder.Commit();
+  }
+  const testing::CommandResult raw = testing::RunCommand("pdftotext -raw " + testing::Quoted(pdf) + " -");
+  EXPECT_EQ(raw.status, 0);
+  EXPECT_NE(raw.output.find("Paid i invoice today"), std::string::npos) << raw.output;
+  fs::remove_all(work);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pages/PageError.h"
@@ -60,6 +61,16 @@ Bitmap RandomRuns(int width, int height) {
     }
   }
   return rows;
+}
+
+// Stripes of 1 to 5 pixels, the same on every row: each row after the first is V0 codes
+// only, more of them than one look at the bits takes, and each row ends inside a run of
+// them.
+Bitmap Stripes(int width, int height) {
+  std::vector<uint8_t> row(width);
+  for (int x = 0, stripe = 0; x < width; ++stripe)
+    for (int end = std::min(width, x + 1 + stripe % 5); x < end; ++x) row[x] = stripe % 2;
+  return Bitmap(height, row);
 }
 
 struct Coding {
@@ -123,10 +134,14 @@ struct NamedContent {
   Content make;
 };
 
+// The damage tests use these: under a width one off their data no longer codes whole
+// rows (rows of V0 codes, as the stripes' are, fit any width that their changes fit).
 const NamedContent kContents[] = {{"text", TextLike}, {"noise", RandomPixels}, {"long runs", RandomRuns}};
+const NamedContent kAllContents[] = {
+    {"text", TextLike}, {"noise", RandomPixels}, {"long runs", RandomRuns}, {"stripes", Stripes}};
 
 TEST(FaxWalkTest, PagesFromLibtiffsEncoderPassInEitherBitOrderAndAnyStrips) {
-  for (const NamedContent& content : kContents)
+  for (const NamedContent& content : kAllContents)
     for (int width : {1, 7, 330, 1001, 1728, 2900})
       for (Coding coding : {Coding{FILLORDER_MSB2LSB, 40}, Coding{FILLORDER_LSB2MSB, 40}, Coding{FILLORDER_MSB2LSB, 7},
                             Coding{FILLORDER_LSB2MSB, 3}}) {
@@ -176,6 +191,67 @@ TEST(FaxWalkTest, DamagedDataIsRefusedAsADamagedPageNamingTheFile) {
             EXPECT_EQ(std::string(error.what()).rfind("damaged page in scans/page one.tif: ", 0), 0u) << error.what();
           }
         }
+}
+
+// Bits written out ("0" and "1"; spaces only for reading), the high bit of each byte
+// first, the last byte filled up with zeros.
+std::string Bits(std::string_view text) {
+  std::string bytes;
+  int count = 0;
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (count % 8 == 0) bytes += '\0';
+    if (c == '1') bytes.back() = static_cast<char>(bytes.back() | (0x80 >> (count % 8)));
+    ++count;
+  }
+  return bytes;
+}
+
+// Codes written by hand for four rows of 16 pixels. Row 1, horizontal mode: white 3
+// ("1000"), black 2 ("11"), then V0 onto the end. Each next row the same: three V0.
+TEST(FaxWalkTest, HandWrittenCodesPassOrAreRefusedForWhatTheyAre) {
+  const std::string row1 = "001 1000 11 1 ";
+  const std::string endOfBlock = " 000000000001 000000000001";
+  struct Case {
+    const char* name;
+    std::string bits;
+    const char* refusal;  // nullptr: the page passes
+  };
+  const Case cases[] = {
+      {"rows of V0 codes", row1 + "111 111 111", nullptr},
+      {"an end-of-block code after the last row", row1 + "111 111 111" + endOfBlock, nullptr},
+      // Pass mode: a0 goes to b2 (pixel 5), the row white; V0 then ends it.
+      {"pass mode", row1 + "0001 1 1 1", nullptr},
+      {"a row missing", row1 + "111 111", "its Group 4 data ends after 3 of 4 rows"},
+      {"a code cut by the end", row1 + "111 111 11", "its Group 4 data ends after 3 of 4 rows"},
+      {"an end-of-line code in a row", row1 + "000000000001", "its Group 4 data ends after 1 of 4 rows"},
+      {"uncompressed mode", row1 + "0000001 111", "its Group 4 data uses uncompressed mode (not read) in row 2"},
+      // V0 onto pixel 3, then VL3 onto pixel 2.
+      {"a change left of a0", row1 + "1 0000010 1", "its Group 4 data goes back in row 2"},
+      // V0, V0, then VR3 onto pixel 19.
+      {"a change past the end", row1 + "11 0000011", "its Group 4 data has a change past the end of row 2"},
+      // Horizontal mode: white 3, black 14.
+      {"a run past the end", row1 + "001 1000 00000111", "its Group 4 data has a run past the end of row 2"},
+      {"no code", row1 + "00000001 1", "its Group 4 data has a code that is not valid in row 2"},
+      {"a bit after the end-of-block code", row1 + "111 111 111" + endOfBlock + "1",
+       "its Group 4 data goes on past its last row"},
+  };
+  const int width = 16, rows = 4;
+  const std::string white = Group4File(Bitmap(rows, std::vector<uint8_t>(width)), width, {FILLORDER_MSB2LSB, 4});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string page = Rewritten(white, width, [&](std::string& strip) { strip = Bits(c.bits); });
+    if (c.refusal == nullptr) {
+      EXPECT_NO_THROW(CheckDecodes(page, "hand.tif"));
+      continue;
+    }
+    try {
+      CheckDecodes(page, "hand.tif");
+      ADD_FAILURE() << "passed";
+    } catch (const pages::PageError& error) {
+      EXPECT_EQ(std::string(error.what()), std::string("damaged page in hand.tif: ") + c.refusal);
+    }
+  }
 }
 
 TEST(FaxWalkTest, StripsThatHoldFewerRowsThanThePageAreRefused) {

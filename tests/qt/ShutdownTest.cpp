@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/qt/TerminationSignals.h"
+#include "settings/StationFolders.h"
 #include "tests/qt/WindowTest.h"
 
 namespace folvex::test {
@@ -31,7 +32,7 @@ class ShutdownTest : public WindowTest, public ::testing::WithParamInterface<Way
 
 TEST_P(ShutdownTest, ClosingRunsTheShutdownOnce) {
   // The local OCR marker is what the shutdown deletes first.
-  model.sTempSettingsPath = (root / "work").string();
+  model.folders.sTempSettingsPath = (root / "work").string();
   const std::string marker = WriteFile(root / "work" / "Run.000", "");
   model.form.SetVisible(true);
   GetParam().close(*this);

@@ -3,6 +3,7 @@
 // what the device reports.
 #include <gtest/gtest.h>
 
+#include "scanner/ScannerState.h"
 #include "tests/scanner/ScannerTestSupport.h"
 
 namespace folvex::test {
@@ -32,9 +33,9 @@ TEST_F(SaneStationTest, StartUpOnTheTestDevice) {
   EXPECT_FALSE(w.cmbPaper.List().empty());
   // The device comes up with a scan area of no standard size: it is set to US Letter.
   EXPECT_EQ(w.cmbPaper.Text(), "Paper Size: US Letter");
-  EXPECT_EQ(w.iniPaperSize, "3");
+  EXPECT_EQ(w.scannerState.iniPaperSize, "3");
   EXPECT_EQ(library.TWAIN_Get(ICAP_SUPPORTEDSIZES).current, TWSS_USLETTER);
-  EXPECT_EQ(w.sFileFormat, "TIF");
+  EXPECT_EQ(w.scannerState.sFileFormat, "TIF");
 
   w.cmbColor.SetText("Scan in GrayScale");
   w.cmbColor_Click();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/AppTitle.h"
+#include "ocr/OcrState.h"
+#include "scanner/ScannerState.h"
 #include "tests/scanner/ScannerTestSupport.h"
 
 namespace folvex::test {
@@ -42,8 +44,8 @@ TEST_F(ScannerSelectionTest, StartUpReachesTheReadyStateOnTheVirtualScanner) {
   EXPECT_EQ(desktop.pointer, MousePointer::Default);
   EXPECT_GT(desktop.doEventsCount, 0);  // the window repainted meanwhile
   EXPECT_TRUE(desktop.messages.empty());
-  EXPECT_FALSE(w.bFirstCaps);
-  EXPECT_TRUE(w.bHasControllableUI);
+  EXPECT_FALSE(w.scannerState.bFirstCaps);
+  EXPECT_TRUE(w.scannerState.bHasControllableUI);
   EXPECT_EQ(library.TWAIN_State(), 4);
 
   EXPECT_EQ(w.cmbFeeder.List(), (std::vector<std::string>{"Scan from SheetFeeder", "Scan from Flatbed"}));
@@ -59,7 +61,7 @@ TEST_F(ScannerSelectionTest, StartUpReachesTheReadyStateOnTheVirtualScanner) {
   EXPECT_EQ(w.cmbResolution.Text(), "300 dpi Resolution");
   EXPECT_EQ(w.cmbPaper.List().size(), 14u);
   EXPECT_EQ(w.cmbPaper.Text(), "Paper Size: US Letter");
-  EXPECT_EQ(w.sFileFormat, "TIF");
+  EXPECT_EQ(w.scannerState.sFileFormat, "TIF");
   for (Control* marker : {&w.lblDupON, &w.lblRes300, &w.lblMode, &w.lblLetter})
     EXPECT_FALSE(marker->Visible()) << marker->Name();
 }
@@ -117,8 +119,8 @@ TEST_F(ScannerSelectionTest, ASourceWhoseDialogCannotBeHiddenGetsNoSettings) {
   WriteScannersIni(std::string(kVirtualDefault) + "[VirtualScanner]\nControllableUI=0\n");
   frmScanner& w = StartUp();
 
-  EXPECT_FALSE(w.bHasControllableUI);
-  EXPECT_TRUE(w.bFirstCaps);
+  EXPECT_FALSE(w.scannerState.bHasControllableUI);
+  EXPECT_TRUE(w.scannerState.bFirstCaps);
   for (Control* list : {&w.cmbFeeder, &w.cmbDuplex, &w.cmbColor, &w.cmbResolution, &w.cmbPaper})
     EXPECT_TRUE(list->List().empty()) << list->Name();
   EXPECT_EQ(w.cmbColor.Text(), "Set Color Mode");
@@ -160,7 +162,7 @@ TEST_F(ScannerSelectionTest, SelectingAScannerReopensAndAppliesTheSettingsAgain)
   EXPECT_EQ(library.TWAIN_GetPixelType(), TWPT_RGB);
   EXPECT_EQ(w.cmbColor.Text(), "Scan in Color");
   EXPECT_EQ(w.cmbResolution.Text(), "200 dpi Resolution");
-  EXPECT_FALSE(w.bFirstCaps);
+  EXPECT_FALSE(w.scannerState.bFirstCaps);
   EXPECT_TRUE(w.CmdStartJob.Enabled());
   EXPECT_TRUE(w.mnuSelScanner.Enabled());
   EXPECT_TRUE(w.Timer1.Enabled());
@@ -175,7 +177,7 @@ TEST_F(ScannerSelectionTest, TextRecognitionOnWritesTheRunMarkerAndTakesTheLangu
   frmScanner& w = StartUp();
 
   EXPECT_EQ(w.lblOCR.Text(), "Text Recognition is ON/Local");
-  EXPECT_EQ(w.sOCRLanguage, "French");
+  EXPECT_EQ(w.ocrState.sOCRLanguage, "French");
   EXPECT_TRUE(fs::exists(Working() / "Run.000"));
   EXPECT_EQ(ReadFile(Working() / "Run.000"), "");
 }

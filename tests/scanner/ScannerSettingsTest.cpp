@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "base/AppTitle.h"
+#include "ocr/OcrState.h"
 #include "scanner/PaperSettings.h"
+#include "scanner/ScannerState.h"
 #include "tests/scanner/ScannerTestSupport.h"
 
 namespace folvex::test {
@@ -71,7 +73,7 @@ TEST_P(SavedResolutionTest, BlackAndWhiteShowsTheModesDefault) {
 
   EXPECT_EQ(library.TWAIN_GetCurrentResolution(), c.scannerAt);
   EXPECT_EQ(w.cmbResolution.Text(), c.shown);
-  EXPECT_EQ(w.iniResolution, c.iniResolution);
+  EXPECT_EQ(w.scannerState.iniResolution, c.iniResolution);
   EXPECT_EQ(w.lblRes300.Visible(), c.marker);
   // Only the maker's sources stay above 300 dpi, and are warned about it.
   EXPECT_EQ(Messages(), c.kofax ? std::vector<std::string>{Warning(400)} : std::vector<std::string>{});
@@ -94,7 +96,7 @@ TEST_F(ScannerSettingsTest, ColourOutsideAJobSwitchesToItsDefaultResolution) {
   Choose(w.cmbColor, "Scan in Color");
 
   EXPECT_EQ(library.TWAIN_GetPixelType(), TWPT_RGB);
-  EXPECT_EQ(w.iniColor, "2");
+  EXPECT_EQ(w.scannerState.iniColor, "2");
   EXPECT_TRUE(w.lblMode.Visible());
   EXPECT_EQ(w.cmbResolution.Text(), "200 dpi Resolution");
   EXPECT_EQ(library.TWAIN_GetCurrentResolution(), 200);
@@ -120,7 +122,7 @@ TEST_F(ScannerSettingsTest, SavedColourModesComeBackFromTheSource) {
     frmScanner& w = StartOn("", std::string("Color=") + saved + "\r\n");
     EXPECT_EQ(w.cmbColor.Text(), shown) << saved;
     EXPECT_EQ(w.lblMode.Visible(), marker) << saved;
-    EXPECT_EQ(w.iniColor, std::to_string(library.TWAIN_GetPixelType())) << saved;
+    EXPECT_EQ(w.scannerState.iniColor, std::to_string(library.TWAIN_GetPixelType())) << saved;
     w.Unload();  // the next start opens the source afresh
   }
 }
@@ -137,7 +139,7 @@ TEST_F(ScannerSettingsTest, BelowTwoHundredDpiTurnsTextRecognitionOffAndTwoHundr
   EXPECT_TRUE(w.txtOCR.Locked());
   EXPECT_EQ(w.lblOCR.Text(), "Text Recognition is OFF");
   EXPECT_EQ(library.TWAIN_GetCurrentResolution(), 150);
-  EXPECT_EQ(w.iniResolution, "150");
+  EXPECT_EQ(w.scannerState.iniResolution, "150");
   EXPECT_TRUE(w.lblRes300.Visible());
 
   Choose(w.cmbResolution, "200 dpi Resolution");
@@ -156,7 +158,7 @@ TEST_F(ScannerSettingsTest, ARefusedResolutionIsToldAndStillSaved) {
   EXPECT_EQ(desktop.messages[0].style, vbCritical);
   EXPECT_EQ(desktop.messages[0].title, "Scanner Error");
   EXPECT_EQ(desktop.messages[1].title, base::kAppTitle);
-  EXPECT_EQ(w.iniResolution, "450");
+  EXPECT_EQ(w.scannerState.iniResolution, "450");
   EXPECT_EQ(library.TWAIN_GetCurrentResolution(), 300);
 }
 
@@ -176,14 +178,14 @@ TEST_F(ScannerSettingsTest, PaperSizesAreListedAlphabeticallyWhateverTheSourcesO
 TEST_F(ScannerSettingsTest, SavedPaperSizeIsAppliedAndMarked) {
   frmScanner& w = StartOn("", "PaperSize=4\r\n");
   EXPECT_EQ(w.cmbPaper.Text(), "Paper Size: US Legal");
-  EXPECT_EQ(w.iniPaperSize, "4");
+  EXPECT_EQ(w.scannerState.iniPaperSize, "4");
   EXPECT_TRUE(w.lblLetter.Visible());
   EXPECT_TRUE(w.chkAutoTrim.Enabled());
 
   // A4 needs no marker and no legal trimming; a checked trim box stays checked.
   w.chkAutoTrim.SetValue(1);
   Choose(w.cmbPaper, "Paper Size: A4");
-  EXPECT_EQ(w.iniPaperSize, "1");
+  EXPECT_EQ(w.scannerState.iniPaperSize, "1");
   EXPECT_FALSE(w.lblLetter.Visible());
   EXPECT_FALSE(w.chkAutoTrim.Enabled());
   EXPECT_EQ(w.chkAutoTrim.Value(), 1);
@@ -196,18 +198,18 @@ TEST_F(ScannerSettingsTest, ARefusedSizeFallsBackToUsLetterAtTheNextFill) {
   EXPECT_EQ(Messages(), std::vector<std::string>{kPaperRefused});
   EXPECT_EQ(desktop.messages[0].style, vbCritical);
   EXPECT_EQ(desktop.messages[0].title, "Scanner Error");
-  EXPECT_EQ(w.iniPaperSize, "0");
+  EXPECT_EQ(w.scannerState.iniPaperSize, "0");
   EXPECT_EQ(w.cmbPaper.Text(), "Paper Size: A3");
 
   scanner::SetPaperSize(w);  // as the scan does before scanning
   EXPECT_EQ(w.cmbPaper.Text(), "Paper Size: US Letter");
-  EXPECT_EQ(w.iniPaperSize, "3");
+  EXPECT_EQ(w.scannerState.iniPaperSize, "3");
 }
 
 TEST_F(ScannerSettingsTest, ASavedSizeTheSourceRefusesShowsItsCurrentSize) {
   frmScanner& w = StartOn("RefusePaperSizes=11\n", "PaperSize=11\r\n");
   EXPECT_EQ(w.cmbPaper.Text(), "Paper Size: US Letter");
-  EXPECT_EQ(w.iniPaperSize, "3");
+  EXPECT_EQ(w.scannerState.iniPaperSize, "3");
   EXPECT_TRUE(desktop.messages.empty());
 }
 
@@ -215,7 +217,7 @@ TEST_F(ScannerSettingsTest, ASourceWithoutPaperSizes) {
   frmScanner& w = StartOn("PaperSizes=0\n");
   EXPECT_EQ(w.cmbPaper.Text(), "Paper Size: Unavailable");
   EXPECT_FALSE(w.cmbPaper.Enabled());
-  EXPECT_EQ(w.iniPaperSize, "");
+  EXPECT_EQ(w.scannerState.iniPaperSize, "");
   EXPECT_FALSE(w.lblLetter.Visible());
 }
 
@@ -227,18 +229,18 @@ TEST_F(ScannerSettingsTest, DuplexComesUpOffWhateverWasSaved) {
   Choose(w.cmbDuplex, "Duplex ON");
   EXPECT_EQ(library.TWAIN_IsDuplexEnabled(), 1);
   EXPECT_TRUE(w.lblDupON.Visible());
-  EXPECT_EQ(w.iniDuplex, "1");
+  EXPECT_EQ(w.scannerState.iniDuplex, "1");
   Choose(w.cmbDuplex, "Duplex OFF");
   EXPECT_EQ(library.TWAIN_IsDuplexEnabled(), 0);
   EXPECT_FALSE(w.lblDupON.Visible());
-  EXPECT_EQ(w.iniDuplex, "0");
+  EXPECT_EQ(w.scannerState.iniDuplex, "0");
 }
 
 TEST_F(ScannerSettingsTest, RefusedDuplexShowsOffWithoutAWord) {
   frmScanner& w = StartOn("RefuseDuplex=1\n");
   Choose(w.cmbDuplex, "Duplex ON");
   EXPECT_EQ(w.cmbDuplex.Text(), "Duplex OFF");
-  EXPECT_EQ(w.iniDuplex, "0");
+  EXPECT_EQ(w.scannerState.iniDuplex, "0");
   EXPECT_TRUE(desktop.messages.empty());
 }
 
@@ -281,15 +283,15 @@ TEST_F(ScannerSettingsTest, ChoosingThePaperSourceSelectsItAndRefillsTheSizes) {
 TEST_F(ScannerSettingsTest, TheScanOptionsSetTheirFields) {
   frmScanner& w = StartOn("");
   w.chkScanOptions.UserClick();
-  EXPECT_TRUE(w.bScanWithOptions);
+  EXPECT_TRUE(w.scannerState.bScanWithOptions);
   w.chkScanOptions.UserClick();
-  EXPECT_FALSE(w.bScanWithOptions);
+  EXPECT_FALSE(w.scannerState.bScanWithOptions);
 
   w.optFrench.UserClick();
-  EXPECT_EQ(w.sOCRLanguage, "French");
+  EXPECT_EQ(w.ocrState.sOCRLanguage, "French");
   EXPECT_EQ(w.optEnglish.Value(), 0);
   w.optEnglish.UserClick();
-  EXPECT_EQ(w.sOCRLanguage, "English");
+  EXPECT_EQ(w.ocrState.sOCRLanguage, "English");
   EXPECT_EQ(w.optFrench.Value(), 0);
 
   // The trimming boxes do not clear each other.
@@ -306,7 +308,7 @@ TEST_F(ScannerSettingsTest, ScanWithOptionsIsClearedAtEveryStart) {
   w.Unload();
   frmScanner& again = StartOn("");
   EXPECT_EQ(again.chkScanOptions.Value(), 0);
-  EXPECT_FALSE(again.bScanWithOptions);
+  EXPECT_FALSE(again.scannerState.bScanWithOptions);
 }
 
 }  // namespace

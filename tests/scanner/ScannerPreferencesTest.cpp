@@ -1,9 +1,12 @@
-// The scanner preferences in Settings.ini: read at start-up into the window with their
-// fixed widths and defaults, written back at shutdown in a fixed order without
-// disturbing the lines the station does not own.
+// The scanner preferences in Settings.ini: read at start-up into the scanner's state
+// with their fixed widths and defaults, written back at shutdown in a fixed order
+// without disturbing the lines the station does not own.
 #include <gtest/gtest.h>
 
 #include "diagnostics/ErrorReport.h"
+#include "ocr/OcrState.h"
+#include "scanner/ScannerState.h"
+#include "settings/StationFolders.h"
 #include "tests/support/StationTest.h"
 #include "window/frmScanner.h"
 
@@ -15,7 +18,7 @@ namespace fs = std::filesystem;
 class ScannerPreferencesTest : public StationTest {
  protected:
   ScannerPreferencesTest() {
-    window.sTempSettingsPath = Working().string();
+    window.folders.sTempSettingsPath = Working().string();
     fs::create_directories(Working());
     DebugLogInitialize();
   }
@@ -33,16 +36,16 @@ class ScannerPreferencesTest : public StationTest {
 TEST_F(ScannerPreferencesTest, WithoutSettingsIniEveryValueTakesItsDefault) {
   window.GetIniFileSettings();
 
-  EXPECT_EQ(window.sIniFilePath, Settings().string());
+  EXPECT_EQ(window.scannerState.sIniFilePath, Settings().string());
   EXPECT_EQ(window.optEnglish.Value(), 1);
-  EXPECT_EQ(window.sOCRLanguage, "English");
+  EXPECT_EQ(window.ocrState.sOCRLanguage, "English");
   for (Control* box : {&window.chkTrimToSize, &window.chkPreviewer, &window.chkRequestName})
     EXPECT_EQ(box->Value(), 0) << box->Name();
-  EXPECT_EQ(window.iniPaperSize, "3");
-  EXPECT_EQ(window.iniDuplex, "0");
-  EXPECT_EQ(window.iniColor, "0");
-  EXPECT_EQ(window.iniResolution, "200");
-  EXPECT_EQ(window.iniFeeder, "");
+  EXPECT_EQ(window.scannerState.iniPaperSize, "3");
+  EXPECT_EQ(window.scannerState.iniDuplex, "0");
+  EXPECT_EQ(window.scannerState.iniColor, "0");
+  EXPECT_EQ(window.scannerState.iniResolution, "200");
+  EXPECT_EQ(window.scannerState.iniFeeder, "");
   for (const char* line :
        {"sIniFilePath='", "iniOCRLanguage=0   English", "iniTrimToSize=0", "iniPreviewer=0", "iniRequestName=0",
         "iniPaperSize=3", "iniDuplex=0", "iniColor=0", "iniResolution=200", "iniFeeder=0"})
@@ -58,15 +61,15 @@ TEST_F(ScannerPreferencesTest, ValuesAreReadWithinTheirWidths) {
 
   EXPECT_EQ(window.optFrench.Value(), 1);
   EXPECT_EQ(window.optEnglish.Value(), 0);
-  EXPECT_EQ(window.sOCRLanguage, "French");
+  EXPECT_EQ(window.ocrState.sOCRLanguage, "French");
   EXPECT_EQ(window.chkTrimToSize.Value(), 1);  // "12" in a one-character field reads 1
   EXPECT_EQ(window.chkPreviewer.Value(), 1);
   EXPECT_EQ(window.chkRequestName.Value(), 0);
-  EXPECT_EQ(window.iniPaperSize, "11");
-  EXPECT_EQ(window.iniDuplex, "1");
-  EXPECT_EQ(window.iniColor, "2");
-  EXPECT_EQ(window.iniResolution, "400");
-  EXPECT_EQ(window.iniFeeder, "1");
+  EXPECT_EQ(window.scannerState.iniPaperSize, "11");
+  EXPECT_EQ(window.scannerState.iniDuplex, "1");
+  EXPECT_EQ(window.scannerState.iniColor, "2");
+  EXPECT_EQ(window.scannerState.iniResolution, "400");
+  EXPECT_EQ(window.scannerState.iniFeeder, "1");
   EXPECT_TRUE(Logged("iniOCRLanguage=1   French"));
   EXPECT_TRUE(Logged("iniTrimToSize=1"));
   EXPECT_TRUE(Logged("iniPaperSize=11"));
@@ -77,7 +80,7 @@ TEST_F(ScannerPreferencesTest, ResolutionReadsAsANumberOfAtMostFiveCharacters) {
                                      std::pair{"123456", "12345"}, std::pair{"300 dpi", "300 d"}}) {
     WriteFile(Settings(), std::string("[SCAN]\r\nResolution=") + stored + "\r\n");
     window.GetIniFileSettings();
-    EXPECT_EQ(window.iniResolution, read) << stored;
+    EXPECT_EQ(window.scannerState.iniResolution, read) << stored;
   }
 }
 
@@ -99,8 +102,8 @@ TEST_F(ScannerPreferencesTest, ANewFileGetsTheElevenKeysInOrder) {
   window.cmbFeeder.SetText("scan from sheetfeeder");
   window.cmbDuplex.SetText("Duplex OFF");
   window.cmbResolution.SetText("300 dpi Resolution");
-  window.iniPaperSize = "4";
-  window.iniColor = "2";
+  window.scannerState.iniPaperSize = "4";
+  window.scannerState.iniColor = "2";
   window.SaveIniSettings();
 
   EXPECT_EQ(ReadFile(Settings()),
@@ -145,7 +148,7 @@ TEST_F(ScannerPreferencesTest, AHandEditedFileKeepsEveryLineItDoesNotOwn) {
       "x=1";
   WriteFile(Settings(), before);
   window.GetIniFileSettings();
-  EXPECT_EQ(window.sOCRLanguage, "French");
+  EXPECT_EQ(window.ocrState.sOCRLanguage, "French");
   window.SaveIniSettings();
 
   // The owned keys are replaced where they stand or added at the end of the section;
@@ -189,7 +192,7 @@ TEST_F(ScannerPreferencesTest, PaperSourceAndDuplexNotShownKeepTheirSavedValues)
        }) {
     WriteFile(Settings(), saved);
     frmScanner station;
-    station.sTempSettingsPath = Working().string();
+    station.folders.sTempSettingsPath = Working().string();
     station.GetIniFileSettings();
     station.cmbFeeder.SetText(c.feeder);
     station.cmbDuplex.SetText(c.duplex);
@@ -206,7 +209,7 @@ TEST_F(ScannerPreferencesTest, BeforeTheFileIsNamedTheWritesReachNoFile) {
   fs::current_path(root);
   window.SaveIniSettings();
   fs::current_path(cwd);
-  EXPECT_TRUE(window.sIniFilePath.empty());
+  EXPECT_TRUE(window.scannerState.sIniFilePath.empty());
   EXPECT_FALSE(fs::exists(Settings()));
   EXPECT_FALSE(fs::exists(root / "Settings.ini"));
   EXPECT_TRUE(fs::is_empty(Working()));

@@ -1,5 +1,6 @@
 // The scanner preferences kept between runs in Settings.ini, section SCAN: read once at
-// start-up into the window, written back at every shutdown.
+// start-up into the scanner's state (and the boxes they set), written back at every
+// shutdown.
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -7,13 +8,15 @@
 #include "base/Text.h"
 #include "diagnostics/Reported.h"
 #include "inifiles/PrivateProfile.h"
+#include "scanner/ScannerState.h"
+#include "settings/StationFolders.h"
 #include "window/frmScanner.h"
 
 namespace folvex {
 
 namespace {
 
-constexpr const char* kSection = "SCAN";
+constexpr const char* kScanSection = "SCAN";
 
 // Each value is read into a field of fixed width, which holds one character less.
 constexpr size_t kFlagWidth = 2;
@@ -21,7 +24,7 @@ constexpr size_t kResolutionWidth = 6;
 constexpr size_t kPaperSizeWidth = 20;
 
 std::string ReadKey(const std::string& file, const char* key, size_t width) {
-  return inifiles::GetPrivateProfileString(kSection, key, "", width, file);
+  return inifiles::GetPrivateProfileString(kScanSection, key, "", width, file);
 }
 
 std::string CheckText(const Control& box) { return box.Value() == 1 ? "1" : "0"; }
@@ -54,11 +57,11 @@ void frmScanner::GetIniFileSettings() {
     const auto number = [](const std::string& text) { return base::NumberText(base::Val(text)); };
 
     step(1);
-    sIniFilePath = sTempSettingsPath + "/Settings.ini";
-    log("sIniFilePath='" + sIniFilePath + "'");
+    scannerState.sIniFilePath = folders.sTempSettingsPath + "/Settings.ini";
+    log("sIniFilePath='" + scannerState.sIniFilePath + "'");
 
     step(2);
-    const std::string language = ReadKey(sIniFilePath, "OCRLanguage", kFlagWidth);
+    const std::string language = ReadKey(scannerState.sIniFilePath, "OCRLanguage", kFlagWidth);
     const bool french = base::Val(language) == 1;
     (french ? optFrench : optEnglish).SetValue(1);
     log("iniOCRLanguage=" + number(language) + "   " + (french ? "French" : "English"));
@@ -70,43 +73,43 @@ void frmScanner::GetIniFileSettings() {
     } boxes[] = {{3, "TrimToSize", chkTrimToSize}, {4, "Previewer", chkPreviewer}, {5, "RequestName", chkRequestName}};
     for (const auto& [boxStep, key, box] : boxes) {
       step(boxStep);
-      const std::string value = ReadKey(sIniFilePath, key, kFlagWidth);
+      const std::string value = ReadKey(scannerState.sIniFilePath, key, kFlagWidth);
       box.SetValue(base::Val(value) == 1 ? 1 : 0);
       log(std::string("ini") + key + "=" + number(value));
     }
 
     step(6);
-    iniPaperSize = ReadKey(sIniFilePath, "PaperSize", kPaperSizeWidth);
-    if (base::Val(iniPaperSize) == 0) iniPaperSize = "3";
-    log("iniPaperSize=" + number(iniPaperSize));
+    scannerState.iniPaperSize = ReadKey(scannerState.sIniFilePath, "PaperSize", kPaperSizeWidth);
+    if (base::Val(scannerState.iniPaperSize) == 0) scannerState.iniPaperSize = "3";
+    log("iniPaperSize=" + number(scannerState.iniPaperSize));
 
     step(7);
-    iniDuplex = ReadKey(sIniFilePath, "Duplex", kFlagWidth);
-    if (base::Val(iniDuplex) == 0) iniDuplex = "0";
-    log("iniDuplex=" + number(iniDuplex));
+    scannerState.iniDuplex = ReadKey(scannerState.sIniFilePath, "Duplex", kFlagWidth);
+    if (base::Val(scannerState.iniDuplex) == 0) scannerState.iniDuplex = "0";
+    log("iniDuplex=" + number(scannerState.iniDuplex));
 
     step(8);
-    iniColor = ReadKey(sIniFilePath, "Color", kFlagWidth);
-    if (base::Val(iniColor) == 0) iniColor = "0";
-    log("iniColor=" + number(iniColor));
+    scannerState.iniColor = ReadKey(scannerState.sIniFilePath, "Color", kFlagWidth);
+    if (base::Val(scannerState.iniColor) == 0) scannerState.iniColor = "0";
+    log("iniColor=" + number(scannerState.iniColor));
 
     step(9);
-    iniResolution = ReadKey(sIniFilePath, "Resolution", kResolutionWidth);
-    if (!(base::Val(iniResolution) > 0)) iniResolution = "200";
-    log("iniResolution=" + number(iniResolution));
+    scannerState.iniResolution = ReadKey(scannerState.sIniFilePath, "Resolution", kResolutionWidth);
+    if (!(base::Val(scannerState.iniResolution) > 0)) scannerState.iniResolution = "200";
+    log("iniResolution=" + number(scannerState.iniResolution));
 
     step(10);
-    iniFeeder = ReadKey(sIniFilePath, "PaperSource", kFlagWidth);
-    log("iniFeeder=" + number(iniFeeder));
+    scannerState.iniFeeder = ReadKey(scannerState.sIniFilePath, "PaperSource", kFlagWidth);
+    log("iniFeeder=" + number(scannerState.iniFeeder));
   });
 }
 
 void frmScanner::SaveIniSettings() {
   // Start-up ended before the file was named: the preferences go nowhere.
-  if (sIniFilePath.empty()) return;
+  if (scannerState.sIniFilePath.empty()) return;
   diagnostics::RunReported("SaveIniSettings", [&](diagnostics::Step& step) {
     const auto write = [&](const char* key, const std::string& value) {
-      inifiles::WritePrivateProfileString(kSection, key, value, sIniFilePath);
+      inifiles::WritePrivateProfileString(kScanSection, key, value, scannerState.sIniFilePath);
     };
     step(1);
     write("OCRLanguage", optEnglish.Value() == 1 ? "0" : "1");
@@ -128,9 +131,9 @@ void frmScanner::SaveIniSettings() {
     const std::string resolution = base::NumberText(base::Val(cmbResolution.Text()));
     if (base::Val(resolution) > 0) write("Resolution", resolution);
     step(6);
-    write("PaperSize", UpToNul(iniPaperSize));
+    write("PaperSize", UpToNul(scannerState.iniPaperSize));
     step(7);
-    write("Color", UpToNul(iniColor));
+    write("Color", UpToNul(scannerState.iniColor));
   });
 }
 
