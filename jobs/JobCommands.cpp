@@ -129,7 +129,7 @@ void CancelJob(frmScanner& w) {
 void AskPendingCancel(frmScanner& w) {
   if (!w.scanJob.bCancelRequested) return;
   w.scanJob.bCancelRequested = false;
-  if (Ports().desktop->MsgBox("Are you sure that you want to cancel the current scan job?", vbYesNo, kAppTitle) ==
+  if (Ports().desktop->MsgBox("Are you sure that you want to cancel the current scan job?", vbYesNo, base::kAppTitle) ==
       vbYes)
     CancelJob(w);
   ocr::UpdateMessage(w);

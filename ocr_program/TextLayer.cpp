@@ -214,7 +214,7 @@ std::string TextLayerContent(const PageText& text, const StoredPage& page) {
     }
     const double stretch = length / (codes.size() / 2 * kGlyphWidth * lineSize * size);
     codes += space;
-    if (size != 1) ops += " /F " + PdfNumber(size) + " Tf";
+    if (size != 1) ops += " /F " + pdf::PdfNumber(size) + " Tf";
     ops += " " + Rounded(stretch * 100, 0) + " Tz" + Literal(codes) + "Tj";
     if (size != 1) ops += " /F 1 Tf";
   }

@@ -48,7 +48,7 @@ BENCHMARK(BM_WalkDensePrint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTi
 
 void BM_WalkPlainPage(benchmark::State& state) {
   static const CodedPage page =
-      Coded(RenderTestPageImage({210, 297, 300, TWPT_BW, 1, {"Folvex Scan benchmark", "Invoice 2024-1001"}}));
+      Coded(scanner::library::RenderTestPageImage({210, 297, 300, TWPT_BW, 1, {"Folvex Scan benchmark", "Invoice 2024-1001"}}));
   Walk(state, page);
 }
 BENCHMARK(BM_WalkPlainPage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
