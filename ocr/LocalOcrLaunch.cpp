@@ -1,6 +1,5 @@
 // Starting the local OCR program: at scanner set-up, at a job start and once a second
 // while text recognition is locally on.
-#include <map>
 #include <optional>
 
 #include "base/StationError.h"
@@ -17,13 +16,6 @@
 namespace folvex {
 
 namespace {
-
-// The program files that could not be started, as they were then. The tick tries a
-// file again only once it has changed, so the failure is told once, not every second.
-std::map<std::string, std::optional<settings::FileVersion>>& FailedStarts() {
-  static std::map<std::string, std::optional<settings::FileVersion>> failed;
-  return failed;
-}
 
 void TellStartFailed(const std::string& program, const base::StationError& error) {
   diagnostics::LogEntry(1, "<LaunchLocalOcr>  FolvexOcr.exe could not be started.  Program='" + program + "'   " +
@@ -46,7 +38,7 @@ void LaunchLocalOcr(frmScanner& w, bool atJobStart) {
   const std::string program = Ports().platform->ProgramFolder() + "/" + handoff::kLocalOcrProgram;
   // A missing program is not reported: jobs then wait in the scan work folder.
   if (!Ports().fs->FileExists(program) || ProgramLoaded("FolvexOCR.exe")) return;
-  auto& failed = FailedStarts();
+  ProgramVersions& failed = w.ocrState.failedStarts;
   const std::optional<settings::FileVersion> stamp = settings::VersionOf(program);
   if (const auto known = failed.find(program); known != failed.end() && known->second == stamp) return;
   String2File("", w.folders.sTempSettingsPath + "/" + handoff::kRunMarker);

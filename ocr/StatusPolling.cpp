@@ -59,19 +59,6 @@ bool QueueMarkerPresent(const std::string& watchPath) {
 // the OCR program's status file may have grown far beyond that.
 constexpr size_t kOcrBoxBytes = 65535;
 
-// The status file as last shown, so that an unchanged file is not read again each
-// second.
-struct ShownStatus {
-  std::string path;
-  std::optional<settings::FileVersion> version;
-  std::string text;
-};
-
-ShownStatus& LastShownStatus() {
-  static ShownStatus shown;
-  return shown;
-}
-
 }  // namespace
 
 namespace ocr {
@@ -82,11 +69,15 @@ void UpdateMessage(frmScanner& w) {
   diagnostics::IgnoringFailure([&] {
     const std::string message = w.folders.sTempSettingsPath + "/" + handoff::kOcrMessageFile;
     if (!local || !FileExists(message)) return;
-    ShownStatus& shown = LastShownStatus();
+    OcrState& state = w.ocrState;
     const std::optional<settings::FileVersion> version = settings::VersionOf(message);
-    if (version && shown.path == message && shown.version == version && w.txtOCR.Text() == shown.text) return;
+    if (version && state.sShownStatusPath == message && state.shownStatusVersion == version &&
+        w.txtOCR.Text() == state.sShownStatusText)
+      return;
     w.txtOCR.SetText(settings::FileStart(message, kOcrBoxBytes));
-    shown = {message, version, w.txtOCR.Text()};
+    state.sShownStatusPath = message;
+    state.shownStatusVersion = version;
+    state.sShownStatusText = w.txtOCR.Text();
   });
   diagnostics::IgnoringFailure([&] {
     if (w.ocrState.sOCRMode != OcrMode::Remote || QueueMarkerPresent(w.ocrState.sWatchPath)) return;
