@@ -16,7 +16,8 @@ void frmScanner::mnuAbout_Click() {
     step(1);
     std::string text = "Folvex Scan " + base::VersionText(Ports().platform->Version()) + "\r\n\r\n";
     text += "Working folder: " + folders.sTempSettingsPath + "\r\n";
-    if (const diagnostics::cDebug* log = diagnostics::DebugLog()) text += "Log file: " + log->Path() + "/" + log->FileName() + "\r\n";
+    if (const diagnostics::cDebug* log = diagnostics::DebugLog())
+      text += "Log file: " + log->Path() + "/" + log->FileName() + "\r\n";
     step(2);
     std::string setupFiles;
     for (const std::string& file : settings::SetupIniFiles(false))

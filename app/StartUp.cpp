@@ -30,8 +30,9 @@ bool frmScanner::StartUpStep(int16_t step, Body&& body) {
     const base::ErrorReport error = base::DescribeCurrentException();
     if (error.number == base::kErrPermissionDenied) return true;
     const std::string line = std::to_string(step);
-    diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::AAtStartUp, "Form_Load",
-                      line + " - " + std::to_string(error.number) + " - " + error.description + " on Line " + line);
+    diagnostics::ShowFatalErrorBox(
+        diagnostics::FatalParagraph::AAtStartUp, "Form_Load",
+        line + " - " + std::to_string(error.number) + " - " + error.description + " on Line " + line);
     Unload();
     return false;
   }
@@ -64,7 +65,8 @@ void frmScanner::Form_Load() {
          folders.sTempSettingsPath = GetTempSettingsPath();
          // Every path below is built on the working folder; built on empty text they
          // would name folders at the file-system root.
-         if (base::Trim(folders.sTempSettingsPath).empty()) throw base::StationError(base::kErrPathNotFound, "Path not found");
+         if (base::Trim(folders.sTempSettingsPath).empty())
+           throw base::StationError(base::kErrPathNotFound, "Path not found");
        }},
       {9,
        [&] {

@@ -9,7 +9,8 @@ pages::PageImage DensePrintPage(double dpi, int seed) {
       pages::PageImage::Blank(static_cast<int>(8.27 * dpi), static_cast<int>(11.69 * dpi), 1, dpi);
   const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   unsigned state = 2654435761u * static_cast<unsigned>(seed);
-  const int margin = static_cast<int>(dpi / 3), advance = scanner::library::kSmoothWidth + 2, pitch = scanner::library::kSmoothHeight + 6;
+  const int margin = static_cast<int>(dpi / 3), advance = scanner::library::kSmoothWidth + 2,
+            pitch = scanner::library::kSmoothHeight + 6;
   for (int top = margin; top + scanner::library::kSmoothHeight < page.height - margin; top += pitch) {
     for (int left = margin; left + advance < page.width - margin; left += advance) {
       state = state * 1103515245u + 12345u;

@@ -84,7 +84,8 @@ void frmScanner::mnuRemoteScan_Click() {
     step(1);
     diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  Start.");
     step(2);
-    const bool ending = mnuRemoteScan.Value() != 0 ? destinations::SwitchRemoteOff(*this, step) : destinations::SwitchRemoteOn(*this, step);
+    const bool ending = mnuRemoteScan.Value() != 0 ? destinations::SwitchRemoteOff(*this, step)
+                                                   : destinations::SwitchRemoteOn(*this, step);
     if (!ending) diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  End.");
   });
 }

@@ -112,7 +112,8 @@ bool CloseWithoutOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& prog
 
   step(18);
   diagnostics::LogEntry(15, "<CmdCloseJob_Click>  No OCR.  sOCRMode='" + ocr::OcrModeName(w.ocrState.sOCRMode) +
-                   "'   CopyFile.  From:" + pdf + "   To: " + w.folders.sTargetPath + "/" + name.PdfFile());
+                                "'   CopyFile.  From:" + pdf + "   To: " + w.folders.sTargetPath + "/" +
+                                name.PdfFile());
   step(19);
   bool first = true;
   // A taken "Scanner-<n>" name gives way to the next number, a taken title to "-001".
@@ -127,8 +128,8 @@ bool CloseWithoutOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& prog
   progress.handedOn = true;
   progress.confirmation = "Delivered " + delivered + " to " + ShownUser(w);
   if (delivered != name.PdfFile())
-    diagnostics::LogEntry(15, "<CmdCloseJob_Click>  '" + name.PdfFile() + "' is taken in the target folder: delivered as '" +
-                     delivered + "'.");
+    diagnostics::LogEntry(15, "<CmdCloseJob_Click>  '" + name.PdfFile() +
+                                  "' is taken in the target folder: delivered as '" + delivered + "'.");
 
   step(20);
   w.cmbScanTo.SetEnabled(true);
@@ -150,7 +151,8 @@ void CloseForLocalOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& pro
   const std::string marker = JobFolder(w) + "/" + handoff::kEndOfJobMarker;
   step(31);
   diagnostics::LogEntry(15, "<CmdCloseJob_Click>  Local OCR.    sOCRMode='" + ocr::OcrModeName(w.ocrState.sOCRMode) +
-                   "'   String2File.  nScanPageCount=" + std::to_string(w.scanJob.nScanPageCount) + ", " + marker);
+                                "'   String2File.  nScanPageCount=" + std::to_string(w.scanJob.nScanPageCount) + ", " +
+                                marker);
   step(32);
   String2File(std::to_string(w.scanJob.nScanPageCount), marker);
   progress.handedOn = true;
@@ -169,11 +171,12 @@ void CloseForRemoteOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& pr
   const std::string picked = w.folders.sTargetPath.substr(w.folders.sTargetPath.rfind('/') + 1);
   const std::string user = base::EqualsIgnoreCase(w.folders.sSendToUser, "LOCAL INBOX") ? CurrentUser()
                            : base::StartsWithIgnoreCase(picked, w.folders.sSendToUser)  ? picked
-                                                                                  : w.folders.sSendToUser;
+                                                                                        : w.folders.sSendToUser;
   step(42);
   ocr::CheckWatchpath(w.ocrState, w.folders);
   step(43);
-  const std::string base = base::Trim(w.scanJob.sJobName.Title()).empty() ? handoff::kRemoteOcrImageStem : w.scanJob.sJobName.Stem();
+  const std::string base =
+      base::Trim(w.scanJob.sJobName.Title()).empty() ? handoff::kRemoteOcrImageStem : w.scanJob.sJobName.Stem();
   step(44);
   // Without a watch folder the queue folder would lie at the root of the file system.
   if (w.ocrState.sWatchPath.empty()) throw base::StationError(base::kErrPathNotFound, "Path not found");
@@ -182,7 +185,7 @@ void CloseForRemoteOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& pr
   step(45);
   const std::string image = jobFolder + "/image.tif";
   diagnostics::LogEntry(15, "<CmdCloseJob_Click>  Remote OCR.  sOCRMode='" + ocr::OcrModeName(w.ocrState.sOCRMode) +
-                   "'   CopyFile.  From: " + image + "   To: " + queue + "/" + name);
+                                "'   CopyFile.  From: " + image + "   To: " + queue + "/" + name);
   step(46);
   bool first = true;
   const std::string queued = handoff::DeliverNewFile(image, queue, [&] {
@@ -259,7 +262,8 @@ void frmScanner::cmdCloseJob_Click() {
     const base::ErrorReport error = base::DescribeCurrentException();
     const std::string detail = std::to_string(error.number) + " - " + error.description;
     const std::string kept = progress.handedOn ? "" : KeepJobOfFailedClose(*this, progress.builtPdf);
-    diagnostics::IgnoringFailure([&] { diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::B, "cmdCloseJob", detail + kept); });
+    diagnostics::IgnoringFailure(
+        [&] { diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::B, "cmdCloseJob", detail + kept); });
     diagnostics::LogWindowError("CmdCloseJob_Click", step.line, error.number, error.description);
     diagnostics::LogEntry(1, "<CmdCloseJob_Click>  Shutdown Application.");
     Unload();
@@ -289,8 +293,9 @@ void jobs::MoveToErrorFolder(frmScanner& w, int32_t pagesInPdf) {
   } catch (...) {
     // The pages stay in the job folder: the next start moves them to the error folder.
     const base::ErrorReport error = base::DescribeCurrentException();
-    diagnostics::LogEntry(1, "<MoveToErrorFolder>  The job could not be kept in '" + w.folders.sErrorPath + "': " +
-                    std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
+    diagnostics::LogEntry(1, "<MoveToErrorFolder>  The job could not be kept in '" + w.folders.sErrorPath +
+                                 "': " + std::to_string(error.number) + " - " + error.description + ". It stays in '" +
+                                 jobFolder + "'.");
   }
 }
 

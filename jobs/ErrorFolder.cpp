@@ -104,7 +104,7 @@ std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string
     if (outcome.originalLeft) {
       base::ReplaceFile(kept + "/" + kKeptFromRecord, RecordText(jobFolder, fingerprint));
       diagnostics::LogEntry(1, "<KeepJobInErrorFolder>  '" + jobFolder + "' was copied to '" + kept +
-                      "' but could not be removed; it is left as it is and not copied again.");
+                                   "' but could not be removed; it is left as it is and not copied again.");
     }
   }
   if (hasPdf) {
@@ -118,7 +118,7 @@ std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string
       // The pages are kept; the PDF can be built from them again.
       const base::ErrorReport error = base::DescribeCurrentException();
       diagnostics::LogEntry(1, "<KeepJobInErrorFolder>  '" + builtPdf + "' could not be moved to '" + kept + "' (" +
-                      std::to_string(error.number) + " - " + error.description + ").");
+                                   std::to_string(error.number) + " - " + error.description + ").");
     }
   }
   return kept;
@@ -135,8 +135,9 @@ std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& bu
     return "\r\n\r\nThe pages of this job were kept in " + kept + ".";
   } catch (...) {
     const base::ErrorReport error = base::DescribeCurrentException();
-    diagnostics::LogEntry(1, "<" + procedure + ">  The job could not be kept in '" + window.folders.sErrorPath + "': " +
-                    std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
+    diagnostics::LogEntry(1, "<" + procedure + ">  The job could not be kept in '" + window.folders.sErrorPath +
+                                 "': " + std::to_string(error.number) + " - " + error.description + ". It stays in '" +
+                                 jobFolder + "'.");
     return "\r\n\r\nThe pages of this job could not be copied to " + window.folders.sErrorPath + " (" +
            error.description + "). They stay in " + jobFolder + " and are moved there when the program starts again.";
   }

@@ -58,7 +58,7 @@ void RecoverInterruptedJobs(const std::string& tempPath, const std::string& erro
     }
     if (const std::string earlier = jobs::EarlierCopyOf(jobFolder, errorPath); !earlier.empty()) {
       diagnostics::LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' was kept in '" + earlier +
-                      "' at an earlier start; what is left of it is not copied again.");
+                                   "' at an earlier start; what is left of it is not copied again.");
       diagnostics::IgnoringFailure([&] { fs.DeleteFolder(jobFolder); });
       continue;
     }
@@ -68,8 +68,9 @@ void RecoverInterruptedJobs(const std::string& tempPath, const std::string& erro
       rescued.push_back(kept);
     } catch (...) {
       const base::ErrorReport error = base::DescribeCurrentException();
-      diagnostics::LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' could not be kept in '" + errorPath + "': " +
-                      std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
+      diagnostics::LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' could not be kept in '" +
+                                   errorPath + "': " + std::to_string(error.number) + " - " + error.description +
+                                   ". It stays in '" + jobFolder + "'.");
       notRescued.push_back({jobFolder, error});
     }
   }

@@ -122,7 +122,8 @@ void CancelJob(frmScanner& w) {
     ++w.scanJob.nJobNumber;
     ForgetJobRoute(w);
   });
-  diagnostics::IgnoringFailure([&] { w.lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
+  diagnostics::IgnoringFailure(
+      [&] { w.lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
   diagnostics::IgnoringFailure([&] { Ports().twain->TWAIN_CloseSource(); });
 }
 

@@ -11,7 +11,9 @@
 
 namespace folvex {
 
-std::string NextScannerJobStem(const std::string& folder) { return handoff::NextScannerStem(Ports().fs->ListFiles(folder)); }
+std::string NextScannerJobStem(const std::string& folder) {
+  return handoff::NextScannerStem(Ports().fs->ListFiles(folder));
+}
 
 void jobs::GetJobName(frmScanner& w) {
   diagnostics::Step step;
@@ -24,7 +26,8 @@ void jobs::GetJobName(frmScanner& w) {
     const base::ErrorReport error = base::DescribeCurrentException();
     // Only the close asks for a job name: its job must not be lost with the program.
     const std::string kept = KeepJobOfFailedClose(w, "");
-    diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::A, "GetJobName", std::to_string(error.number) + " - " + error.description + kept);
+    diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::A, "GetJobName",
+                                   std::to_string(error.number) + " - " + error.description + kept);
     w.Unload();
   }
 }

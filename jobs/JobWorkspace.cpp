@@ -42,7 +42,8 @@ void CreateJobFolder(frmScanner& window) {
     window.scanJob.nJobNumber += 1;
   }
   if (JobFolder(window) != wanted)
-    diagnostics::LogEntry(1, "<Scan>  '" + wanted + "' is left from before; the job takes '" + JobFolder(window) + "'.");
+    diagnostics::LogEntry(1,
+                          "<Scan>  '" + wanted + "' is left from before; the job takes '" + JobFolder(window) + "'.");
 }
 
 }  // namespace jobs

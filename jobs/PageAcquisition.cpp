@@ -162,7 +162,8 @@ void jobs::Scan(frmScanner& w) {
       // ends in order, as after a jam. The pages saved before it stay in the job, which
       // stays open for "Add Pages" or "Close Scan Job"; a new job without pages is
       // discarded, and the next "Start Scan Job" starts afresh.
-      diagnostics::IgnoringFailure([&] { diagnostics::LogWindowError("Scan", step.line, error.number, error.description); });
+      diagnostics::IgnoringFailure(
+          [&] { diagnostics::LogWindowError("Scan", step.line, error.number, error.description); });
       diagnostics::IgnoringFailure([&] { twain.TWAIN_SetMultiTransfer(0); });
       diagnostics::IgnoringFailure([&] { twain.TWAIN_CloseSource(); });
       const int32_t pagesKept = w.scanJob.nScanPageCount;
@@ -197,7 +198,8 @@ void jobs::Scan(frmScanner& w) {
           std::to_string(error.number) + " - " + error.description + " (" + std::to_string(step.line) + ")" + kept);
     });
     if (error.number == base::kErrPermissionDenied)
-      diagnostics::IgnoringFailure([&] { desktop.MsgBox("TempPath = " + w.folders.sTempPath, vbOKOnly + vbCritical, "Error 70"); });
+      diagnostics::IgnoringFailure(
+          [&] { desktop.MsgBox("TempPath = " + w.folders.sTempPath, vbOKOnly + vbCritical, "Error 70"); });
     diagnostics::IgnoringFailure([&] { twain.TWAIN_CloseSource(); });
     w.Unload();
   }

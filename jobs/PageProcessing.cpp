@@ -127,9 +127,10 @@ void jobs::ProcessPage(frmScanner& w, const std::string& path) {
           // The program ends: the pages saved so far go to the error folder, and the box
           // says where.
           std::string kept;
-          if (w.scanJob.nScanPageCount > 1) diagnostics::IgnoringFailure([&] { kept = KeepJobOfFailedClose(w, "", "ProcessPage"); });
+          if (w.scanJob.nScanPageCount > 1)
+            diagnostics::IgnoringFailure([&] { kept = KeepJobOfFailedClose(w, "", "ProcessPage"); });
           diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::A, "TwainPro_PostScan",
-                            std::to_string(error.number) + " - " + error.description + kept);
+                                         std::to_string(error.number) + " - " + error.description + kept);
           w.Unload();
           return;
         }
@@ -149,7 +150,8 @@ void jobs::OnEndTransfers(frmScanner& w) {
     // The run left the job without pages: back to Ready with the same job number.
     diagnostics::IgnoringFailure([&] { ShowJobState(w, JobState::Ready); });
     diagnostics::IgnoringFailure([&] { Ports().fs->DeleteFolder(JobFolder(w)); });
-    diagnostics::IgnoringFailure([&] { w.lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
+    diagnostics::IgnoringFailure(
+        [&] { w.lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
     // The next "Start Scan Job" starts a new job, even after an empty Add Pages run.
     w.scanJob.bAddPages = false;
     jobs::ForgetJobRoute(w);

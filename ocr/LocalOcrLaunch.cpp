@@ -19,7 +19,7 @@ namespace {
 
 void TellStartFailed(const std::string& program, const base::StationError& error) {
   diagnostics::LogEntry(1, "<LaunchLocalOcr>  FolvexOcr.exe could not be started.  Program='" + program + "'   " +
-                  std::to_string(error.number()) + " - " + error.description());
+                               std::to_string(error.number()) + " - " + error.description());
   Ports().desktop->MsgBox(
       "The local OCR program " + program + " could not be started: " + error.description() +
           ".\r\n\r\nIt must be a program for this computer (a Linux program, or a script whose first line starts "

@@ -89,7 +89,7 @@ void frmScanner::ChooseOcrMode() {
   if (choice.boxTicked) chkOCR.SetValue(1);
   if (ocrState.sOCRMode != ocr::OcrMode::Off) chkOCR_Click();
   diagnostics::LogEntry(1, "<Form_Load>  sOCRMode='" + ocr::OcrModeName(ocrState.sOCRMode) +
-                  "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
+                               "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
   RemoveWatchFolderMessage(*this);
 }
 
@@ -97,7 +97,7 @@ void frmScanner::chkOCR_Click() {
   diagnostics::RunReported("chkOCR_Click", [&](diagnostics::Step& step) {
     step(1);
     diagnostics::LogEntry(1, "<chkOCR_Click>  sOCRMode='" + ocr::OcrModeName(ocrState.sOCRMode) +
-                    "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
+                                 "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
 
     step(2);
     if (ocrState.sOCRMode == ocr::OcrMode::Off) {

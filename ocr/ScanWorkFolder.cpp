@@ -33,8 +33,9 @@ void DeleteOrLeave(const std::string& procedure, const std::string& path, Delete
     remove();
   } catch (...) {
     const base::ErrorReport error = base::DescribeCurrentException();
-    diagnostics::LogEntry(1, "<" + procedure + ">  '" + path + "' could not be removed (" + std::to_string(error.number) + " - " +
-                    error.description + "); it is left, and new jobs take the next free job folder.");
+    diagnostics::LogEntry(1, "<" + procedure + ">  '" + path + "' could not be removed (" +
+                                 std::to_string(error.number) + " - " + error.description +
+                                 "); it is left, and new jobs take the next free job folder.");
   }
 }
 

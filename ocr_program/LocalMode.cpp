@@ -70,7 +70,8 @@ int LocalMode::TakeWaitingJobs() {
     const std::string jobName = claim ? claim->original : name;
     const long number = handoff::JobNumberOf(jobName);
     if (number < 0) continue;
-    if (claim ? Abandoned(*claim) : Exists(it->path() / handoff::kEndOfJobMarker) || Exists(it->path() / handoff::kCancelJobMarker))
+    if (claim ? Abandoned(*claim)
+              : Exists(it->path() / handoff::kEndOfJobMarker) || Exists(it->path() / handoff::kCancelJobMarker))
       waiting.push_back({number, name});
   }
   std::sort(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) { return a.number < b.number; });

@@ -47,7 +47,8 @@ std::string ProgramFolder() {
 }
 
 std::string ServerRoot(const std::string& workingFolder) {
-  const std::string path = base::WithoutLineEnds(base::ReadWholeFile(inifiles::ServerPathFileIn(workingFolder)).value_or(""));
+  const std::string path =
+      base::WithoutLineEnds(base::ReadWholeFile(inifiles::ServerPathFileIn(workingFolder)).value_or(""));
   if (path.empty()) return path;
   // [PathMap] as the station reads it: the user's Setup.ini first, then the program folder's.
   const auto map = inifiles::ReadPathMap({base::UserSetupIniIn(HomeFolder()), ProgramFolder() + "/Setup.ini"});

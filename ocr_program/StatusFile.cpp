@@ -38,7 +38,8 @@ void StatusFile::Write() {
 
 void StatusFile::MarkBatchError() {
   const std::string run = folder_ + "/" + handoff::kRunMarker;
-  if (const std::optional<std::string> text = base::ReadWholeFile(run)) base::ReplaceFile(run, *text + ",Error in Batch");
+  if (const std::optional<std::string> text = base::ReadWholeFile(run))
+    base::ReplaceFile(run, *text + ",Error in Batch");
 }
 
 }  // namespace folvex::ocr_program

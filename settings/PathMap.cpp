@@ -36,11 +36,11 @@ std::string PathFromServerFile(const std::string& path, const std::string& sourc
   const inifiles::MappedPath mapped = inifiles::MapPath(path, ReadPathMap());
   if (mapped.entry && FirstTime("mapped " + path + " from " + sourceFile))
     diagnostics::LogEntry(1, "<PathMap>  '" + path + "' from " + sourceFile + " is '" + mapped.path + "'  ([PathMap] " +
-                    mapped.entry->prefix + "=" + mapped.entry->mountPoint + ")");
+                                 mapped.entry->prefix + "=" + mapped.entry->mountPoint + ")");
   if (inifiles::LooksLikeWindowsPath(mapped.path) && FirstTime("unmapped " + mapped.path + " from " + sourceFile)) {
     const std::string files = SetupIniFiles(false)[0];
     diagnostics::LogEntry(1, "<PathMap>  '" + mapped.path + "' from " + sourceFile +
-                    " is a Windows path that no [PathMap] entry of Setup.ini maps.");
+                                 " is a Windows path that no [PathMap] entry of Setup.ini maps.");
     Ports().desktop->MsgBox(
         "The path " + mapped.path + " in " + sourceFile +
             " is a Windows path, which this computer cannot open. Add a line for it to the [PathMap] section of "

@@ -73,8 +73,8 @@ void WriteSetupValue(const std::string& key, const std::string& value) {
   bool written = WriteKey(program, key, value);
   if (!written || ReadKey(user, key)) written = MakeUserConfigFolder() && WriteKey(user, key, value);
   if (!written)
-    throw base::StationError(base::kErrPathFileAccess, key + " could not be written to Setup.ini: neither " + program + " nor " +
-                                               user + " could be written");
+    throw base::StationError(base::kErrPathFileAccess, key + " could not be written to Setup.ini: neither " + program +
+                                                           " nor " + user + " could be written");
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {

@@ -22,8 +22,8 @@ std::optional<std::string> FindUserFolder(const std::string& root, const std::st
   if (matches.empty()) return std::nullopt;
   if (matches.size() > 1 && !procedure.empty())
     diagnostics::LogEntry(15, "<" + procedure + ">  " + std::to_string(matches.size()) +
-                     " folders differ only in letter case; the first is taken.  Path='" + root + "/" + matches[0] +
-                     "'");
+                                  " folders differ only in letter case; the first is taken.  Path='" + root + "/" +
+                                  matches[0] + "'");
   return matches[0];
 }
 

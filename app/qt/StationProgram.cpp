@@ -7,7 +7,8 @@ namespace folvex {
 
 StationProgram::StationProgram(LinuxPlatform& platform)
     // The pages a close writes are the job's own, coded by the station's encoder.
-    : pageFiles([](const std::string& reason) { scanner::library::ScannerFailure(reason); }, pdf::DecodeCheck::kWrittenHere),
+    : pageFiles([](const std::string& reason) { scanner::library::ScannerFailure(reason); },
+                pdf::DecodeCheck::kWrittenHere),
       ports_({&platform, &desktop, &fileSystem, &scanner, &imaging, &printer, &pageFiles, &diagnostics_}),
       view(window),
       termination_([this] { window.Unload(); }, [this] { ShowWindowInFront(); }) {

@@ -57,7 +57,8 @@ bool TurnOnLocalOcr(std::ostream& out, std::ostream& err) {
         << "run folvex-scan-setup demo --ocr as the owner of " << program << "\n";
     return false;
   }
-  out << "demo: local text recognition is on (" << module << "); " << handoff::kLocalOcrProgram << " takes the closed jobs\n";
+  out << "demo: local text recognition is on (" << module << "); " << handoff::kLocalOcrProgram
+      << " takes the closed jobs\n";
   return true;
 }
 
@@ -102,7 +103,8 @@ int RunDemoSetup(bool localOcr, std::ostream& out, std::ostream& err) {
     return 0;
   }
   const std::string virtualName = scanner::library::VirtualScannerName();
-  if (!scanner::library::WriteScannersKey("Scanners", "VirtualScanner", "1") || !scanner::library::WriteScannersKey("Scanners", "SaneDevices", "0") ||
+  if (!scanner::library::WriteScannersKey("Scanners", "VirtualScanner", "1") ||
+      !scanner::library::WriteScannersKey("Scanners", "SaneDevices", "0") ||
       !scanner::library::WriteDefaultSource(virtualName)) {
     err << "folvex-scan-setup: " << scannersIni << " could not be written\n";
     return kSetupFailed;

@@ -13,8 +13,10 @@ int RunScannerList(std::ostream& out, std::ostream& /*err*/) {
   const std::vector<std::string> names = ListedSources().value_or(std::vector<std::string>{});
   for (const std::string& name : names)
     out << name << (name == config.defaultSource ? "   (default source)" : "") << "\n";
-  if (!config.virtualScanner) out << scanner::library::VirtualScannerName() << "   (built in; not listed until it is the default)\n";
-  if (!config.saneDevices) out << "SANE devices are left out: delete SaneDevices=0 from " << scanner::library::ScannersIniPath() << "\n";
+  if (!config.virtualScanner)
+    out << scanner::library::VirtualScannerName() << "   (built in; not listed until it is the default)\n";
+  if (!config.saneDevices)
+    out << "SANE devices are left out: delete SaneDevices=0 from " << scanner::library::ScannersIniPath() << "\n";
   if (names.empty() && config.saneDevices) out << "SANE lists no device (scanimage -L asks it too)\n";
   return 0;
 }
@@ -29,7 +31,8 @@ int RunScannerDefault(const std::string& name, std::ostream& out, std::ostream& 
     }
   }
   // The virtual scanner is listed only when Scanners.ini says so.
-  if ((isVirtual && !scanner::library::WriteScannersKey("Scanners", "VirtualScanner", "1")) || !scanner::library::WriteDefaultSource(name)) {
+  if ((isVirtual && !scanner::library::WriteScannersKey("Scanners", "VirtualScanner", "1")) ||
+      !scanner::library::WriteDefaultSource(name)) {
     err << "folvex-scan-setup: " << scanner::library::ScannersIniPath() << " could not be written\n";
     return kSetupFailed;
   }

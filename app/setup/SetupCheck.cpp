@@ -192,7 +192,8 @@ int RunSetupCheck(std::ostream& out, std::ostream& err) {
   check.Inboxes(server, remote);
   check.OcrMode(server, remote.value);
   check.Scanners();
-  if (!base::Trim(working).empty()) out << "Log file: " << DebugLogFolder(working) << "/" << diagnostics::cDebug().FileName() << "\n";
+  if (!base::Trim(working).empty())
+    out << "Log file: " << DebugLogFolder(working) << "/" << diagnostics::cDebug().FileName() << "\n";
   if (const auto& first = check.First()) {
     out << "The station would not reach its ready state.\n";
     err << "folvex-scan-setup: " << *first << "\n";

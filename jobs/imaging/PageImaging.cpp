@@ -43,7 +43,8 @@ class PageFileEncoder {
       throw base::StationError(base::kErrInternal, "The page from " + path_ + " could not be encoded: " + failure_);
     std::optional<pages::TiffPage> page = ReadTiffPage(bytes, path_)->Compressed();
     if (!page)
-      throw base::StationError(base::kErrInternal, "The page from " + path_ + " was encoded in a form that cannot be copied");
+      throw base::StationError(base::kErrInternal,
+                               "The page from " + path_ + " was encoded in a form that cannot be copied");
     return std::move(*page);
   }
 

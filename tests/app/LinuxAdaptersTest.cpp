@@ -29,12 +29,14 @@ TEST_F(LinuxAdaptersTest, FileSystemFailuresCarryTheStationsNumbers) {
   };
   const Case cases[] = {
       {"create an existing folder", [&] { fileSystem.CreateFolder(folder); }, base::kErrFileExists},
-      {"create under a missing parent", [&] { fileSystem.CreateFolder((root / "a/b").string()); }, base::kErrPathNotFound},
+      {"create under a missing parent", [&] { fileSystem.CreateFolder((root / "a/b").string()); },
+       base::kErrPathNotFound},
       {"delete a missing file", [&] { fileSystem.DeleteFile((root / "none.txt").string()); }, base::kErrFileNotFound},
       {"delete by a pattern matching nothing", [&] { fileSystem.DeleteFile((root / "work/*.pdf").string()); },
        base::kErrFileNotFound},
       {"delete a read-only file", [&] { fileSystem.DeleteFile(readOnly); }, base::kErrPermissionDenied},
-      {"delete a folder holding a read-only file", [&] { fileSystem.DeleteFolder(folder); }, base::kErrPermissionDenied},
+      {"delete a folder holding a read-only file", [&] { fileSystem.DeleteFolder(folder); },
+       base::kErrPermissionDenied},
       {"delete a missing folder", [&] { fileSystem.DeleteFolder((root / "gone").string()); }, base::kErrPathNotFound},
       {"copy over an existing file", [&] { fileSystem.CopyFile(readOnly, readOnly, false); }, base::kErrFileExists},
       {"length of a missing file", [&] { fileSystem.FileLength((root / "none").string()); }, base::kErrFileNotFound},

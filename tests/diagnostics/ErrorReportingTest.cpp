@@ -93,7 +93,8 @@ TEST_F(ErrorReportingTest, AFailingReportIsReportedOnceAndThenStops) {
 
 TEST_F(ErrorReportingTest, FatalBoxesJoinParagraphSubroutineAndDetail) {
   diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::B, "cmdCloseJob", "53 - File not found");
-  diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::AAtStartUp, "Form_Load", "18 - 58 - File already exists on Line 18");
+  diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::AAtStartUp, "Form_Load",
+                                 "18 - 58 - File already exists on Line 18");
   ASSERT_EQ(desktop.messages.size(), 2u);
   for (const ShownMessage& m : desktop.messages) {
     EXPECT_EQ(m.title, "FolvexScan Error");

@@ -83,7 +83,8 @@ TEST_F(DeliveryTest, TheFileArrivesWholeUnderItsNameAndNothingElseStays) {
 TEST_F(DeliveryTest, ANameTakenMeanwhileIsNeverReplacedTheNextNameIsAsked) {
   const std::string source = WriteFile(root / "new.pdf", "new document");
   WriteFile(inbox / "Scanner-8.pdf", "the other desk's document");
-  EXPECT_EQ(handoff::DeliverNewFile(source, inbox.string(), Names({"Scanner-8.pdf", "Scanner-9.pdf"})), "Scanner-9.pdf");
+  EXPECT_EQ(handoff::DeliverNewFile(source, inbox.string(), Names({"Scanner-8.pdf", "Scanner-9.pdf"})),
+            "Scanner-9.pdf");
   EXPECT_EQ(asked, 2u);
   EXPECT_EQ(ReadFile(inbox / "Scanner-8.pdf"), "the other desk's document");
   EXPECT_EQ(ReadFile(inbox / "Scanner-9.pdf"), "new document");
@@ -324,7 +325,8 @@ TEST_F(ExfatDeliveryTest, DeliversWholeNeverReplacesAndCleansUpAfterAKill) {
   const std::string pdf = SmallPdf("Minutes", 300000);
   const std::string source = WriteFile(root / "Minutes.pdf", pdf);
   WriteFile(usbInbox / "Scanner-8.pdf", "the other desk's document");
-  EXPECT_EQ(handoff::DeliverNewFile(source, usbInbox.string(), Names({"Scanner-8.pdf", "Scanner-9.pdf"})), "Scanner-9.pdf");
+  EXPECT_EQ(handoff::DeliverNewFile(source, usbInbox.string(), Names({"Scanner-8.pdf", "Scanner-9.pdf"})),
+            "Scanner-9.pdf");
   EXPECT_EQ(ReadFile(usbInbox / "Scanner-8.pdf"), "the other desk's document");
   EXPECT_EQ(ReadFile(usbInbox / "Scanner-9.pdf"), pdf);
   EXPECT_TRUE(PdfChecksOut((usbInbox / "Scanner-9.pdf").string()));

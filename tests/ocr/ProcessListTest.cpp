@@ -103,8 +103,8 @@ TEST_F(ProcessListTest, AProgramThatCannotStartIsAFailureWithTheStationsNumber) 
     std::string path;
     int32_t number;
   };
-  for (const Case& c :
-       {Case{notExecutable, base::kErrPermissionDenied}, Case{(root / "Programs/Missing.exe").string(), base::kErrFileNotFound}}) {
+  for (const Case& c : {Case{notExecutable, base::kErrPermissionDenied},
+                        Case{(root / "Programs/Missing.exe").string(), base::kErrFileNotFound}}) {
     try {
       platform->StartProgram(c.path);
       ADD_FAILURE() << c.path << " started";

@@ -145,7 +145,8 @@ TEST(TextLayer, ASpeckReadAsALetterStaysApartFromTheWordBesideIt) {
     pages::TiffHandle file = pages::TiffHandle::ReadFile((work / "page.tif").string());
     pdf::PdfImage image = pdf::ReadTiffPageImage(file);
     pdf::PdfBuilder builder(pdf, "speck", pdf::PdfBuilder::Start::kNew, pdf::SystemStamps());
-    builder.AddPage(image, pdf::PdfPageOverlay{0, TextLayerContent(text, StoredPage{image.width, image.height, 200, 200})});
+    builder.AddPage(image,
+                    pdf::PdfPageOverlay{0, TextLayerContent(text, StoredPage{image.width, image.height, 200, 200})});
     builder.Commit();
   }
   const testing::CommandResult raw = testing::RunCommand("pdftotext -raw " + testing::Quoted(pdf) + " -");

@@ -171,7 +171,8 @@ TEST_F(PageFileOperationsTest, TheStationsOwnPagesGoInWithoutADecodeAndOutsidePa
     long decodes;
     std::vector<int> written;
   };
-  for (const Case& c : {Case{pdf::DecodeCheck::kNow, 3, {0, -1, 0}}, Case{pdf::DecodeCheck::kWrittenHere, 0, {0, 0, 0}}}) {
+  for (const Case& c :
+       {Case{pdf::DecodeCheck::kNow, 3, {0, -1, 0}}, Case{pdf::DecodeCheck::kWrittenHere, 0, {0, 0, 0}}}) {
     std::filesystem::remove(pdf);
     pdf::PageFileOperations own([](const std::string&) {}, c.check);
     const long before = pdf::PagesDecodedSoFar();
@@ -216,7 +217,8 @@ TEST_F(PageFileOperationsTest, TheScannerLibrarysOwnPageFilesGoIntoOnePdf) {
   PageFiles& port = files;
   std::vector<std::string> scanned;
   for (int pixelType : {TWPT_BW, TWPT_GRAY, TWPT_RGB}) {
-    const pages::PageImage page = scanner::library::RenderTestPageImage({210, 297, 100, pixelType, pixelType + 1, {"Invoice"}});
+    const pages::PageImage page =
+        scanner::library::RenderTestPageImage({210, 297, 100, pixelType, pixelType + 1, {"Invoice"}});
     scanner::library::PageFileOptions options;
     if (pixelType == TWPT_RGB) options.tiff.Set(TWPT_RGB, kTiffJpeg);
     for (const char* extension : {".tif", ".jpg"}) {

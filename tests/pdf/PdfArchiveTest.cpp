@@ -29,7 +29,8 @@ class PdfArchiveTest : public StationTest {
                     {.bits = 24, .compression = COMPRESSION_JPEG, .seed = 2}});
   }
   void Write(const std::string& title, pdf::PdfBuilder::Start start, std::time_t when) {
-    pdf::PdfBuilder builder(pdf, title, start, pdf::PdfStamps{[when] { return when; }, [] { return std::string(32, 'a'); }});
+    pdf::PdfBuilder builder(pdf, title, start,
+                            pdf::PdfStamps{[when] { return when; }, [] { return std::string(32, 'a'); }});
     pages::TiffHandle file = pages::TiffHandle::ReadFile(tif);
     builder.AddPage(pdf::ReadTiffPageImage(file));
     ASSERT_TRUE(file.Next());

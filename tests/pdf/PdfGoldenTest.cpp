@@ -43,8 +43,8 @@ TEST(PdfGoldenTest, ASmallPdfHasTheSameBytesEveryTime) {
   const std::string pdf = (work / "Golden Title.pdf").string();
   {
     pdf::PdfBuilder builder(pdf, "Rechnung März", pdf::PdfBuilder::Start::kNew,
-                       pdf::PdfStamps{[] { return std::time_t{1767225600}; },  // 2026-01-01 00:00 UTC
-                                 [] { return std::string("00112233445566778899aabbccddeeff"); }});
+                            pdf::PdfStamps{[] { return std::time_t{1767225600}; },  // 2026-01-01 00:00 UTC
+                                           [] { return std::string("00112233445566778899aabbccddeeff"); }});
     pages::TiffHandle file = pages::TiffHandle::ReadFile(tiff);
     builder.AddPage(pdf::ReadTiffPageImage(file));
     ASSERT_TRUE(file.Next());

@@ -182,7 +182,8 @@ TEST_F(SaneTestBackendTest, EachModeAndResolutionReadBackFromTheFile) {
 // before it is scanned, on the thread that scans it.
 class JammingSource : public ProxySource {
  public:
-  JammingSource(std::unique_ptr<scanner::library::ScanSource> device, int jamAt) : ProxySource(std::move(device)), jamAt_(jamAt) {}
+  JammingSource(std::unique_ptr<scanner::library::ScanSource> device, int jamAt)
+      : ProxySource(std::move(device)), jamAt_(jamAt) {}
   scanner::library::PageResult ScanPage(scanner::library::PageReceiver& receiver) override {
     if (++page_ == jamAt_) inner_->ApplyOwnOption("read-return-value", "SANE_STATUS_JAMMED");
     return inner_->ScanPage(receiver);
@@ -194,8 +195,9 @@ class JammingSource : public ProxySource {
 };
 
 WrappingLibrary::Wrap JamAt(int page) {
-  return
-      [page](std::unique_ptr<scanner::library::ScanSource> device) { return std::make_unique<JammingSource>(std::move(device), page); };
+  return [page](std::unique_ptr<scanner::library::ScanSource> device) {
+    return std::make_unique<JammingSource>(std::move(device), page);
+  };
 }
 
 TEST_F(SaneTestBackendTest, AJamEndsTheRunAndKeepsThePagesBeforeIt) {

@@ -89,7 +89,9 @@ class ProxySource : public scanner::library::ScanSource {
   }
   void ReloadOptions() override { inner_->ReloadOptions(); }
   void BeginBatch() override { inner_->BeginBatch(); }
-  scanner::library::PageResult ScanPage(scanner::library::PageReceiver& receiver) override { return inner_->ScanPage(receiver); }
+  scanner::library::PageResult ScanPage(scanner::library::PageReceiver& receiver) override {
+    return inner_->ScanPage(receiver);
+  }
   void EndBatch() override { inner_->EndBatch(); }
 
  protected:
@@ -99,7 +101,8 @@ class ProxySource : public scanner::library::ScanSource {
 // A receiver that passes every call on, with the test's look after each row.
 class ProxyReceiver : public scanner::library::PageReceiver {
  public:
-  ProxyReceiver(scanner::library::PageReceiver& inner, std::function<void()> afterRow) : inner_(inner), afterRow_(std::move(afterRow)) {}
+  ProxyReceiver(scanner::library::PageReceiver& inner, std::function<void()> afterRow)
+      : inner_(inner), afterRow_(std::move(afterRow)) {}
   void Begin(const pages::PageShape& shape) override { inner_.Begin(shape); }
   void Row(const uint8_t* row) override {
     inner_.Row(row);
@@ -131,13 +134,17 @@ class RowWatchingSource : public ProxySource {
 // warm-up timing within a test's reach.
 class WrappingLibrary : public scanner::library::TwainScannerLibrary {
  public:
-  using Wrap = std::function<std::unique_ptr<scanner::library::ScanSource>(std::unique_ptr<scanner::library::ScanSource>)>;
-  explicit WrappingLibrary(Desktop& desktop, Wrap wrap = {}) : scanner::library::TwainScannerLibrary(desktop), wrap_(std::move(wrap)) {}
+  using Wrap =
+      std::function<std::unique_ptr<scanner::library::ScanSource>(std::unique_ptr<scanner::library::ScanSource>)>;
+  explicit WrappingLibrary(Desktop& desktop, Wrap wrap = {})
+      : scanner::library::TwainScannerLibrary(desktop), wrap_(std::move(wrap)) {}
   using scanner::library::TwainScannerLibrary::SetWarmUpTiming;
 
  protected:
-  std::unique_ptr<scanner::library::ScanSource> OpenSource(const scanner::library::SourceEntry& entry, std::string& reason) override {
-    std::unique_ptr<scanner::library::ScanSource> source = scanner::library::TwainScannerLibrary::OpenSource(entry, reason);
+  std::unique_ptr<scanner::library::ScanSource> OpenSource(const scanner::library::SourceEntry& entry,
+                                                           std::string& reason) override {
+    std::unique_ptr<scanner::library::ScanSource> source =
+        scanner::library::TwainScannerLibrary::OpenSource(entry, reason);
     return source && wrap_ ? wrap_(std::move(source)) : std::move(source);
   }
 

@@ -40,7 +40,8 @@ TEST(VendorNamesTest, SourceNamesOfRealBackends) {
       {"any", "Document Feeder", scanner::library::SourceKind::Feeder},
       {"any", "Scanner glass with a lid", scanner::library::SourceKind::None},
   };
-  for (const SourceCase& c : cases) EXPECT_EQ(scanner::library::ClassifySourceName(c.name).kind, c.kind) << c.backend << ": " << c.name;
+  for (const SourceCase& c : cases)
+    EXPECT_EQ(scanner::library::ClassifySourceName(c.name).kind, c.kind) << c.backend << ": " << c.name;
 }
 
 struct ModeCase {
@@ -72,16 +73,22 @@ TEST(VendorNamesTest, ModeNamesOfRealBackends) {
       {"any", "16bit Gray", scanner::library::ModeKind::Gray},
       {"any", "Infrared", scanner::library::ModeKind::None},
   };
-  for (const ModeCase& c : cases) EXPECT_EQ(scanner::library::ClassifyModeName(c.name).kind, c.kind) << c.backend << ": " << c.name;
+  for (const ModeCase& c : cases)
+    EXPECT_EQ(scanner::library::ClassifyModeName(c.name).kind, c.kind) << c.backend << ": " << c.name;
 }
 
 // Where a backend offers several names of one kind, the plain one is chosen.
 TEST(VendorNamesTest, PlainNamesAreBetterThanTheirVariants) {
-  EXPECT_GT(scanner::library::ClassifySourceName("ADF Front").preference, scanner::library::ClassifySourceName("ADF Back").preference);
-  EXPECT_GT(scanner::library::ClassifyModeName("Lineart").preference, scanner::library::ClassifyModeName("Halftone").preference);
-  EXPECT_GT(scanner::library::ClassifyModeName("Color").preference, scanner::library::ClassifyModeName("Color (48 bits)").preference);
-  EXPECT_EQ(scanner::library::ClassifyModeName("24bit Color").preference, scanner::library::ClassifyModeName("Color").preference);
-  EXPECT_GT(scanner::library::ClassifyModeName("Gray").preference, scanner::library::ClassifyModeName("16bit Gray").preference);
+  EXPECT_GT(scanner::library::ClassifySourceName("ADF Front").preference,
+            scanner::library::ClassifySourceName("ADF Back").preference);
+  EXPECT_GT(scanner::library::ClassifyModeName("Lineart").preference,
+            scanner::library::ClassifyModeName("Halftone").preference);
+  EXPECT_GT(scanner::library::ClassifyModeName("Color").preference,
+            scanner::library::ClassifyModeName("Color (48 bits)").preference);
+  EXPECT_EQ(scanner::library::ClassifyModeName("24bit Color").preference,
+            scanner::library::ClassifyModeName("Color").preference);
+  EXPECT_GT(scanner::library::ClassifyModeName("Gray").preference,
+            scanner::library::ClassifyModeName("16bit Gray").preference);
 }
 
 }  // namespace

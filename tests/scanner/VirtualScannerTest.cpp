@@ -238,7 +238,8 @@ TEST_F(VirtualScannerTest, EachRefusalSwitchRefusesItsSettingAlone) {
          EXPECT_EQ(s.TWAIN_SetBitDepth(8), 1);
          EXPECT_EQ(s.TWAIN_GetPixelType(), TWPT_RGB);
        }},
-      {"ControllableUI=0\n", [](scanner::library::TwainScannerLibrary& s) { EXPECT_EQ(s.TWAIN_HasControllableUI(), 0); }},
+      {"ControllableUI=0\n",
+       [](scanner::library::TwainScannerLibrary& s) { EXPECT_EQ(s.TWAIN_HasControllableUI(), 0); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);

@@ -44,7 +44,7 @@ class StationTest : public ::testing::Test {
   LinuxFileSystem fileSystem;
   ScriptedDesktop desktop;
   PageImaging imaging;
-  pdf::PageFileOperations pageFiles;  // failures logged as the station logs them
+  pdf::PageFileOperations pageFiles;        // failures logged as the station logs them
   diagnostics::RunDiagnostics diagnostics;  // the run's debug log and exit status
   PortSet ports;
 

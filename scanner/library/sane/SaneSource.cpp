@@ -72,8 +72,8 @@ void SaneSource::RefreshPaperPath() {
   } else {
     // Without a source option the device's type is all there is to go by.
     s.hasFlatbed = base::ContainsIgnoreCase(deviceType_, "flatbed");
-    s.hasFeeder = base::ContainsIgnoreCase(deviceType_, "sheetfed") || base::ContainsIgnoreCase(deviceType_, "feeder") ||
-                  base::ContainsIgnoreCase(deviceType_, "adf");
+    s.hasFeeder = base::ContainsIgnoreCase(deviceType_, "sheetfed") ||
+                  base::ContainsIgnoreCase(deviceType_, "feeder") || base::ContainsIgnoreCase(deviceType_, "adf");
     s.feederSelected = s.hasFeeder && !s.hasFlatbed;
   }
   if (!BestSourceValue(kAdfMode, SourceKind::FeederDuplex).empty()) {
