@@ -12,11 +12,12 @@
 namespace folvex {
 
 void frmScanner::mnuAbout_Click() {
-  RunReported("mnuAbout_Click", [&](Step& step) {
+  diagnostics::RunReported("mnuAbout_Click", [&](diagnostics::Step& step) {
     step(1);
-    std::string text = "Folvex Scan " + VersionText(Ports().platform->Version()) + "\r\n\r\n";
+    std::string text = "Folvex Scan " + base::VersionText(Ports().platform->Version()) + "\r\n\r\n";
     text += "Working folder: " + folders.sTempSettingsPath + "\r\n";
-    if (const cDebug* log = DebugLog()) text += "Log file: " + log->Path() + "/" + log->FileName() + "\r\n";
+    if (const diagnostics::cDebug* log = diagnostics::DebugLog())
+      text += "Log file: " + log->Path() + "/" + log->FileName() + "\r\n";
     step(2);
     std::string setupFiles;
     for (const std::string& file : settings::SetupIniFiles(false))
@@ -24,7 +25,7 @@ void frmScanner::mnuAbout_Click() {
     text += "Setup.ini read: " + (setupFiles.empty() ? std::string("none") : setupFiles) + "\r\n";
     step(3);
     const std::string scanner = Ports().twain ? Ports().twain->TWAIN_DefaultSourceNameVB() : "";
-    text += "Scanner in use: " + (Trim(scanner).empty() ? std::string("none") : scanner);
+    text += "Scanner in use: " + (base::Trim(scanner).empty() ? std::string("none") : scanner);
     step(4);
     Ports().desktop->MsgBox(text, vbOKOnly + vbInformation, "About Folvex Scan");
   });

@@ -9,7 +9,8 @@ namespace folvex::app {
 namespace {
 
 std::string VersionLine() {
-  return "Folvex Scan " + VersionText({FOLVEX_VERSION_MAJOR, FOLVEX_VERSION_MINOR, FOLVEX_VERSION_REVISION}) + "\n";
+  return "Folvex Scan " + base::VersionText({FOLVEX_VERSION_MAJOR, FOLVEX_VERSION_MINOR, FOLVEX_VERSION_REVISION}) +
+         "\n";
 }
 
 std::string HelpText() {

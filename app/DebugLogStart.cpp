@@ -19,7 +19,7 @@ std::string DebugLogFolder(const std::string& workingFolder) {
 void DebugLogInitialize() {
   int16_t step = 1;
   try {
-    cDebug& log = diagnostics::CreateDebugLog();
+    diagnostics::cDebug& log = diagnostics::CreateDebugLog();
     step = 2;
     std::string logFolder;
     step = 3;
@@ -27,7 +27,7 @@ void DebugLogInitialize() {
     Platform& platform = *Ports().platform;
     // Without a working folder the log keeps the folder it was created with, beside
     // the program: folders built on empty text would lie at the file-system root.
-    if (!Trim(workingFolder).empty()) {
+    if (!base::Trim(workingFolder).empty()) {
       step = 4;
       const std::string program = platform.ProgramName();
       fsoCreateFolder(workingFolder, program);
@@ -40,14 +40,14 @@ void DebugLogInitialize() {
     }
     step = 8;
     platform.Randomize(platform.SecondsSinceMidnight());
-    const std::string instance = NumberText(static_cast<double>(static_cast<int64_t>(platform.Rnd() * 9999999)));
+    const std::string instance = base::NumberText(static_cast<double>(static_cast<int64_t>(platform.Rnd() * 9999999)));
     step = 9;
     if (!logFolder.empty()) log.SetPath(logFolder);
     log.SetApplicationInstanceID(instance);
     log.InitLog();
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
-    GenericErrorSub("DebugLogInitialize", error.number, step, error.description);
+    const base::ErrorReport error = base::DescribeCurrentException();
+    diagnostics::GenericErrorSub("DebugLogInitialize", error.number, step, error.description);
   }
 }
 

@@ -27,18 +27,19 @@ bool frmScanner::StartUpStep(int16_t step, Body&& body) {
     body();
     return true;
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
-    if (error.number == kErrPermissionDenied) return true;
+    const base::ErrorReport error = base::DescribeCurrentException();
+    if (error.number == base::kErrPermissionDenied) return true;
     const std::string line = std::to_string(step);
-    ShowFatalErrorBox(FatalParagraph::AAtStartUp, "Form_Load",
-                      line + " - " + std::to_string(error.number) + " - " + error.description + " on Line " + line);
+    diagnostics::ShowFatalErrorBox(
+        diagnostics::FatalParagraph::AAtStartUp, "Form_Load",
+        line + " - " + std::to_string(error.number) + " - " + error.description + " on Line " + line);
     Unload();
     return false;
   }
 }
 
 void frmScanner::Form_Load() {
-  const bool started = RunReported("Form_Load", [&](Step& step) {
+  const bool started = diagnostics::RunReported("Form_Load", [&](diagnostics::Step& step) {
     step(1);
     diagnostics::SetExitStatus(0);
     if (!Ports().platform->AcquireSingleInstance()) {
@@ -48,14 +49,14 @@ void frmScanner::Form_Load() {
     step(2);
     DebugLogInitialize();
     step(3);
-    LogEntry(15, "<Form_Load>  Start.");
+    diagnostics::LogEntry(15, "<Form_Load>  Start.");
   });
   if (!started || Unloaded()) return;
 
   FileSystem& fs = *Ports().fs;
   const auto steps = {
       std::pair<int16_t, std::function<void()>>{
-          4, [&] { form.SetText("Folvex Scan v" + VersionText(Ports().platform->Version())); }},
+          4, [&] { form.SetText("Folvex Scan v" + base::VersionText(Ports().platform->Version())); }},
       {5, [&] { Timer1.SetEnabled(false); }},
       {6, [&] { txtOCR.SetText(""); }},
       {7, [&] { GetSettingsPath(); }},
@@ -64,7 +65,8 @@ void frmScanner::Form_Load() {
          folders.sTempSettingsPath = GetTempSettingsPath();
          // Every path below is built on the working folder; built on empty text they
          // would name folders at the file-system root.
-         if (Trim(folders.sTempSettingsPath).empty()) throw StationError(kErrPathNotFound, "Path not found");
+         if (base::Trim(folders.sTempSettingsPath).empty())
+           throw base::StationError(base::kErrPathNotFound, "Path not found");
        }},
       {9,
        [&] {
@@ -77,11 +79,11 @@ void frmScanner::Form_Load() {
       {14, [&] { folders.sRemoteScanPath = GetRemoteScanPath(); }},
       {15,
        [&] {
-         LogEntry(15, "<Form_Load>  sServerPath='" + folders.sServerPath + "'");
-         LogEntry(15, "<Form_Load>  sArchivePath \\ sTargetPath ='" + folders.sArchivePath + "'");
-         LogEntry(15, "<Form_Load>  sTempPath='" + folders.sTempPath + "'");
-         LogEntry(15, "<Form_Load>  sErrorPath='" + folders.sErrorPath + "'");
-         LogEntry(15, "<Form_Load>  sRemoteScanPath='" + folders.sRemoteScanPath + "'");
+         diagnostics::LogEntry(15, "<Form_Load>  sServerPath='" + folders.sServerPath + "'");
+         diagnostics::LogEntry(15, "<Form_Load>  sArchivePath \\ sTargetPath ='" + folders.sArchivePath + "'");
+         diagnostics::LogEntry(15, "<Form_Load>  sTempPath='" + folders.sTempPath + "'");
+         diagnostics::LogEntry(15, "<Form_Load>  sErrorPath='" + folders.sErrorPath + "'");
+         diagnostics::LogEntry(15, "<Form_Load>  sRemoteScanPath='" + folders.sRemoteScanPath + "'");
        }},
       {16,
        [&] {
@@ -180,12 +182,12 @@ void frmScanner::Form_Load() {
                "Form_Load",
                "No scanner system: SANE did not start or is left out (SaneDevices=0), and the scanner "
                "settings '" +
-                   ScannersIniIn(Ports().platform->HomeFolder()) +
+                   base::ScannersIniIn(Ports().platform->HomeFolder()) +
                    "' do not list the virtual scanner (VirtualScanner=1).");
            Ports().desktop->SetMousePointer(MousePointer::Default);
            Ports().desktop->MsgBox(
                "There are no scanners currently installed on this computer. The program will now exit.", vbOKOnly,
-               kAppTitle);
+               base::kAppTitle);
            EndAtOnce();
          }
        }},
@@ -195,9 +197,9 @@ void frmScanner::Form_Load() {
     if (!StartUpStep(number, body) || Unloaded()) return;
   }
 
-  RunReported("Form_Load", [&](Step& step) {
+  diagnostics::RunReported("Form_Load", [&](diagnostics::Step& step) {
     step(37);
-    LogEntry(15, "</Form_Load>  End.");
+    diagnostics::LogEntry(15, "</Form_Load>  End.");
   });
 }
 

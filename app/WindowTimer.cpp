@@ -25,7 +25,7 @@ constexpr int kBarStep = 485;        // twips the progress bar grows each tick
 }  // namespace
 
 void frmScanner::Timer1_Timer() {
-  const bool answered = RunReported("Timer1_Timer", [&](Step& step) {
+  const bool answered = diagnostics::RunReported("Timer1_Timer", [&](diagnostics::Step& step) {
     step(1);
     Ports().desktop->DoEvents();
     step(2);
@@ -34,8 +34,8 @@ void frmScanner::Timer1_Timer() {
     if (jobs::ChosenRoute(*this) == jobs::Route::Local) {
       ocr::LaunchLocalOcr(*this, false);
     } else {
-      const std::string marker = folders.sTempSettingsPath + "/" + kRunMarker;
-      IgnoringFailure([&] { Ports().fs->DeleteFile(marker); });
+      const std::string marker = folders.sTempSettingsPath + "/" + handoff::kRunMarker;
+      diagnostics::IgnoringFailure([&] { Ports().fs->DeleteFile(marker); });
     }
     step(4);
     jobs::AskPendingCancel(*this);
@@ -43,7 +43,7 @@ void frmScanner::Timer1_Timer() {
   if (!answered) return;
 
   // The progress bar: failures are ignored.
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     ScannerLibrary* twain = Ports().twain;
     if (twain != nullptr && twain->TWAIN_State() == kTransferPending) {
       Probar.SetVisible(true);

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace folvex {
+namespace folvex::base {
 
 // Title of every message box that has no title of its own.
 inline constexpr const char* kAppTitle = "Folvex Scanner";
 
-}  // namespace folvex
+}  // namespace folvex::base

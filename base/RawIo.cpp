@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace folvex {
+namespace folvex::base {
 
 bool ReadAll(int fd, std::string& out) {
   char buffer[65536];
@@ -43,4 +43,4 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return text;
 }
 
-}  // namespace folvex
+}  // namespace folvex::base

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace folvex {
+namespace folvex::base {
 
 // False with errno set when reading failed.
 bool ReadAll(int fd, std::string& out);
@@ -13,4 +13,4 @@ bool WriteAll(int fd, const std::string& data);
 // The whole file, or nothing when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
-}  // namespace folvex
+}  // namespace folvex::base

@@ -9,7 +9,7 @@
 
 #include "base/RawIo.h"
 
-namespace folvex {
+namespace folvex::base {
 
 namespace {
 
@@ -24,11 +24,12 @@ fs::path FinalTarget(const std::string& path) {
 }
 
 // Creates a new file beside target under a name of its own; -1 when none can be made.
+// The name holds the thread's id, unique among the threads that run; O_EXCL passes over
+// a name that another computer's thread, or a killed process, left behind.
 int CreateTemporary(const fs::path& target, std::string& name) {
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 1; attempt <= 100; ++attempt) {
     name = (target.parent_path() /
-            ("." + target.filename().string() + ".new-" + std::to_string(getpid()) + "-" + std::to_string(++counter)))
+            ("." + target.filename().string() + ".new-" + std::to_string(gettid()) + "-" + std::to_string(attempt)))
                .string();
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -83,4 +84,4 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
   return true;
 }
 
-}  // namespace folvex
+}  // namespace folvex::base

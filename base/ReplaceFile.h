@@ -5,11 +5,11 @@
 // renamed over the old file in one step.
 #include <string>
 
-namespace folvex {
+namespace folvex::base {
 
 // True when path holds content afterwards. A replaced file keeps its permission bits
 // and owner; a symbolic link is followed, so the file it names is replaced. False with
 // errno set when that failed; no temporary file is left behind.
 bool ReplaceFile(const std::string& path, const std::string& content);
 
-}  // namespace folvex
+}  // namespace folvex::base

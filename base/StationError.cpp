@@ -5,7 +5,7 @@
 #include <new>
 #include <system_error>
 
-namespace folvex {
+namespace folvex::base {
 
 StationError ErrorFromErrno(int err) {
   switch (err) {
@@ -62,4 +62,4 @@ ErrorReport DescribeCurrentException() {
   }
 }
 
-}  // namespace folvex
+}  // namespace folvex::base

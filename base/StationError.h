@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace folvex {
+namespace folvex::base {
 
 enum ErrorNumber : int32_t {
   kErrInternal = 51,
@@ -44,4 +44,4 @@ struct ErrorReport {
 };
 ErrorReport DescribeCurrentException();
 
-}  // namespace folvex
+}  // namespace folvex::base

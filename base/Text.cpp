@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace folvex {
+namespace folvex::base {
 
 std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
@@ -77,4 +77,4 @@ std::string VersionText(const ProgramVersion& version) {
   return std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.revision);
 }
 
-}  // namespace folvex
+}  // namespace folvex::base

@@ -5,7 +5,7 @@
 
 #include "ports/Platform.h"
 
-namespace folvex {
+namespace folvex::base {
 
 std::string Trim(const std::string& text);
 // The text without the line breaks (CR, LF) that end it.
@@ -25,4 +25,4 @@ std::string NumberText(double value);
 // "major.minor.revision", each without leading zeros.
 std::string VersionText(const ProgramVersion& version);
 
-}  // namespace folvex
+}  // namespace folvex::base

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace folvex {
+namespace folvex::base {
 
 std::string XdgVariable(const char* name) {
   const char* value = std::getenv(name);
@@ -18,4 +18,4 @@ std::string ScannersIniIn(const std::string& home) { return XdgConfigHome(home) 
 
 std::string UserSetupIniIn(const std::string& home) { return XdgConfigHome(home) + "/FolvexScan/Setup.ini"; }
 
-}  // namespace folvex
+}  // namespace folvex::base

@@ -3,7 +3,7 @@
 // otherwise the default under the home folder.
 #include <string>
 
-namespace folvex {
+namespace folvex::base {
 
 // The variable's value when it is an absolute path; empty text otherwise, since the
 // XDG rules ignore a relative folder.
@@ -15,4 +15,4 @@ std::string ScannersIniIn(const std::string& home);
 // The user's station settings file: XdgConfigHome(home) + "/FolvexScan/Setup.ini".
 std::string UserSetupIniIn(const std::string& home);
 
-}  // namespace folvex
+}  // namespace folvex::base

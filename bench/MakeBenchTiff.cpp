@@ -34,8 +34,14 @@ int main(int argc, char** argv) {
   const double dpi = std::atof(argv[3]);
   std::vector<folvex::pages::PageImage> rendered;
   for (int i = 1; i <= kDifferentPages && i <= pages; ++i)
-    rendered.push_back(dense ? folvex::bench::DensePrintPage(dpi, i) : folvex::RenderTestPageImage(
-        {210, 297, dpi, pixelType, i, {"Folvex Scan benchmark", "Invoice 2024-" + std::to_string(1000 + i)}}));
+    rendered.push_back(dense ? folvex::bench::DensePrintPage(dpi, i)
+                             : folvex::scanner::library::RenderTestPageImage(
+                                   {210,
+                                    297,
+                                    dpi,
+                                    pixelType,
+                                    i,
+                                    {"Folvex Scan benchmark", "Invoice 2024-" + std::to_string(1000 + i)}}));
   TIFF* tif = TIFFOpen(argv[4], "w");
   if (!tif) return 1;
   for (int i = 0; i < pages; ++i)

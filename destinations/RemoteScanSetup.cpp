@@ -14,6 +14,8 @@
 
 namespace folvex {
 
+namespace destinations {
+
 namespace {
 
 const std::string kRestartReason =
@@ -22,8 +24,8 @@ const std::string kRestartMessage = kRestartReason + ". The program will now clo
 
 // Remote mode off: RemoteScanPath emptied, then the restart. True when the program is
 // ending; the station stays in remote mode until Setup.ini says otherwise.
-bool SwitchRemoteOff(frmScanner& window, Step& step) {
-  LogEntry(15, "<mnuRemoteScan_Click>  RemoteScan=True");
+bool SwitchRemoteOff(frmScanner& window, diagnostics::Step& step) {
+  diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  RemoteScan=True");
   step(3);
   if (!SaveRemoteScanPath("")) return false;
   window.folders.sRemoteScanPath.clear();
@@ -31,10 +33,10 @@ bool SwitchRemoteOff(frmScanner& window, Step& step) {
   step(4);
   window.folders.sServerPath =
       settings::ReadServerPathFile(inifiles::ServerPathFileIn(window.folders.sTempSettingsPath));
-  LogEntry(15, "<mnuRemoteScan_Click>  sServerPath='" + window.folders.sServerPath + "'");
+  diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  sServerPath='" + window.folders.sServerPath + "'");
   step(5);
   Ports().desktop->MsgBox(kRestartMessage, vbOKOnly, "Re-Start Program");
-  LogEntry(15, "<mnuRemoteScan_Click>  Shutdown Application. " + kRestartReason);
+  diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  Shutdown Application. " + kRestartReason);
   window.Unload();
   return true;
 }
@@ -43,9 +45,9 @@ bool SwitchRemoteOff(frmScanner& window, Step& step) {
 // offered whenever the check mark is clear, also after an unreachable root at start-up;
 // a choice that is declined or cannot be saved is forgotten. True when the program is
 // ending.
-bool SwitchRemoteOn(frmScanner& window, Step& step) {
+bool SwitchRemoteOn(frmScanner& window, diagnostics::Step& step) {
   Desktop& desktop = *Ports().desktop;
-  LogEntry(15, "<mnuRemoteScan_Click>  RemoteScan=False");
+  diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  RemoteScan=False");
   step(6);
   FileSystem& fs = *Ports().fs;
   const std::string fixed = FixedRemoteFolder();
@@ -58,7 +60,7 @@ bool SwitchRemoteOn(frmScanner& window, Step& step) {
     desktop.MsgBox("The folder " + chosen +
                        " cannot be the Remote Scan Path: its name holds a line break, which Setup.ini cannot keep. "
                        "Please rename the folder or select another one.",
-                   vbOKOnly, kAppTitle);
+                   vbOKOnly, base::kAppTitle);
     return false;
   }
   if (desktop.MsgBox("Are you sure that you want to change the Remote Scan Path?", vbYesNo, "Confirm Change") != vbYes)
@@ -75,13 +77,16 @@ bool SwitchRemoteOn(frmScanner& window, Step& step) {
 
 }  // namespace
 
+}  // namespace destinations
+
 void frmScanner::mnuRemoteScan_Click() {
-  RunReported("mnuRemoteScan_Click", [&](Step& step) {
+  diagnostics::RunReported("mnuRemoteScan_Click", [&](diagnostics::Step& step) {
     step(1);
-    LogEntry(15, "<mnuRemoteScan_Click>  Start.");
+    diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  Start.");
     step(2);
-    const bool ending = mnuRemoteScan.Value() != 0 ? SwitchRemoteOff(*this, step) : SwitchRemoteOn(*this, step);
-    if (!ending) LogEntry(15, "<mnuRemoteScan_Click>  End.");
+    const bool ending = mnuRemoteScan.Value() != 0 ? destinations::SwitchRemoteOff(*this, step)
+                                                   : destinations::SwitchRemoteOn(*this, step);
+    if (!ending) diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  End.");
   });
 }
 

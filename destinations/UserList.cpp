@@ -16,6 +16,8 @@
 
 namespace folvex {
 
+namespace destinations {
+
 namespace {
 
 std::string NoUserFoldersMessage() {
@@ -50,19 +52,21 @@ std::string FirstCharacters(const std::string& text, size_t count) {
 
 }  // namespace
 
+}  // namespace destinations
+
 void frmScanner::LoadUserList() {
-  RunReported("LoadUserList", [&](Step& step) {
+  diagnostics::RunReported("LoadUserList", [&](diagnostics::Step& step) {
     FileSystem& fs = *Ports().fs;
     std::vector<std::string> users;
     step(1);
     if (!folders.sRemoteScanPath.empty()) {
-      if (!fs.FolderExists(folders.sRemoteScanPath)) throw StationError(kErrPathNotFound, "Path not found");
+      if (!fs.FolderExists(folders.sRemoteScanPath)) throw base::StationError(base::kErrPathNotFound, "Path not found");
       users = fs.ListFolders(folders.sRemoteScanPath);
       if (users.empty()) {
         diagnostics::ReportFatalStartUpEnd("LoadUserList",
                                            "The remote scan root '" + folders.sRemoteScanPath +
                                                "' (RemoteScanPath of Setup.ini) holds no user folders.");
-        Ports().desktop->MsgBox(NoUserFoldersMessage(), vbOKOnly, kAppTitle);
+        Ports().desktop->MsgBox(destinations::NoUserFoldersMessage(), vbOKOnly, base::kAppTitle);
         EndAtOnce();
         return;
       }
@@ -70,12 +74,12 @@ void frmScanner::LoadUserList() {
       step(2);
       const std::string path = settings::LocalUsersRoot(folders.sServerPath);
       if (!fs.FolderExists(path)) {
-        LogEntry(15, "<LoadUserList>  Folder does not exist.  Path='" + path + "'");
+        diagnostics::LogEntry(15, "<LoadUserList>  Folder does not exist.  Path='" + path + "'");
         const std::string serverPathFile = inifiles::ServerPathFileIn(folders.sTempSettingsPath);
         diagnostics::ReportFatalStartUpEnd(
             "LoadUserList",
             "The folder of the users' inboxes '" + path + "' does not exist: " +
-                (Trim(folders.sServerPath).empty()
+                (base::Trim(folders.sServerPath).empty()
                      ? "the server root file '" + serverPathFile + "' is missing or empty."
                      : "the server root '" + folders.sServerPath + "' comes from '" + serverPathFile + "'."));
         Ports().desktop->MsgBox(
@@ -94,19 +98,19 @@ void frmScanner::LoadUserList() {
       users = fs.ListFolders(path);
     }
     step(3);
-    for (const std::string& user : users) cmbScanTo.AddItem(UCase(user));
+    for (const std::string& user : users) cmbScanTo.AddItem(base::UCase(user));
   });
 }
 
 void frmScanner::cmbScanTo_Click() {
-  RunReported("cmbScanTo_Click", [&](Step& step) {
+  diagnostics::RunReported("cmbScanTo_Click", [&](diagnostics::Step& step) {
     step(1);
     const std::string entry = cmbScanTo.Text();
-    std::string user = LCase(FirstCharacters(entry, 100));
-    if (!user.empty()) user[0] = UCase(user.substr(0, 1))[0];
+    std::string user = base::LCase(destinations::FirstCharacters(entry, 100));
+    if (!user.empty()) user[0] = base::UCase(user.substr(0, 1))[0];
     folders.sSendToUser = user;
     step(2);
-    if (UCase(folders.sSendToUser) == "LOCAL INBOX") {
+    if (base::UCase(folders.sSendToUser) == "LOCAL INBOX") {
       folders.sSendToUser = "Local Inbox";
       folders.sTargetPath = settings::LocalInboxPath(folders.sArchivePath, "cmbScanTo_Click");
     } else {

@@ -13,7 +13,7 @@
 #include "base/Text.h"
 #include "ports/Ports.h"
 
-namespace folvex {
+namespace folvex::diagnostics {
 
 namespace {
 
@@ -44,14 +44,14 @@ cDebug::cDebug() {
     fileName_ = program + "_" + WeekdayName(DateOf(platform.Now())) + ".log";
     path_ = platform.ProgramFolder() + "/" + program + " Log Files";
     applicationName_ = program;
-    applicationVersion_ = VersionText(platform.Version());
+    applicationVersion_ = base::VersionText(platform.Version());
   } catch (...) {
     ReportFailure("Class_Initialize", 1);
   }
 }
 
 void cDebug::ReportFailure(const std::string& operation, int statement) {
-  const ErrorReport error = DescribeCurrentException();
+  const base::ErrorReport error = base::DescribeCurrentException();
   // A log that cannot be written fails at every line: one box tells it, and the log
   // goes on quietly (each later line is still tried, so a log folder that becomes
   // writable again is used again). Marked before the box, since lines logged while the
@@ -66,12 +66,12 @@ void cDebug::ErrorMsg(const std::string& text) {
   try {
     Ports().desktop->SetMousePointer(MousePointer::Default);
     statement = 2;
-    Ports().desktop->MsgBox(text, vbOKOnly + vbExclamation, kAppTitle);
+    Ports().desktop->MsgBox(text, vbOKOnly + vbExclamation, base::kAppTitle);
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     try {
       Ports().desktop->MsgBox("cDebug.ErrorMsg." + std::to_string(statement) + ": " + error.description, vbOKOnly,
-                              kAppTitle);
+                              base::kAppTitle);
     } catch (...) {
       // Nothing is left to show the failure with.
     }
@@ -104,18 +104,18 @@ void cDebug::Entry(int16_t nMessageType, const std::string& sLog) {
     statement = 2;
     const std::string file = path_ + "/" + fileName_;
     fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) throw ErrorFromErrno(errno, file);
+    if (fd < 0) throw base::ErrorFromErrno(errno, file);
     statement = 3;
     std::string line = TimeStamp(Ports().platform->Now()) + "   " + applicationName_ + " " + applicationVersion_;
     line = AddToLog(line, userName_);
     line = AddToLog(line, applicationInstanceId_);
     line += "   " + sLog + "\r\n";
     statement = 4;
-    if (!WriteAll(fd, line)) throw ErrorFromErrno(errno);
+    if (!base::WriteAll(fd, line)) throw base::ErrorFromErrno(errno);
     statement = 5;
     const int closed = close(fd);
     fd = -1;
-    if (closed != 0) throw ErrorFromErrno(errno);
+    if (closed != 0) throw base::ErrorFromErrno(errno);
   } catch (...) {
     if (fd >= 0) close(fd);
     ReportFailure("Entry", statement);
@@ -123,7 +123,7 @@ void cDebug::Entry(int16_t nMessageType, const std::string& sLog) {
 }
 
 std::string cDebug::AddToLog(const std::string& line, const std::string& field) {
-  if (Trim(field).empty()) return line;
+  if (base::Trim(field).empty()) return line;
   return line + "   " + field;
 }
 
@@ -172,25 +172,25 @@ bool cDebug::CreateFolder(const std::string& path) {
 }
 
 void cDebug::SetFileName(const std::string& sNewFileName) {
-  if (!Trim(fileName_).empty()) fileName_ = sNewFileName;
+  if (!base::Trim(fileName_).empty()) fileName_ = sNewFileName;
 }
 
 void cDebug::SetPath(const std::string& sNewPath) {
-  if (Trim(path_).empty()) return;
+  if (base::Trim(path_).empty()) return;
   path_ = sNewPath;
   CreateFolder(path_);
 }
 
 void cDebug::SetApplicationName(const std::string& sNewApplicationName) {
-  if (!Trim(applicationName_).empty()) applicationName_ = sNewApplicationName;
+  if (!base::Trim(applicationName_).empty()) applicationName_ = sNewApplicationName;
 }
 
 void cDebug::SetApplicationVersion(const std::string& sNewApplicationVersion) {
-  if (!Trim(applicationVersion_).empty()) applicationVersion_ = sNewApplicationVersion;
+  if (!base::Trim(applicationVersion_).empty()) applicationVersion_ = sNewApplicationVersion;
 }
 
 void cDebug::SetApplicationInstanceID(const std::string& sNewApplicationInstanceID) {
-  if (!Trim(applicationName_).empty()) applicationInstanceId_ = sNewApplicationInstanceID;
+  if (!base::Trim(applicationName_).empty()) applicationInstanceId_ = sNewApplicationInstanceID;
 }
 
-}  // namespace folvex
+}  // namespace folvex::diagnostics

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace folvex {
+namespace folvex::diagnostics {
 
 class cDebug {
  public:
@@ -55,4 +55,4 @@ class cDebug {
   bool failureShown_ = false;
 };
 
-}  // namespace folvex
+}  // namespace folvex::diagnostics

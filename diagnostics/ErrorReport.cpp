@@ -1,20 +1,14 @@
 #include "diagnostics/ErrorReport.h"
 
-#include <memory>
-
 #include "base/StationError.h"
 #include "base/Text.h"
 #include "diagnostics/ExitStatus.h"
+#include "diagnostics/RunDiagnostics.h"
 #include "ports/Ports.h"
 
-namespace folvex {
+namespace folvex::diagnostics {
 
 namespace {
-
-std::unique_ptr<cDebug>& LogObject() {
-  static std::unique_ptr<cDebug> log;
-  return log;
-}
 
 const char* const kParagraphA =
     "There was an error in the FolvexScan Program. Please close Folvex DM and re-start this computer. While Windows "
@@ -33,30 +27,20 @@ const char* const kParagraphB =
 
 }  // namespace
 
-cDebug* DebugLog() { return LogObject().get(); }
-
-void ReleaseDebugLog() { LogObject().reset(); }
+cDebug* DebugLog() {
+  const diagnostics::RunDiagnostics* run = diagnostics::InstalledRunDiagnostics();
+  return run ? run->debugLog() : nullptr;
+}
 
 void LogEntry(int16_t messageType, const std::string& text) {
   if (cDebug* log = DebugLog()) log->Entry(messageType, text);
 }
 
-Log& StationLog() {
-  struct ThroughLogEntry final : Log {
-    void Entry(int16_t messageType, const std::string& text) override { LogEntry(messageType, text); }
-  };
-  static ThroughLogEntry log;
-  return log;
-}
-
-namespace diagnostics {
-
 cDebug& CreateDebugLog() {
-  LogObject() = std::make_unique<cDebug>();
-  return *LogObject();
+  RunDiagnostics* run = InstalledRunDiagnostics();
+  if (!run) throw base::StationError(base::kErrInternal, "No debug log is installed.");
+  return run->CreateDebugLog();
 }
-
-}  // namespace diagnostics
 
 namespace {
 
@@ -72,14 +56,14 @@ void Report(const std::string& procedure, int32_t number, int16_t line, const st
     step = 3;
     LogEntry(1, "*** ERROR ***  " + detail);
     step = 4;
-    const std::string version = VersionText(Ports().platform->Version());
+    const std::string version = base::VersionText(Ports().platform->Version());
     const std::string text = "Error in " + Ports().platform->ProgramName() + "." + procedure +
                              "\r\nError Number: " + std::to_string(number) + "\r\nError Line: " + std::to_string(line) +
                              "\r\nError Description: " + description + "\r\nDistribution Version " + version +
                              "\r\nDevelopment Version " + version + "\r\nPlease notify your Network Administrator.";
     Ports().desktop->MsgBox(text, vbOKOnly, "Error");
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     if (!nested) Report("GenericErrorSub", error.number, step, error.description, true);
   }
 }
@@ -106,4 +90,4 @@ void ShowFatalErrorBox(FatalParagraph paragraph, const std::string& subroutine, 
                           vbOKOnly, "FolvexScan Error");
 }
 
-}  // namespace folvex
+}  // namespace folvex::diagnostics

@@ -5,22 +5,17 @@
 #include <string>
 
 #include "diagnostics/DebugLog.h"
-#include "ports/Log.h"
 
-namespace folvex {
+namespace folvex::diagnostics {
 
-// The program's log object; null before DebugLogInitialize (app/DebugLogStart.h).
+// The log object of the run's diagnostics (diagnostics/RunDiagnostics.h) in the port
+// set; null before DebugLogInitialize (app/DebugLogStart.h).
 cDebug* DebugLog();
-// Drops the log object (the end of a run; tests start each run afresh).
-void ReleaseDebugLog();
-namespace diagnostics {
-// Creates the program's log object afresh (dropping an earlier one) and gives it.
+// Creates the program's log object afresh (dropping an earlier one) and gives it;
+// throws when the port set holds no run diagnostics.
 cDebug& CreateDebugLog();
-}  // namespace diagnostics
 // Writes one line through the program's log, if there is one yet.
 void LogEntry(int16_t messageType, const std::string& text);
-// The log port that writes through LogEntry, for the port set.
-Log& StationLog();
 
 // Logs "*** ERROR ***  <procedure>.<line>: <number> - <description>" and shows the
 // plain "Error" box naming the program, procedure, number, line and description.
@@ -34,4 +29,4 @@ enum class FatalParagraph { A, AAtStartUp, B };
 // The "FolvexScan Error" box: the opening paragraph, the subroutine and the detail.
 void ShowFatalErrorBox(FatalParagraph paragraph, const std::string& subroutine, const std::string& detail);
 
-}  // namespace folvex
+}  // namespace folvex::diagnostics

@@ -1,16 +1,18 @@
 #include "diagnostics/ExitStatus.h"
 
 #include "diagnostics/ErrorReport.h"
+#include "diagnostics/RunDiagnostics.h"
 
 namespace folvex::diagnostics {
 
-namespace {
-int exitStatus = 0;
+int ExitStatus() {
+  const RunDiagnostics* run = InstalledRunDiagnostics();
+  return run ? run->exitStatus() : 0;
 }
 
-int ExitStatus() { return exitStatus; }
-
-void SetExitStatus(int status) { exitStatus = status; }
+void SetExitStatus(int status) {
+  if (RunDiagnostics* run = InstalledRunDiagnostics()) run->SetExitStatus(status);
+}
 
 void ReportFatalStartUpEnd(const std::string& procedure, const std::string& text) {
   LogEntry(1, "*** ERROR ***  <" + procedure + ">  " + text + " The program ends. Run '" + kSetupCheckCommand +

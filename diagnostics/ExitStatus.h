@@ -12,7 +12,8 @@ inline constexpr int kExitFailure = 1;
 // The administrator's command that says what this account's station will use.
 inline constexpr const char* kSetupCheckCommand = "folvex-scan-setup check";
 
-// 0 unless an end of the program was recorded as a failure.
+// 0 unless an end of the program was recorded as a failure (kept by the run's
+// diagnostics in the port set, diagnostics/RunDiagnostics.h).
 int ExitStatus();
 void SetExitStatus(int status);
 

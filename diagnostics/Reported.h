@@ -7,7 +7,7 @@
 #include "base/StationError.h"
 #include "diagnostics/ErrorReport.h"
 
-namespace folvex {
+namespace folvex::diagnostics {
 
 // The number of the step a handler is at; set it before each step.
 struct Step {
@@ -23,7 +23,7 @@ bool RunReported(const char* procedure, Body&& body) {
     body(step);
     return true;
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     GenericErrorSub(procedure, error.number, step.line, error.description);
     return false;
   }
@@ -40,4 +40,4 @@ void IgnoringFailure(Body&& body) {
   }
 }
 
-}  // namespace folvex
+}  // namespace folvex::diagnostics

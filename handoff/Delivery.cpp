@@ -12,7 +12,7 @@
 #include "base/RawIo.h"
 #include "base/StationError.h"
 
-namespace folvex {
+namespace folvex::handoff {
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr int32_t kErrBadFileName = 52;
 constexpr const char* kTemporaryPrefix = ".folvex-";
 constexpr const char* kTemporarySuffix = ".part";
 
-[[noreturn]] void ThrowErrno(int err) { throw ErrorFromErrno(err); }
+[[noreturn]] void ThrowErrno(int err) { throw base::ErrorFromErrno(err); }
 
 class Descriptor {
  public:
@@ -84,14 +84,14 @@ void RemoveStaleTemporaries(int folder, const std::string& host) {
 }
 
 // A file of the folder under a name no reader takes for a document; removed again
-// unless Keep() was called.
+// unless Keep() was called. Its number is the first free one of the process: O_EXCL
+// passes over the names that other deliveries hold.
 class TemporaryFile {
  public:
   TemporaryFile(int folder, const std::string& host) : folder_(folder) {
-    static unsigned counter = 0;
-    for (;;) {
+    for (unsigned number = 0;; ++number) {
       name_ =
-          kTemporaryPrefix + host + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + kTemporarySuffix;
+          kTemporaryPrefix + host + "-" + std::to_string(getpid()) + "-" + std::to_string(number) + kTemporarySuffix;
       fd_ = openat(folder, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ >= 0) return;
       if (errno != EEXIST) ThrowErrno(errno);
@@ -130,7 +130,7 @@ void CopyContent(int from, int to) {
       ThrowErrno(errno);
     }
     if (got == 0) return;
-    if (!WriteAll(to, chunk.substr(0, static_cast<size_t>(got)))) ThrowErrno(errno);
+    if (!base::WriteAll(to, chunk.substr(0, static_cast<size_t>(got)))) ThrowErrno(errno);
   }
 }
 
@@ -236,7 +236,7 @@ std::string DeliverNewFile(const std::string& source, const std::string& folder,
   for (int tries = 0; tries < kMaxNameTries; ++tries) {
     const std::string name = freeName();
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-      throw StationError(kErrBadFileName, "Bad file name or number");
+      throw base::StationError(kErrBadFileName, "Bad file name or number");
     if (PlaceWithoutReplacing(target.get(), temp, name) == Placing::kNameTaken) continue;
     fsync(target.get());  // the new name itself on disk; a folder that cannot is no failure
     return name;
@@ -244,4 +244,4 @@ std::string DeliverNewFile(const std::string& source, const std::string& folder,
   ThrowErrno(EEXIST);
 }
 
-}  // namespace folvex
+}  // namespace folvex::handoff

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace folvex {
+namespace folvex::handoff {
 
 // This computer's name as it stands in the names of temporary files: characters that a
 // file system of another kind (exFAT, SMB) may refuse become "_".
@@ -19,4 +19,4 @@ std::string HostTag();
 std::string DeliverNewFile(const std::string& source, const std::string& folder,
                            const std::function<std::string()>& freeName);
 
-}  // namespace folvex
+}  // namespace folvex::handoff

@@ -4,7 +4,7 @@
 
 #include "base/Text.h"
 
-namespace folvex {
+namespace folvex::handoff {
 
 namespace {
 
@@ -44,7 +44,7 @@ constexpr size_t kMaxTitleBytes = 200;
 std::string NextScannerStem(const std::vector<std::string>& files) {
   std::string highest;
   for (const std::string& file : files) {
-    if (!StartsWithIgnoreCase(file, "Scanner")) continue;
+    if (!base::StartsWithIgnoreCase(file, "Scanner")) continue;
     const std::string number = ScannerNumber(file);
     if (Greater(number, highest)) highest = number;
   }
@@ -77,8 +77,6 @@ std::string SafeFileName(const std::string& title) {
   return name;
 }
 
-namespace jobs {
-
 int32_t JobNumberOf(const std::string& folderName) {
   if (folderName.size() < 4 || folderName.size() > 13 || folderName.compare(0, 3, "job") != 0) return -1;
   int64_t number = 0;
@@ -89,6 +87,4 @@ int32_t JobNumberOf(const std::string& folderName) {
   return number > INT32_MAX ? -1 : static_cast<int32_t>(number);
 }
 
-}  // namespace jobs
-
-}  // namespace folvex
+}  // namespace folvex::handoff

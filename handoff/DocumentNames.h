@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace folvex {
+namespace folvex::handoff {
 
 // "Scanner-" + (the highest number after "Scanner-" among the files, all its digits
 // read, + 1); "Scanner-1" when there is no such file.
@@ -20,9 +20,7 @@ std::string NumberedName(const std::string& base, int number, const std::string&
 // a long title is cut at a character boundary so that a numbered name still fits.
 std::string SafeFileName(const std::string& title);
 
-namespace jobs {
 // The N of a job folder named "job<N>", or -1 for any other name.
 int32_t JobNumberOf(const std::string& folderName);
-}  // namespace jobs
 
-}  // namespace folvex
+}  // namespace folvex::handoff

@@ -5,7 +5,7 @@
 
 #include "handoff/JobMarkers.h"  // the end and cancel markers of a job folder
 
-namespace folvex {
+namespace folvex::handoff {
 
 // In the program folder.
 inline constexpr const char* kLocalOcrProgram = "FolvexOcr.exe";
@@ -21,4 +21,4 @@ inline std::string LocalOcrPageName(int page) { return "image-" + std::to_string
 inline constexpr const char* kQueueMarker = "message.msg";
 inline constexpr const char* kRemoteOcrImageStem = "ScannerRemoteOCR";
 
-}  // namespace folvex
+}  // namespace folvex::handoff

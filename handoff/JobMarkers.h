@@ -1,7 +1,7 @@
 #pragma once
 // Marker files in a job folder that say the job has left the station's hands.
 // PEER-FIXED: the local OCR program reads the end and cancel markers.
-namespace folvex {
+namespace folvex::handoff {
 
 // The local OCR program may take the job: it is complete (content: the page count).
 inline constexpr const char* kEndOfJobMarker = "EndOfJob.000";
@@ -14,4 +14,4 @@ inline constexpr const char* kQueuedMarker = "Queued.000";
 // clean-up failed (content: the page count). Only the station reads it.
 inline constexpr const char* kDeliveredMarker = "Delivered.000";
 
-}  // namespace folvex
+}  // namespace folvex::handoff

@@ -66,7 +66,7 @@ enum class FileState { Read, Missing, Unreadable };
 FileState ReadWhole(const std::string& file, std::string& content) {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable;
-  const bool read = ReadAll(fd, content);
+  const bool read = base::ReadAll(fd, content);
   close(fd);  // once: a failed close of a file only read loses nothing
   return read ? FileState::Read : FileState::Unreadable;
 }
@@ -90,7 +90,7 @@ std::optional<std::string> SectionName(const std::string& text) {
 
 bool IsKeyLine(const std::string& text, const std::string& key) {
   const size_t equals = text.find('=');
-  return equals != std::string::npos && EqualsIgnoreCase(TrimBlanks(text.substr(0, equals)), key);
+  return equals != std::string::npos && base::EqualsIgnoreCase(TrimBlanks(text.substr(0, equals)), key);
 }
 
 // Index range [first, last) of the lines inside the section, after its header line.
@@ -102,7 +102,7 @@ struct SectionRange {
 std::optional<SectionRange> FindSection(const std::vector<Line>& lines, const std::string& section) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const auto name = SectionName(lines[i].text);
-    if (!name || !EqualsIgnoreCase(*name, section)) continue;
+    if (!name || !base::EqualsIgnoreCase(*name, section)) continue;
     size_t end = i + 1;
     while (end < lines.size() && !SectionName(lines[end].text)) ++end;
     return SectionRange{i, end};
@@ -187,7 +187,7 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
 
   std::string written = ini.byteOrderMark;
   for (const Line& line : lines) written += line.text + line.end;
-  return ReplaceFile(file, written);
+  return base::ReplaceFile(file, written);
 }
 
 }  // namespace folvex::inifiles

@@ -31,10 +31,10 @@ namespace {
 // Deletes the files "Scanner*.pdf" (any letter case) of a folder; failures are ignored.
 void DeleteOldScannerPdfs(const std::string& folder) {
   FileSystem& fs = *Ports().fs;
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     for (const std::string& file : fs.ListFiles(folder))
-      if (StartsWithIgnoreCase(file, "Scanner") && EndsWithIgnoreCase(file, ".pdf"))
-        IgnoringFailure([&] { fs.DeleteFile(folder + "/" + file); });
+      if (base::StartsWithIgnoreCase(file, "Scanner") && base::EndsWithIgnoreCase(file, ".pdf"))
+        diagnostics::IgnoringFailure([&] { fs.DeleteFile(folder + "/" + file); });
   });
 }
 
@@ -53,7 +53,7 @@ std::string ShownUser(const frmScanner& w) {
 
 // Off route: builds the PDF from image.tif, delivers it and checks its page count.
 // False when the program is ending (the job name could not be found).
-bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
+bool CloseWithoutOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& progress) {
   PageFiles& pageFiles = *Ports().pageFiles;
   const std::string jobFolder = JobFolder(w);
 
@@ -63,7 +63,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   step(12);
   // Without a typed title (or without the title prompt) the job is numbered.
   std::string title;
-  const bool titled = w.chkRequestName.Value() == 1 && !Trim(w.scanJob.sJobName.Title()).empty();
+  const bool titled = w.chkRequestName.Value() == 1 && !base::Trim(w.scanJob.sJobName.Title()).empty();
   if (!titled) {
     jobs::GetJobName(w);
     if (w.Unloaded()) return false;
@@ -77,7 +77,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   const std::string pdf = w.folders.sTempPath + "/" + name.PdfFile();
   progress.builtPdf = pdf;
   // A leftover of the same name would get this job's pages appended to it.
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     if (Ports().fs->FileExists(pdf)) Ports().fs->DeleteFile(pdf);
   });
 
@@ -88,7 +88,7 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   // full for the PDF stops the close there, as the full disk it is (the pages are kept).
   const auto stopWhenFull = [&] {
     if (!jobs::NoRoomLeft(w.folders.sTempPath, jobs::FileBytes(image), pdf)) return;
-    IgnoringFailure([&] { pageFiles.TWAIN_SetFileAppendFlag(0); });  // the half-built PDF is dropped
+    diagnostics::IgnoringFailure([&] { pageFiles.TWAIN_SetFileAppendFlag(0); });  // the half-built PDF is dropped
     throw jobs::DiskFull();
   };
   step(14);
@@ -107,16 +107,17 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   if (pagesInPdf < 0) {
     // No PDF was put in place: there is nothing to deliver.
     stopWhenFull();
-    throw ComponentError("The PDF file " + pdf + " could not be built from " + image + ".");
+    throw base::ComponentError("The PDF file " + pdf + " could not be built from " + image + ".");
   }
 
   step(18);
-  LogEntry(15, "<CmdCloseJob_Click>  No OCR.  sOCRMode='" + ocr::OcrModeName(w.ocrState.sOCRMode) +
-                   "'   CopyFile.  From:" + pdf + "   To: " + w.folders.sTargetPath + "/" + name.PdfFile());
+  diagnostics::LogEntry(15, "<CmdCloseJob_Click>  No OCR.  sOCRMode='" + ocr::OcrModeName(w.ocrState.sOCRMode) +
+                                "'   CopyFile.  From:" + pdf + "   To: " + w.folders.sTargetPath + "/" +
+                                name.PdfFile());
   step(19);
   bool first = true;
   // A taken "Scanner-<n>" name gives way to the next number, a taken title to "-001".
-  const std::string delivered = DeliverNewFile(pdf, w.folders.sTargetPath, [&] {
+  const std::string delivered = handoff::DeliverNewFile(pdf, w.folders.sTargetPath, [&] {
     if (!titled) {
       const std::string next = first ? name.PdfFile() : NextScannerJobStem(w.folders.sTargetPath) + ".pdf";
       first = false;
@@ -127,8 +128,8 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   progress.handedOn = true;
   progress.confirmation = "Delivered " + delivered + " to " + ShownUser(w);
   if (delivered != name.PdfFile())
-    LogEntry(15, "<CmdCloseJob_Click>  '" + name.PdfFile() + "' is taken in the target folder: delivered as '" +
-                     delivered + "'.");
+    diagnostics::LogEntry(15, "<CmdCloseJob_Click>  '" + name.PdfFile() +
+                                  "' is taken in the target folder: delivered as '" + delivered + "'.");
 
   step(20);
   w.cmbScanTo.SetEnabled(true);
@@ -139,18 +140,19 @@ bool CloseWithoutOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   }
   step(22);
   // Should the clean-up fail, the marker tells the next start that these pages left.
-  String2File(std::to_string(w.scanJob.nScanPageCount), jobFolder + "/" + kDeliveredMarker);
-  IgnoringFailure([&] { Ports().fs->DeleteFile(pdf); });
-  IgnoringFailure([&] { Ports().fs->DeleteFolder(jobFolder); });
+  String2File(std::to_string(w.scanJob.nScanPageCount), jobFolder + "/" + handoff::kDeliveredMarker);
+  diagnostics::IgnoringFailure([&] { Ports().fs->DeleteFile(pdf); });
+  diagnostics::IgnoringFailure([&] { Ports().fs->DeleteFolder(jobFolder); });
   return true;
 }
 
 // Local route: the end marker tells the local OCR program the job is complete.
-void CloseForLocalOcr(frmScanner& w, Step& step, CloseProgress& progress) {
-  const std::string marker = JobFolder(w) + "/" + kEndOfJobMarker;
+void CloseForLocalOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& progress) {
+  const std::string marker = JobFolder(w) + "/" + handoff::kEndOfJobMarker;
   step(31);
-  LogEntry(15, "<CmdCloseJob_Click>  Local OCR.    sOCRMode='" + ocr::OcrModeName(w.ocrState.sOCRMode) +
-                   "'   String2File.  nScanPageCount=" + std::to_string(w.scanJob.nScanPageCount) + ", " + marker);
+  diagnostics::LogEntry(15, "<CmdCloseJob_Click>  Local OCR.    sOCRMode='" + ocr::OcrModeName(w.ocrState.sOCRMode) +
+                                "'   String2File.  nScanPageCount=" + std::to_string(w.scanJob.nScanPageCount) + ", " +
+                                marker);
   step(32);
   String2File(std::to_string(w.scanJob.nScanPageCount), marker);
   progress.handedOn = true;
@@ -161,31 +163,32 @@ void CloseForLocalOcr(frmScanner& w, Step& step, CloseProgress& progress) {
 
 // Remote route: the job's page image goes into the user's queue folder, then the
 // queue marker beside it.
-void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
+void CloseForRemoteOcr(frmScanner& w, diagnostics::Step& step, CloseProgress& progress) {
   const std::string jobFolder = JobFolder(w);
   step(41);
   // The user's real folder name: the account's for "Local Inbox", else the name of the
   // delivery folder the pick found, whose start sSendToUser is (cut and changed in case).
   const std::string picked = w.folders.sTargetPath.substr(w.folders.sTargetPath.rfind('/') + 1);
-  const std::string user = EqualsIgnoreCase(w.folders.sSendToUser, "LOCAL INBOX") ? CurrentUser()
-                           : StartsWithIgnoreCase(picked, w.folders.sSendToUser)  ? picked
-                                                                                  : w.folders.sSendToUser;
+  const std::string user = base::EqualsIgnoreCase(w.folders.sSendToUser, "LOCAL INBOX") ? CurrentUser()
+                           : base::StartsWithIgnoreCase(picked, w.folders.sSendToUser)  ? picked
+                                                                                        : w.folders.sSendToUser;
   step(42);
   ocr::CheckWatchpath(w.ocrState, w.folders);
   step(43);
-  const std::string base = Trim(w.scanJob.sJobName.Title()).empty() ? kRemoteOcrImageStem : w.scanJob.sJobName.Stem();
+  const std::string base =
+      base::Trim(w.scanJob.sJobName.Title()).empty() ? handoff::kRemoteOcrImageStem : w.scanJob.sJobName.Stem();
   step(44);
   // Without a watch folder the queue folder would lie at the root of the file system.
-  if (w.ocrState.sWatchPath.empty()) throw StationError(kErrPathNotFound, "Path not found");
+  if (w.ocrState.sWatchPath.empty()) throw base::StationError(base::kErrPathNotFound, "Path not found");
   const std::string queue = settings::UserFolderPath(w.ocrState.sWatchPath, user, "CmdCloseJob_Click");
   const std::string name = getUniqueFileName(queue, base, "tif", false);
   step(45);
   const std::string image = jobFolder + "/image.tif";
-  LogEntry(15, "<CmdCloseJob_Click>  Remote OCR.  sOCRMode='" + ocr::OcrModeName(w.ocrState.sOCRMode) +
-                   "'   CopyFile.  From: " + image + "   To: " + queue + "/" + name);
+  diagnostics::LogEntry(15, "<CmdCloseJob_Click>  Remote OCR.  sOCRMode='" + ocr::OcrModeName(w.ocrState.sOCRMode) +
+                                "'   CopyFile.  From: " + image + "   To: " + queue + "/" + name);
   step(46);
   bool first = true;
-  const std::string queued = DeliverNewFile(image, queue, [&] {
+  const std::string queued = handoff::DeliverNewFile(image, queue, [&] {
     const std::string next = first ? name : getUniqueFileName(queue, base, "tif", false);
     first = false;
     return next;
@@ -193,9 +196,9 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   progress.handedOn = true;
   progress.confirmation = "Handed to OCR for " + ShownUser(w);
   if (queued != name)
-    LogEntry(15, "<CmdCloseJob_Click>  '" + name + "' was taken meanwhile: queued as '" + queued + "'.");
+    diagnostics::LogEntry(15, "<CmdCloseJob_Click>  '" + name + "' was taken meanwhile: queued as '" + queued + "'.");
   step(47);
-  String2File("", queue + "/" + kQueueMarker);
+  String2File("", queue + "/" + handoff::kQueueMarker);
   step(48);
   if (fsoFileExists(queue + "/" + queued, false, false)) {
     std::string text = w.txtOCR.Text() + "...waiting\r\n";
@@ -207,17 +210,17 @@ void CloseForRemoteOcr(frmScanner& w, Step& step, CloseProgress& progress) {
   step(49);
   // The job folder stays; the marker says its pages have left, so that the next start
   // does not take it for the job of an interrupted station.
-  String2File(std::to_string(w.scanJob.nScanPageCount), jobFolder + "/" + kQueuedMarker);
+  String2File(std::to_string(w.scanJob.nScanPageCount), jobFolder + "/" + handoff::kQueuedMarker);
 }
 
 }  // namespace
 
 void frmScanner::cmdCloseJob_Click() {
-  Step step;
+  diagnostics::Step step;
   CloseProgress progress;
   try {
     step(1);
-    LogEntry(15, "<CmdCloseJob_Click>  Start.");
+    diagnostics::LogEntry(15, "<CmdCloseJob_Click>  Start.");
     step(2);
     mnuSelScanner.SetEnabled(true);
     CmdStartJob.SetEnabled(true);
@@ -256,41 +259,43 @@ void frmScanner::cmdCloseJob_Click() {
     step(53);
     Ports().twain->TWAIN_CloseSource();
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     const std::string detail = std::to_string(error.number) + " - " + error.description;
     const std::string kept = progress.handedOn ? "" : KeepJobOfFailedClose(*this, progress.builtPdf);
-    IgnoringFailure([&] { ShowFatalErrorBox(FatalParagraph::B, "cmdCloseJob", detail + kept); });
-    LogWindowError("CmdCloseJob_Click", step.line, error.number, error.description);
-    LogEntry(1, "<CmdCloseJob_Click>  Shutdown Application.");
+    diagnostics::IgnoringFailure(
+        [&] { diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::B, "cmdCloseJob", detail + kept); });
+    diagnostics::LogWindowError("CmdCloseJob_Click", step.line, error.number, error.description);
+    diagnostics::LogEntry(1, "<CmdCloseJob_Click>  Shutdown Application.");
     Unload();
     return;
   }
-  RunReported("CmdCloseJob_Click", [&](Step& last) {
+  diagnostics::RunReported("CmdCloseJob_Click", [&](diagnostics::Step& last) {
     last(54);
-    LogEntry(15, "</CmdCloseJob_Click>  End.");
+    diagnostics::LogEntry(15, "</CmdCloseJob_Click>  End.");
   });
 }
 
 void jobs::MoveToErrorFolder(frmScanner& w, int32_t pagesInPdf) {
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     Ports().desktop->MsgBox("Warning - FolvexScan reports that " + std::to_string(w.scanJob.nScanPageCount) +
                                 " pages were " + "scanned but the final PDF file contains " +
                                 std::to_string(pagesInPdf) + " pages. It is " +
                                 "recommended that this job be re-scanned. If the problem persists please " +
                                 "consult with your System Administrator. Note that the scanned files as well " +
                                 "as the PDF file in question will saved to an Error folder.",
-                            vbOKOnly, kAppTitle);
+                            vbOKOnly, base::kAppTitle);
   });
   const std::string jobFolder = JobFolder(w);
   try {
     const std::string kept = KeepJobInErrorFolder(jobFolder, w.folders.sTempPath + "/" + w.scanJob.sJobName.PdfFile(),
                                                   w.folders.sErrorPath, w.scanJob.nJobNumber);
-    LogEntry(1, "<MoveToErrorFolder>  The job was kept in '" + kept + "'.");
+    diagnostics::LogEntry(1, "<MoveToErrorFolder>  The job was kept in '" + kept + "'.");
   } catch (...) {
     // The pages stay in the job folder: the next start moves them to the error folder.
-    const ErrorReport error = DescribeCurrentException();
-    LogEntry(1, "<MoveToErrorFolder>  The job could not be kept in '" + w.folders.sErrorPath + "': " +
-                    std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
+    const base::ErrorReport error = base::DescribeCurrentException();
+    diagnostics::LogEntry(1, "<MoveToErrorFolder>  The job could not be kept in '" + w.folders.sErrorPath +
+                                 "': " + std::to_string(error.number) + " - " + error.description + ". It stays in '" +
+                                 jobFolder + "'.");
   }
 }
 

@@ -31,6 +31,6 @@ uintmax_t FileBytes(const std::string& path) {
   return error ? 0 : bytes;
 }
 
-StationError DiskFull() { return ErrorFromErrno(ENOSPC); }
+base::StationError DiskFull() { return base::ErrorFromErrno(ENOSPC); }
 
 }  // namespace folvex::jobs

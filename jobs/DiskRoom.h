@@ -20,6 +20,6 @@ bool NoRoomLeft(const std::string& folder, uintmax_t bytes, const std::string& f
 uintmax_t FileBytes(const std::string& path);
 
 // The station's full-disk error.
-StationError DiskFull();
+base::StationError DiskFull();
 
 }  // namespace folvex::jobs

@@ -39,8 +39,8 @@ std::string ClaimErrorFolder(const std::string& errorPath, int32_t firstNumber) 
       try {
         fs.CreateFolder(folder);
         return folder;
-      } catch (const StationError& e) {
-        if (e.number() != kErrFileExists) throw;
+      } catch (const base::StationError& e) {
+        if (e.number() != base::kErrFileExists) throw;
       }
     }
     Ports().desktop->DoEvents();
@@ -91,7 +91,7 @@ std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string
   const bool hasFolder = fs.FolderExists(jobFolder);
   const bool hasPdf = !builtPdf.empty() && fs.FileExists(builtPdf);
   const std::string kept = ClaimErrorFolder(errorPath, firstNumber);
-  const auto giveUp = [&] { IgnoringFailure([&] { stdfs::remove(kept); }); };
+  const auto giveUp = [&] { diagnostics::IgnoringFailure([&] { stdfs::remove(kept); }); };
   if (hasFolder) {
     const std::vector<std::string> fingerprint = Fingerprint(jobFolder);
     jobs::MoveOutcome outcome;
@@ -102,9 +102,9 @@ std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string
       throw;
     }
     if (outcome.originalLeft) {
-      ReplaceFile(kept + "/" + kKeptFromRecord, RecordText(jobFolder, fingerprint));
-      LogEntry(1, "<KeepJobInErrorFolder>  '" + jobFolder + "' was copied to '" + kept +
-                      "' but could not be removed; it is left as it is and not copied again.");
+      base::ReplaceFile(kept + "/" + kKeptFromRecord, RecordText(jobFolder, fingerprint));
+      diagnostics::LogEntry(1, "<KeepJobInErrorFolder>  '" + jobFolder + "' was copied to '" + kept +
+                                   "' but could not be removed; it is left as it is and not copied again.");
     }
   }
   if (hasPdf) {
@@ -116,9 +116,9 @@ std::string KeepJobInErrorFolder(const std::string& jobFolder, const std::string
         throw;
       }
       // The pages are kept; the PDF can be built from them again.
-      const ErrorReport error = DescribeCurrentException();
-      LogEntry(1, "<KeepJobInErrorFolder>  '" + builtPdf + "' could not be moved to '" + kept + "' (" +
-                      std::to_string(error.number) + " - " + error.description + ").");
+      const base::ErrorReport error = base::DescribeCurrentException();
+      diagnostics::LogEntry(1, "<KeepJobInErrorFolder>  '" + builtPdf + "' could not be moved to '" + kept + "' (" +
+                                   std::to_string(error.number) + " - " + error.description + ").");
     }
   }
   return kept;
@@ -131,12 +131,13 @@ std::string KeepJobOfFailedClose(const frmScanner& window, const std::string& bu
   try {
     const std::string kept =
         KeepJobInErrorFolder(jobFolder, builtPdf, window.folders.sErrorPath, window.scanJob.nJobNumber);
-    LogEntry(1, "<" + procedure + ">  The job was kept in '" + kept + "'.");
+    diagnostics::LogEntry(1, "<" + procedure + ">  The job was kept in '" + kept + "'.");
     return "\r\n\r\nThe pages of this job were kept in " + kept + ".";
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
-    LogEntry(1, "<" + procedure + ">  The job could not be kept in '" + window.folders.sErrorPath + "': " +
-                    std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
+    const base::ErrorReport error = base::DescribeCurrentException();
+    diagnostics::LogEntry(1, "<" + procedure + ">  The job could not be kept in '" + window.folders.sErrorPath +
+                                 "': " + std::to_string(error.number) + " - " + error.description + ". It stays in '" +
+                                 jobFolder + "'.");
     return "\r\n\r\nThe pages of this job could not be copied to " + window.folders.sErrorPath + " (" +
            error.description + "). They stay in " + jobFolder + " and are moved there when the program starts again.";
   }

@@ -9,9 +9,9 @@ namespace folvex {
 
 bool fsoCreateFolder(const std::string& parent, const std::string& name) {
   bool created = false;
-  RunReported("fsoCreateFolder", [&](Step& step) {
+  diagnostics::RunReported("fsoCreateFolder", [&](diagnostics::Step& step) {
     step(1);
-    const std::string path = Trim(name).empty() ? parent : parent + "/" + name;
+    const std::string path = base::Trim(name).empty() ? parent : parent + "/" + name;
     step(2);
     if (!fsoFolderExists(path) && !path.empty()) {
       Ports().fs->CreateFolder(path);
@@ -23,18 +23,18 @@ bool fsoCreateFolder(const std::string& parent, const std::string& name) {
 
 bool fsoFolderExists(const std::string& path) {
   bool exists = false;
-  RunReported("fsoFolderExists", [&](Step& step) {
+  diagnostics::RunReported("fsoFolderExists", [&](diagnostics::Step& step) {
     step(1);
-    exists = !Trim(path).empty() && Ports().fs->FolderExists(path);
+    exists = !base::Trim(path).empty() && Ports().fs->FolderExists(path);
   });
   return exists;
 }
 
 bool fsoFileExists(const std::string& path, bool showMessage, bool log) {
   bool exists = false;
-  RunReported("fsoFileExists", [&](Step& step) {
+  diagnostics::RunReported("fsoFileExists", [&](diagnostics::Step& step) {
     step(1);
-    exists = !Trim(path).empty() && Ports().fs->FileExists(path);
+    exists = !base::Trim(path).empty() && Ports().fs->FileExists(path);
     step(2);
     if (!exists) ShowMessage(path + "\r\nFile not found.", showMessage, log);
   });
@@ -42,11 +42,11 @@ bool fsoFileExists(const std::string& path, bool showMessage, bool log) {
 }
 
 void ShowMessage(const std::string& text, bool showMessage, bool log) {
-  RunReported("ShowMessage", [&](Step& step) {
+  diagnostics::RunReported("ShowMessage", [&](diagnostics::Step& step) {
     step(1);
-    if (showMessage) Ports().desktop->MsgBox(text, vbOKOnly + vbExclamation, kAppTitle);
+    if (showMessage) Ports().desktop->MsgBox(text, vbOKOnly + vbExclamation, base::kAppTitle);
     step(2);
-    if (log) LogEntry(10, text);
+    if (log) diagnostics::LogEntry(10, text);
   });
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 struct NotRescued {
   std::string jobFolder;
-  ErrorReport error;
+  base::ErrorReport error;
 };
 
 std::string NotRescuedText(const std::vector<NotRescued>& jobs, const std::string& errorPath) {
@@ -48,7 +48,7 @@ void RecoverInterruptedJobs(const std::string& tempPath, const std::string& erro
   std::vector<NotRescued> notRescued;
   std::vector<std::string> rescued;
   for (const std::string& folder : fs.ListFolders(tempPath)) {
-    const int32_t number = jobs::JobNumberOf(folder);
+    const int32_t number = handoff::JobNumberOf(folder);
     const std::string jobFolder = tempPath + "/" + folder;
     if (number < 0) continue;
     try {
@@ -57,19 +57,20 @@ void RecoverInterruptedJobs(const std::string& tempPath, const std::string& erro
       continue;  // a folder that cannot be read cannot be moved either; it stays
     }
     if (const std::string earlier = jobs::EarlierCopyOf(jobFolder, errorPath); !earlier.empty()) {
-      LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' was kept in '" + earlier +
-                      "' at an earlier start; what is left of it is not copied again.");
-      IgnoringFailure([&] { fs.DeleteFolder(jobFolder); });
+      diagnostics::LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' was kept in '" + earlier +
+                                   "' at an earlier start; what is left of it is not copied again.");
+      diagnostics::IgnoringFailure([&] { fs.DeleteFolder(jobFolder); });
       continue;
     }
     try {
       const std::string kept = KeepJobInErrorFolder(jobFolder, "", errorPath, number);
-      LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' was kept in '" + kept + "'.");
+      diagnostics::LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' was kept in '" + kept + "'.");
       rescued.push_back(kept);
     } catch (...) {
-      const ErrorReport error = DescribeCurrentException();
-      LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' could not be kept in '" + errorPath + "': " +
-                      std::to_string(error.number) + " - " + error.description + ". It stays in '" + jobFolder + "'.");
+      const base::ErrorReport error = base::DescribeCurrentException();
+      diagnostics::LogEntry(1, "<Form_Load>  The interrupted job '" + jobFolder + "' could not be kept in '" +
+                                   errorPath + "': " + std::to_string(error.number) + " - " + error.description +
+                                   ". It stays in '" + jobFolder + "'.");
       notRescued.push_back({jobFolder, error});
     }
   }
@@ -77,7 +78,7 @@ void RecoverInterruptedJobs(const std::string& tempPath, const std::string& erro
   if (!rescued.empty())
     Ports().desktop->MsgBox(RescuedText(rescued), vbOKOnly + vbInformation, "Unfinished Scan Job Kept");
   if (!notRescued.empty())
-    Ports().desktop->MsgBox(NotRescuedText(notRescued, errorPath), vbOKOnly + vbExclamation, kAppTitle);
+    Ports().desktop->MsgBox(NotRescuedText(notRescued, errorPath), vbOKOnly + vbExclamation, base::kAppTitle);
 }
 
 }  // namespace folvex

@@ -27,9 +27,9 @@ constexpr int kNoSourceOpen = 3;
 }  // namespace
 
 void frmScanner::CmdStartJob_Click() {
-  RunReported("CmdStartJob_Click", [&](Step& step) {
+  diagnostics::RunReported("CmdStartJob_Click", [&](diagnostics::Step& step) {
     step(1);
-    LogEntry(15, "<CmdStartJob_Click>  Start.");
+    diagnostics::LogEntry(15, "<CmdStartJob_Click>  Start.");
     step(2);
     scanJob.sJobName = {};
     step(3);
@@ -62,27 +62,27 @@ void frmScanner::CmdStartJob_Click() {
         form.SetWidth(kNarrowWidth);
     }
     step(7);
-    LogEntry(15, "</CmdStartJob_Click>  End.");
+    diagnostics::LogEntry(15, "</CmdStartJob_Click>  End.");
   });
 }
 
 void frmScanner::cmdAddPages_Click() {
-  RunReported("cmdAddPages_Click", [&](Step& step) {
+  diagnostics::RunReported("cmdAddPages_Click", [&](diagnostics::Step& step) {
     step(1);
-    LogEntry(15, "<cmdAddPages_Click>  Start.");
+    diagnostics::LogEntry(15, "<cmdAddPages_Click>  Start.");
     step(2);
     scanJob.bAddPages = true;
     step(3);
     jobs::Scan(*this);
     step(4);
-    LogEntry(15, "</cmdAddPages_Click>  End.");
+    diagnostics::LogEntry(15, "</cmdAddPages_Click>  End.");
   });
 }
 
 void frmScanner::cmdCancelScan_Click() {
-  RunReported("cmdCancelScan_Click", [&](Step& step) {
+  diagnostics::RunReported("cmdCancelScan_Click", [&](diagnostics::Step& step) {
     step(1);
-    LogEntry(15, "<cmdCancelScan_Click>  Start.");
+    diagnostics::LogEntry(15, "<cmdCancelScan_Click>  Start.");
     step(2);
     // Outside a run the timer asks for the cancel at its next tick. During a run the
     // press stops the feed after the page being scanned; the pages scanned are kept and
@@ -97,7 +97,7 @@ void frmScanner::cmdCancelScan_Click() {
     form.SetWidth(kNarrowWidth);
     form.SetHeight(kWindowHeight);
     step(4);
-    LogEntry(15, "</cmdCancelScan_Click>  End.");
+    diagnostics::LogEntry(15, "</cmdCancelScan_Click>  End.");
   });
 }
 
@@ -106,30 +106,31 @@ namespace jobs {
 void CancelJob(frmScanner& w) {
   // The job's pages went the route fixed at its start, whatever the box says now: a job
   // for an OCR side is left to it to remove, any other is removed here.
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     const Route route = JobRoute(w);
     if (route == Route::Local || route == Route::Remote)
-      String2File("", JobFolder(w) + "/" + kCancelJobMarker);
+      String2File("", JobFolder(w) + "/" + handoff::kCancelJobMarker);
     else
       Ports().fs->DeleteFolder(JobFolder(w));
   });
-  IgnoringFailure([&] { ShowJobState(w, JobState::Ready); });
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] { ShowJobState(w, JobState::Ready); });
+  diagnostics::IgnoringFailure([&] {
     w.scanJob.nScanPageCount = 0;
     w.TxtPages.SetText(PagesText(0));
   });
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     ++w.scanJob.nJobNumber;
     ForgetJobRoute(w);
   });
-  IgnoringFailure([&] { w.lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
-  IgnoringFailure([&] { Ports().twain->TWAIN_CloseSource(); });
+  diagnostics::IgnoringFailure(
+      [&] { w.lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
+  diagnostics::IgnoringFailure([&] { Ports().twain->TWAIN_CloseSource(); });
 }
 
 void AskPendingCancel(frmScanner& w) {
   if (!w.scanJob.bCancelRequested) return;
   w.scanJob.bCancelRequested = false;
-  if (Ports().desktop->MsgBox("Are you sure that you want to cancel the current scan job?", vbYesNo, kAppTitle) ==
+  if (Ports().desktop->MsgBox("Are you sure that you want to cancel the current scan job?", vbYesNo, base::kAppTitle) ==
       vbYes)
     CancelJob(w);
   ocr::UpdateMessage(w);

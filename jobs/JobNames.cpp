@@ -11,20 +11,23 @@
 
 namespace folvex {
 
-std::string NextScannerJobStem(const std::string& folder) { return NextScannerStem(Ports().fs->ListFiles(folder)); }
+std::string NextScannerJobStem(const std::string& folder) {
+  return handoff::NextScannerStem(Ports().fs->ListFiles(folder));
+}
 
 void jobs::GetJobName(frmScanner& w) {
-  Step step;
+  diagnostics::Step step;
   try {
     step(1);
     w.scanJob.sJobName.Number("Scanner-1");
     step(2);
     w.scanJob.sJobName.Number(NextScannerJobStem(w.folders.sTargetPath));
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     // Only the close asks for a job name: its job must not be lost with the program.
     const std::string kept = KeepJobOfFailedClose(w, "");
-    ShowFatalErrorBox(FatalParagraph::A, "GetJobName", std::to_string(error.number) + " - " + error.description + kept);
+    diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::A, "GetJobName",
+                                   std::to_string(error.number) + " - " + error.description + kept);
     w.Unload();
   }
 }
@@ -32,7 +35,7 @@ void jobs::GetJobName(frmScanner& w) {
 std::string getUniqueFileName(const std::string& folder, const std::string& base, const std::string& extension,
                               bool alwaysNumber) {
   std::string name;
-  RunReported("getUniqueFileName", [&](Step& step) {
+  diagnostics::RunReported("getUniqueFileName", [&](diagnostics::Step& step) {
     step(1);
     const std::string plain = base + "." + extension;
     if (!fsoFileExists(folder + "/" + plain, false, false) && !alwaysNumber) {
@@ -41,7 +44,7 @@ std::string getUniqueFileName(const std::string& folder, const std::string& base
     }
     step(2);
     for (int k = 1; k <= 999; ++k) {
-      const std::string numbered = NumberedName(base, k, extension);
+      const std::string numbered = handoff::NumberedName(base, k, extension);
       if (!fsoFileExists(folder + "/" + numbered, false, false)) {
         name = numbered;
         return;
@@ -55,7 +58,7 @@ std::string getUniqueFileName(const std::string& folder, const std::string& base
 
 namespace jobs {
 
-JobName TypedJobName(const std::string& title) { return JobName(title, SafeFileName(title)); }
+JobName TypedJobName(const std::string& title) { return JobName(title, handoff::SafeFileName(title)); }
 
 }  // namespace jobs
 

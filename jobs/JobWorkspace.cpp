@@ -23,7 +23,7 @@ std::string AcquisitionFile(const frmScanner& window) {
 bool LocalOcrRoute(const frmScanner& window) { return jobs::JobRoute(window) == jobs::Route::Local; }
 
 std::string PageFile(const frmScanner& window, int32_t page) {
-  return JobFolder(window) + (LocalOcrRoute(window) ? "/" + LocalOcrPageName(page) : "/image.tif");
+  return JobFolder(window) + (LocalOcrRoute(window) ? "/" + handoff::LocalOcrPageName(page) : "/image.tif");
 }
 
 std::string PagesText(int32_t pages) { return "Pages: " + std::to_string(pages); }
@@ -36,13 +36,14 @@ void CreateJobFolder(frmScanner& window) {
     try {
       Ports().fs->CreateFolder(JobFolder(window));
       break;
-    } catch (const StationError& e) {
-      if (e.number() != kErrFileExists || window.scanJob.nJobNumber == INT32_MAX) throw;
+    } catch (const base::StationError& e) {
+      if (e.number() != base::kErrFileExists || window.scanJob.nJobNumber == INT32_MAX) throw;
     }
     window.scanJob.nJobNumber += 1;
   }
   if (JobFolder(window) != wanted)
-    LogEntry(1, "<Scan>  '" + wanted + "' is left from before; the job takes '" + JobFolder(window) + "'.");
+    diagnostics::LogEntry(1,
+                          "<Scan>  '" + wanted + "' is left from before; the job takes '" + JobFolder(window) + "'.");
 }
 
 }  // namespace jobs

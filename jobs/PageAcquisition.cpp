@@ -39,7 +39,7 @@ void TellPageToFeedAgain(int32_t pagesInJob, const std::string& what, const std:
     text += "The " + std::to_string(pagesInJob) + " page(s) scanned before it are kept. " + remedy + ", put page " +
             page + " and the pages after it back in the feeder, then press \"Add Pages\" (or \"Close Scan Job\" to " +
             "finish the job with the pages kept).";
-  Ports().desktop->MsgBox(text, vbOKOnly + vbExclamation, kAppTitle);
+  Ports().desktop->MsgBox(text, vbOKOnly + vbExclamation, base::kAppTitle);
 }
 
 // "Cancel Scan" pressed during the run that just ended: the timer asks the usual
@@ -65,7 +65,7 @@ void jobs::Scan(frmScanner& w) {
   ScannerLibrary& twain = *Ports().twain;
   Desktop& desktop = *Ports().desktop;
   const std::string acquisitionFile = AcquisitionFile(w);
-  Step step;
+  diagnostics::Step step;
   try {
     step(1);
     ocr::PrepareOcrJob(w, w.scanJob.bAddPages);  // a new job with text recognition on
@@ -100,7 +100,7 @@ void jobs::Scan(frmScanner& w) {
     step(8);
     twain.TWAIN_ResetImageLayout();
     step(9);
-    if (EqualsIgnoreCase(w.cmbColor.Text(), "Scan in Color"))
+    if (base::EqualsIgnoreCase(w.cmbColor.Text(), "Scan in Color"))
       twain.TWAIN_SetTiffCompression(TWPT_RGB, kTiffJpeg);
     else
       twain.TWAIN_SetTiffCompression(TWPT_BW, kTiffGroup4);
@@ -120,7 +120,7 @@ void jobs::Scan(frmScanner& w) {
       if (w.scanJob.bCancelAfterRun) break;  // "Cancel Scan" pressed: no further sheet is asked for
       w.lblPreview.SetVisible(true);
       step(132);
-      LogEntry(15, "<Scan>  Scanning.  OutputFile='" + acquisitionFile + "'");
+      diagnostics::LogEntry(15, "<Scan>  Scanning.  OutputFile='" + acquisitionFile + "'");
       step(133);
       const auto delivered = static_cast<int16_t>(twain.TWAIN_AcquireToFilename(0, acquisitionFile));
       step(134);
@@ -150,24 +150,25 @@ void jobs::Scan(frmScanner& w) {
     twain.TWAIN_CloseSource();
     AskCancelPressedDuringTheRun(w);
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     // The scanner library and the imaging control report a page they could not write as
     // their own failure: a full disk where the page was going is told as what it is.
     const bool diskFull =
-        error.number == kErrDiskFull ||
-        (error.number == kErrComponent &&
+        error.number == base::kErrDiskFull ||
+        (error.number == base::kErrComponent &&
          jobs::NoRoomLeft(w.folders.sTempPath, 2 * jobs::FileBytes(acquisitionFile), acquisitionFile));
-    if (diskFull || error.number == kErrComponent) {
+    if (diskFull || error.number == base::kErrComponent) {
       // The scanner (or another component) failed, or the page found no room: the run
       // ends in order, as after a jam. The pages saved before it stay in the job, which
       // stays open for "Add Pages" or "Close Scan Job"; a new job without pages is
       // discarded, and the next "Start Scan Job" starts afresh.
-      IgnoringFailure([&] { LogWindowError("Scan", step.line, error.number, error.description); });
-      IgnoringFailure([&] { twain.TWAIN_SetMultiTransfer(0); });
-      IgnoringFailure([&] { twain.TWAIN_CloseSource(); });
+      diagnostics::IgnoringFailure(
+          [&] { diagnostics::LogWindowError("Scan", step.line, error.number, error.description); });
+      diagnostics::IgnoringFailure([&] { twain.TWAIN_SetMultiTransfer(0); });
+      diagnostics::IgnoringFailure([&] { twain.TWAIN_CloseSource(); });
       const int32_t pagesKept = w.scanJob.nScanPageCount;
       jobs::OnEndTransfers(w);
-      IgnoringFailure([&] {
+      diagnostics::IgnoringFailure([&] {
         if (diskFull)
           TellPageToFeedAgain(pagesKept,
                               "Page " + std::to_string(pagesKept + 1) +
@@ -182,7 +183,7 @@ void jobs::Scan(frmScanner& w) {
           desktop.MsgBox(
               "The scanning operation failed. The scan job was either cancelled "
               "or there was an error with the scanner.",
-              vbOKOnly, kAppTitle);
+              vbOKOnly, base::kAppTitle);
       });
       AskCancelPressedDuringTheRun(w);  // after the box, not over it
       return;
@@ -190,15 +191,16 @@ void jobs::Scan(frmScanner& w) {
     // The program ends: the pages saved so far go to the error folder, and the box says
     // where.
     std::string kept;
-    if (w.scanJob.nScanPageCount > 0) IgnoringFailure([&] { kept = KeepJobOfFailedClose(w, "", "Scan"); });
-    IgnoringFailure([&] {
-      ShowFatalErrorBox(
-          FatalParagraph::A, "cmdStartJob",
+    if (w.scanJob.nScanPageCount > 0) diagnostics::IgnoringFailure([&] { kept = KeepJobOfFailedClose(w, "", "Scan"); });
+    diagnostics::IgnoringFailure([&] {
+      diagnostics::ShowFatalErrorBox(
+          diagnostics::FatalParagraph::A, "cmdStartJob",
           std::to_string(error.number) + " - " + error.description + " (" + std::to_string(step.line) + ")" + kept);
     });
-    if (error.number == kErrPermissionDenied)
-      IgnoringFailure([&] { desktop.MsgBox("TempPath = " + w.folders.sTempPath, vbOKOnly + vbCritical, "Error 70"); });
-    IgnoringFailure([&] { twain.TWAIN_CloseSource(); });
+    if (error.number == base::kErrPermissionDenied)
+      diagnostics::IgnoringFailure(
+          [&] { desktop.MsgBox("TempPath = " + w.folders.sTempPath, vbOKOnly + vbCritical, "Error 70"); });
+    diagnostics::IgnoringFailure([&] { twain.TWAIN_CloseSource(); });
     w.Unload();
   }
 }

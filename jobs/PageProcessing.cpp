@@ -32,7 +32,7 @@ constexpr int kTwipsPerPixel = 15;
 void jobs::ProcessPage(frmScanner& w, const std::string& path) {
   // A cancel waits for the timer's question: pages arriving meanwhile are left out.
   if (w.scanJob.bCancelRequested) return;
-  const bool counted = RunReported("ProcessPage", [&](Step& step) {
+  const bool counted = diagnostics::RunReported("ProcessPage", [&](diagnostics::Step& step) {
     step(2);
     ++w.scanJob.nScanPageCount;
     w.TxtPages.SetText(PagesText(w.scanJob.nScanPageCount));
@@ -43,7 +43,7 @@ void jobs::ProcessPage(frmScanner& w, const std::string& path) {
   const std::string pageFile = PageFile(w, w.scanJob.nScanPageCount);
   const bool local = LocalOcrRoute(w);
   const auto save = [&](int number, int format, int bitsPerPixel) {
-    LogEntry(15, "<ProcessPage>  " + std::to_string(number) + ". Save File.  LEAD1.Save " + pageFile);
+    diagnostics::LogEntry(15, "<ProcessPage>  " + std::to_string(number) + ". Save File.  LEAD1.Save " + pageFile);
     lead.Save(pageFile, format, bitsPerPixel);
   };
   // The imaging control's display properties (2, 56 and 139) have no counterpart here:
@@ -53,8 +53,8 @@ void jobs::ProcessPage(frmScanner& w, const std::string& path) {
        [&] {
          // A page whose file is missing fails; it is not saved as the page before it.
          if (!fsoFileExists(path, false, false))
-           throw StationError(kImagingPageDropped, "The scanner delivered no file for the page: " + path);
-         LogEntry(15, "<ProcessPage>  Previewing File.  LEAD1.Load " + path);
+           throw base::StationError(kImagingPageDropped, "The scanner delivered no file for the page: " + path);
+         diagnostics::LogEntry(15, "<ProcessPage>  Previewing File.  LEAD1.Load " + path);
          lead.Load(path);
          const Place& area = w.LEAD1.GetPlace();
          w.LEAD1.SetImage(lead.Preview(area.width / kTwipsPerPixel, area.height / kTwipsPerPixel));
@@ -84,7 +84,7 @@ void jobs::ProcessPage(frmScanner& w, const std::string& path) {
       ++i;
       continue;
     } catch (...) {
-      const ErrorReport error = DescribeCurrentException();
+      const base::ErrorReport error = base::DescribeCurrentException();
       // The handling of each imaging code; which failures of the imaging back end carry
       // which code is set out in jobs/imaging/ImagingFailures.h. No failure resets the
       // page count, which would make the end of the run delete a job holding pages.
@@ -93,7 +93,7 @@ void jobs::ProcessPage(frmScanner& w, const std::string& path) {
           // A fed sheet without an image (no acquisition file, or an empty one) is a
           // failed page: it stays counted, so that the close finds the job a page short
           // and keeps it.
-          LogWindowError("ProcessPage", line, error.number, error.description);
+          diagnostics::LogWindowError("ProcessPage", line, error.number, error.description);
           w.LEAD1.SetVisible(true);
           return;
         case kImagingCountReset:
@@ -105,7 +105,7 @@ void jobs::ProcessPage(frmScanner& w, const std::string& path) {
               jobs::NoRoomLeft(w.folders.sTempPath, 2 * jobs::FileBytes(path), pageFile)) {
             // No room for the page: retrying cannot help. The page is not in the job;
             // the run ends with the pages before it kept, and the user feeds it again.
-            LogWindowError("ProcessPage", line, error.number, error.description);
+            diagnostics::LogWindowError("ProcessPage", line, error.number, error.description);
             --w.scanJob.nScanPageCount;
             w.TxtPages.SetText(PagesText(w.scanJob.nScanPageCount));
             throw jobs::DiskFull();
@@ -115,21 +115,22 @@ void jobs::ProcessPage(frmScanner& w, const std::string& path) {
             Pause(0.1f);
             continue;  // the same step again
           }
-          LogWindowError("ProcessPage", line, error.number, error.description);
+          diagnostics::LogWindowError("ProcessPage", line, error.number, error.description);
           Ports().desktop->MsgBox(
               "The scanner failed to deliver a valid Image file for processing. "
               "Please re-start the scan job. If this error re-occurs then please "
               "close the FolvexScan program, re-open it and try the job again.",
-              vbOKOnly, kAppTitle);
+              vbOKOnly, base::kAppTitle);
           return;  // the page stays counted although it was not saved
         default: {
-          LogWindowError("ProcessPage", line, error.number, error.description);
+          diagnostics::LogWindowError("ProcessPage", line, error.number, error.description);
           // The program ends: the pages saved so far go to the error folder, and the box
           // says where.
           std::string kept;
-          if (w.scanJob.nScanPageCount > 1) IgnoringFailure([&] { kept = KeepJobOfFailedClose(w, "", "ProcessPage"); });
-          ShowFatalErrorBox(FatalParagraph::A, "TwainPro_PostScan",
-                            std::to_string(error.number) + " - " + error.description + kept);
+          if (w.scanJob.nScanPageCount > 1)
+            diagnostics::IgnoringFailure([&] { kept = KeepJobOfFailedClose(w, "", "ProcessPage"); });
+          diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::A, "TwainPro_PostScan",
+                                         std::to_string(error.number) + " - " + error.description + kept);
           w.Unload();
           return;
         }
@@ -140,24 +141,25 @@ void jobs::ProcessPage(frmScanner& w, const std::string& path) {
 
 void jobs::OnEndTransfers(frmScanner& w) {
   bool empty = false;
-  if (!RunReported("OnEndTransfers", [&](Step& step) {
+  if (!diagnostics::RunReported("OnEndTransfers", [&](diagnostics::Step& step) {
         step(1);
         empty = w.scanJob.nScanPageCount == 0;
       }))
     return;
   if (empty) {
     // The run left the job without pages: back to Ready with the same job number.
-    IgnoringFailure([&] { ShowJobState(w, JobState::Ready); });
-    IgnoringFailure([&] { Ports().fs->DeleteFolder(JobFolder(w)); });
-    IgnoringFailure([&] { w.lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
+    diagnostics::IgnoringFailure([&] { ShowJobState(w, JobState::Ready); });
+    diagnostics::IgnoringFailure([&] { Ports().fs->DeleteFolder(JobFolder(w)); });
+    diagnostics::IgnoringFailure(
+        [&] { w.lblStatus.SetText("Current Scanner: " + Ports().twain->TWAIN_DefaultSourceNameVB()); });
     // The next "Start Scan Job" starts a new job, even after an empty Add Pages run.
     w.scanJob.bAddPages = false;
     jobs::ForgetJobRoute(w);
     return;
   }
-  IgnoringFailure([&] { w.Probar.SetVisible(false); });
-  IgnoringFailure([&] { w.lblStatus.SetText("Scanner is empty. Add Pages, Cancel or Close ScanJob"); });
-  IgnoringFailure([&] { ShowJobState(w, JobState::Open); });
+  diagnostics::IgnoringFailure([&] { w.Probar.SetVisible(false); });
+  diagnostics::IgnoringFailure([&] { w.lblStatus.SetText("Scanner is empty. Add Pages, Cancel or Close ScanJob"); });
+  diagnostics::IgnoringFailure([&] { ShowJobState(w, JobState::Open); });
   w.scanJob.bAddPages = false;
 }
 

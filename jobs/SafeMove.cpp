@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 [[noreturn]] void Throw(const std::error_code& ec, const fs::path& path) {
-  throw ErrorFromErrno(ec.value(), path.string());
+  throw base::ErrorFromErrno(ec.value(), path.string());
 }
 
 // A rename that failed for one of these reasons can still be done as a copy: another
@@ -58,15 +58,15 @@ struct Descriptor {
 // permission bits and time of last change.
 void CopyFileFlushed(const fs::path& from, const fs::path& to) {
   const Descriptor in{open(from.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) throw ErrorFromErrno(errno, from.string());
+  if (in.fd < 0) throw base::ErrorFromErrno(errno, from.string());
   struct stat st {};
-  if (fstat(in.fd, &st) != 0) throw ErrorFromErrno(errno);
+  if (fstat(in.fd, &st) != 0) throw base::ErrorFromErrno(errno);
   Descriptor out{open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
-  if (out.fd < 0) throw ErrorFromErrno(errno, to.string());
+  if (out.fd < 0) throw base::ErrorFromErrno(errno, to.string());
   for (off_t left = st.st_size; left > 0;) {
     const ssize_t sent = sendfile(out.fd, in.fd, nullptr, static_cast<size_t>(std::min<off_t>(left, 1 << 30)));
     if (sent < 0 && errno == EINTR) continue;
-    if (sent < 0) throw ErrorFromErrno(errno);
+    if (sent < 0) throw base::ErrorFromErrno(errno);
     if (sent == 0) break;  // the file shrank meanwhile
     left -= sent;
   }
@@ -74,10 +74,10 @@ void CopyFileFlushed(const fs::path& from, const fs::path& to) {
   // The content is what counts: a copy whose times or mode could not be set is still whole.
   futimens(out.fd, times);
   fchmod(out.fd, st.st_mode & 07777);
-  if (fsync(out.fd) != 0) throw ErrorFromErrno(errno);
+  if (fsync(out.fd) != 0) throw base::ErrorFromErrno(errno);
   const int fd = out.fd;
   out.fd = -1;
-  if (close(fd) != 0) throw ErrorFromErrno(errno);
+  if (close(fd) != 0) throw base::ErrorFromErrno(errno);
 }
 
 // Copies what the folder from holds into the existing folder to, flushing each file and
@@ -97,7 +97,7 @@ void CopyTree(const fs::path& from, const fs::path& to) {
       fs::copy_symlink(it->path(), target, ec);
       if (ec) Throw(ec, target);
     } else {
-      throw StationError(kErrPathFileAccess, "Path/File access error");
+      throw base::StationError(base::kErrPathFileAccess, "Path/File access error");
     }
   }
   if (ec) Throw(ec, from);
@@ -120,7 +120,7 @@ MoveOutcome MoveFolder(const std::string& from, const std::string& to) {
     FlushBothFolders(from, to);
     return {};
   }
-  if (!CopyInstead(errno)) throw ErrorFromErrno(errno, from);
+  if (!CopyInstead(errno)) throw base::ErrorFromErrno(errno, from);
   try {
     CopyTree(from, to);
   } catch (...) {
@@ -140,12 +140,12 @@ MoveOutcome MoveFolder(const std::string& from, const std::string& to) {
 
 MoveOutcome MoveFile(const std::string& from, const std::string& to) {
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(to, ec))) throw ErrorFromErrno(EEXIST);
+  if (fs::exists(fs::symlink_status(to, ec))) throw base::ErrorFromErrno(EEXIST);
   if (rename(from.c_str(), to.c_str()) == 0) {
     FlushBothFolders(from, to);
     return {};
   }
-  if (!CopyInstead(errno)) throw ErrorFromErrno(errno, from);
+  if (!CopyInstead(errno)) throw base::ErrorFromErrno(errno, from);
   try {
     CopyFileFlushed(from, to);
   } catch (...) {

@@ -38,7 +38,7 @@ void PrepareOcrJob(frmScanner& w, bool addingPages) {
   // Jobs closed for the local OCR program wait for it, and no page that is kept nowhere
   // else goes.
   ocr::ClearFinishedJobs(w.folders.sTempPath, "Scan");
-  const std::string message = w.folders.sTempSettingsPath + "/" + kOcrMessageFile;
+  const std::string message = w.folders.sTempSettingsPath + "/" + handoff::kOcrMessageFile;
   if (Ports().fs->FileExists(message)) Ports().fs->DeleteFile(message);
   w.txtOCR.SetText("");
   LaunchLocalOcr(w, true);  // in local mode
@@ -48,15 +48,15 @@ void WriteJobTicket(frmScanner& w, const std::string& jobFolder, bool addingPage
   if (addingPages || !ocr::TextRecognitionOn(w)) return;
   // The job start refuses such a job; no ticket at all is better than a shifted one.
   if (const std::string refusal = TicketRefusal(w, title); !refusal.empty()) {
-    LogEntry(1, "<Scan>  No job ticket written.  " + refusal);
+    diagnostics::LogEntry(1, "<Scan>  No job ticket written.  " + refusal);
     return;
   }
   settings::NameLocalInboxByAccount(w.folders);
   std::string sJobString = w.chkAutoRotate.Value() == 1 ? "AutoRotateON" : "AutoRotateOFF";
   sJobString += ";" + w.folders.sSendToUser + ";" + w.ocrState.sOCRLanguage + ";" + TrimOption(w) + ";FromScan";
   if (w.chkRequestName.Value() == 1) sJobString += ";" + title;
-  const std::string ticket = jobFolder + "/" + kJobTicket;
-  LogEntry(15, "<Scan>  String2File.  sJobString='" + sJobString + "', " + ticket);
+  const std::string ticket = jobFolder + "/" + handoff::kJobTicket;
+  diagnostics::LogEntry(15, "<Scan>  String2File.  sJobString='" + sJobString + "', " + ticket);
   // A ticket that cannot be written is not reported: it is then simply missing.
   String2File(sJobString, ticket);
 }

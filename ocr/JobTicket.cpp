@@ -18,7 +18,7 @@ bool SplitsTicketFields(const std::string& value) { return value.find_first_of("
 std::string TicketRefusal(const frmScanner& form, const std::string& title) {
   if (!ocr::TextRecognitionOn(form)) return "";
   const std::string user =
-      EqualsIgnoreCase(form.folders.sSendToUser, "Local Inbox") ? CurrentUser() : form.folders.sSendToUser;
+      base::EqualsIgnoreCase(form.folders.sSendToUser, "Local Inbox") ? CurrentUser() : form.folders.sSendToUser;
   const std::string reason =
       " holds \";\" or a line break, which separate the fields of the job ticket for the OCR program, so the "
       "job cannot be handed to it.";
@@ -33,7 +33,7 @@ std::string TicketRefusal(const frmScanner& form, const std::string& title) {
 bool JobTicketCarries(frmScanner& form, const std::string& title) {
   const std::string refusal = TicketRefusal(form, title);
   if (refusal.empty()) return true;
-  LogEntry(1, "<CmdStartJob_Click>  Job not started.  " + refusal);
+  diagnostics::LogEntry(1, "<CmdStartJob_Click>  Job not started.  " + refusal);
   Ports().desktop->MsgBox(refusal, vbOKOnly, "Job Not Started");
   return false;
 }

@@ -1,6 +1,5 @@
 // Starting the local OCR program: at scanner set-up, at a job start and once a second
 // while text recognition is locally on.
-#include <map>
 #include <optional>
 
 #include "base/StationError.h"
@@ -18,16 +17,9 @@ namespace folvex {
 
 namespace {
 
-// The program files that could not be started, as they were then. The tick tries a
-// file again only once it has changed, so the failure is told once, not every second.
-std::map<std::string, std::optional<settings::FileVersion>>& FailedStarts() {
-  static std::map<std::string, std::optional<settings::FileVersion>> failed;
-  return failed;
-}
-
-void TellStartFailed(const std::string& program, const StationError& error) {
-  LogEntry(1, "<LaunchLocalOcr>  FolvexOcr.exe could not be started.  Program='" + program + "'   " +
-                  std::to_string(error.number()) + " - " + error.description());
+void TellStartFailed(const std::string& program, const base::StationError& error) {
+  diagnostics::LogEntry(1, "<LaunchLocalOcr>  FolvexOcr.exe could not be started.  Program='" + program + "'   " +
+                               std::to_string(error.number()) + " - " + error.description());
   Ports().desktop->MsgBox(
       "The local OCR program " + program + " could not be started: " + error.description() +
           ".\r\n\r\nIt must be a program for this computer (a Linux program, or a script whose first line starts "
@@ -43,18 +35,18 @@ namespace ocr {
 // Failures other than the start itself go to the caller, whose handler reports them.
 void LaunchLocalOcr(frmScanner& w, bool atJobStart) {
   if (w.ocrState.sOCRMode != OcrMode::Local) return;
-  const std::string program = Ports().platform->ProgramFolder() + "/" + kLocalOcrProgram;
+  const std::string program = Ports().platform->ProgramFolder() + "/" + handoff::kLocalOcrProgram;
   // A missing program is not reported: jobs then wait in the scan work folder.
   if (!Ports().fs->FileExists(program) || ProgramLoaded("FolvexOCR.exe")) return;
-  auto& failed = FailedStarts();
+  ProgramVersions& failed = w.ocrState.failedStarts;
   const std::optional<settings::FileVersion> stamp = settings::VersionOf(program);
   if (const auto known = failed.find(program); known != failed.end() && known->second == stamp) return;
-  String2File("", w.folders.sTempSettingsPath + "/" + kRunMarker);
-  if (atJobStart) LogEntry(15, "<Scan>  Launch FolvexOCR.  Shell (" + program + ")");
+  String2File("", w.folders.sTempSettingsPath + "/" + handoff::kRunMarker);
+  if (atJobStart) diagnostics::LogEntry(15, "<Scan>  Launch FolvexOCR.  Shell (" + program + ")");
   try {
     Ports().platform->StartProgram(program);
     failed.erase(program);
-  } catch (const StationError& error) {
+  } catch (const base::StationError& error) {
     // Recorded before the box: ticks that run while it is open do not try again.
     failed[program] = stamp;
     TellStartFailed(program, error);

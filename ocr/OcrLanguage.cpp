@@ -8,7 +8,7 @@
 namespace folvex {
 
 void frmScanner::optEnglish_Click() {
-  RunReported("optEnglish_Click", [&](Step& step) {
+  diagnostics::RunReported("optEnglish_Click", [&](diagnostics::Step& step) {
     step(1);
     ocrState.sOCRLanguage = "English";
     optFrench.SetValue(0);
@@ -16,7 +16,7 @@ void frmScanner::optEnglish_Click() {
 }
 
 void frmScanner::optFrench_Click() {
-  RunReported("optFrench_Click", [&](Step& step) {
+  diagnostics::RunReported("optFrench_Click", [&](diagnostics::Step& step) {
     step(1);
     ocrState.sOCRLanguage = "French";
     optEnglish.SetValue(0);

@@ -53,13 +53,13 @@ namespace {
 void RemoveWatchFolderMessage(const frmScanner& form) {
   const std::string watch = form.ocrState.sWatchPath.empty() ? form.folders.sRemoteScanPath : form.ocrState.sWatchPath;
   if (watch.empty()) return;
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     const auto queue = settings::FindUserFolder(watch, CurrentUser(), "");
     if (!queue) return;
-    const std::string message = watch + "/" + *queue + "/" + kOcrMessageFile;
+    const std::string message = watch + "/" + *queue + "/" + handoff::kOcrMessageFile;
     if (!FileExists(message)) return;
     Ports().fs->DeleteFile(message);
-    LogEntry(15, "<Form_Load>  Removed.  '" + message + "'");
+    diagnostics::LogEntry(15, "<Form_Load>  Removed.  '" + message + "'");
   });
 }
 
@@ -88,16 +88,16 @@ void frmScanner::ChooseOcrMode() {
   ocrState.sOCRMode = choice.mode;
   if (choice.boxTicked) chkOCR.SetValue(1);
   if (ocrState.sOCRMode != ocr::OcrMode::Off) chkOCR_Click();
-  LogEntry(1, "<Form_Load>  sOCRMode='" + ocr::OcrModeName(ocrState.sOCRMode) +
-                  "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
+  diagnostics::LogEntry(1, "<Form_Load>  sOCRMode='" + ocr::OcrModeName(ocrState.sOCRMode) +
+                               "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
   RemoveWatchFolderMessage(*this);
 }
 
 void frmScanner::chkOCR_Click() {
-  RunReported("chkOCR_Click", [&](Step& step) {
+  diagnostics::RunReported("chkOCR_Click", [&](diagnostics::Step& step) {
     step(1);
-    LogEntry(1, "<chkOCR_Click>  sOCRMode='" + ocr::OcrModeName(ocrState.sOCRMode) +
-                    "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
+    diagnostics::LogEntry(1, "<chkOCR_Click>  sOCRMode='" + ocr::OcrModeName(ocrState.sOCRMode) +
+                                 "'   chkOCR.Value=" + std::to_string(chkOCR.Value()));
 
     step(2);
     if (ocrState.sOCRMode == ocr::OcrMode::Off) {

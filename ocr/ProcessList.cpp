@@ -28,7 +28,7 @@ bool ContainsInCapitals(std::string_view name, const std::string& wanted) {
 
 bool ProgramLoaded(const std::string& text) {
   bool answer = false;
-  RunReported("ProgramLoaded", [&](Step& step) {
+  diagnostics::RunReported("ProgramLoaded", [&](diagnostics::Step& step) {
     step(1);
     std::string wanted = text;
     for (char& c : wanted) c = Upper(c);
@@ -44,7 +44,7 @@ bool ProgramLoaded(const std::string& text) {
 
 int32_t getVersion() {
   int32_t id = kPlatformUnknown;
-  RunReported("getVersion", [&](Step& step) {
+  diagnostics::RunReported("getVersion", [&](diagnostics::Step& step) {
     step(1);
     id = Ports().platform->PlatformId();
   });

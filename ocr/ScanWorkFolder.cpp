@@ -32,18 +32,19 @@ void DeleteOrLeave(const std::string& procedure, const std::string& path, Delete
   try {
     remove();
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
-    LogEntry(1, "<" + procedure + ">  '" + path + "' could not be removed (" + std::to_string(error.number) + " - " +
-                    error.description + "); it is left, and new jobs take the next free job folder.");
+    const base::ErrorReport error = base::DescribeCurrentException();
+    diagnostics::LogEntry(1, "<" + procedure + ">  '" + path + "' could not be removed (" +
+                                 std::to_string(error.number) + " - " + error.description +
+                                 "); it is left, and new jobs take the next free job folder.");
   }
 }
 
 }  // namespace
 
 JobFolderState StateOfJobFolder(const std::vector<std::string>& files) {
-  if (Holds(files, kEndOfJobMarker)) return JobFolderState::WaitingForLocalOcr;
-  if (Holds(files, kCancelJobMarker)) return JobFolderState::Cancelled;
-  if (Holds(files, kQueuedMarker) || Holds(files, kDeliveredMarker)) return JobFolderState::HandedOn;
+  if (Holds(files, handoff::kEndOfJobMarker)) return JobFolderState::WaitingForLocalOcr;
+  if (Holds(files, handoff::kCancelJobMarker)) return JobFolderState::Cancelled;
+  if (Holds(files, handoff::kQueuedMarker) || Holds(files, handoff::kDeliveredMarker)) return JobFolderState::HandedOn;
   for (const std::string& file : files)
     if (IsPageFile(file)) return JobFolderState::Open;
   return JobFolderState::NoPages;
@@ -60,7 +61,7 @@ void ClearFinishedJobs(const std::string& tempPath, const std::string& procedure
     DeleteOrLeave(procedure, path, [&] { fs.DeleteFile(path); });
   }
   for (const std::string& folder : fs.ListFolders(tempPath)) {
-    if (jobs::JobNumberOf(folder) < 0) continue;  // not the station's to judge
+    if (handoff::JobNumberOf(folder) < 0) continue;  // not the station's to judge
     const std::string path = tempPath + "/" + folder;
     JobFolderState state = JobFolderState::Open;
     try {
@@ -75,7 +76,7 @@ void ClearFinishedJobs(const std::string& tempPath, const std::string& procedure
         DeleteOrLeave(procedure, path, [&] { fs.DeleteFolder(path); });
         break;
       case JobFolderState::WaitingForLocalOcr:
-        LogEntry(15, "<" + procedure + ">  '" + path + "' waits for the local OCR program.");
+        diagnostics::LogEntry(15, "<" + procedure + ">  '" + path + "' waits for the local OCR program.");
         break;
       case JobFolderState::Open:
         break;

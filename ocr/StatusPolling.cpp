@@ -41,7 +41,7 @@ bool FileExistsIgnoringCase(const std::string& folder, const std::string& name) 
   if (fs.FileExists(folder + "/" + name)) return true;
   try {
     for (const std::string& entry : fs.ListFiles(folder))
-      if (EqualsIgnoreCase(entry, name)) return true;
+      if (base::EqualsIgnoreCase(entry, name)) return true;
   } catch (...) {
     // an unreadable folder holds nothing that can be found
   }
@@ -52,25 +52,12 @@ bool FileExistsIgnoringCase(const std::string& folder, const std::string& name) 
 // it has taken the queued job.
 bool QueueMarkerPresent(const std::string& watchPath) {
   const auto queue = settings::FindUserFolder(watchPath, CurrentUser(), "");
-  return queue && FileExistsIgnoringCase(watchPath + "/" + *queue, kQueueMarker);
+  return queue && FileExistsIgnoringCase(watchPath + "/" + *queue, handoff::kQueueMarker);
 }
 
 // The most the OCR box holds: a text box of the window takes at most 64 KB of text, and
 // the OCR program's status file may have grown far beyond that.
 constexpr size_t kOcrBoxBytes = 65535;
-
-// The status file as last shown, so that an unchanged file is not read again each
-// second.
-struct ShownStatus {
-  std::string path;
-  std::optional<settings::FileVersion> version;
-  std::string text;
-};
-
-ShownStatus& LastShownStatus() {
-  static ShownStatus shown;
-  return shown;
-}
 
 }  // namespace
 
@@ -79,25 +66,29 @@ namespace ocr {
 // Every failure inside is ignored: a missing or unreadable file counts as absent.
 void UpdateMessage(frmScanner& w) {
   const bool local = w.ocrState.sOCRMode == OcrMode::Local;
-  IgnoringFailure([&] {
-    const std::string message = w.folders.sTempSettingsPath + "/" + kOcrMessageFile;
+  diagnostics::IgnoringFailure([&] {
+    const std::string message = w.folders.sTempSettingsPath + "/" + handoff::kOcrMessageFile;
     if (!local || !FileExists(message)) return;
-    ShownStatus& shown = LastShownStatus();
+    OcrState& state = w.ocrState;
     const std::optional<settings::FileVersion> version = settings::VersionOf(message);
-    if (version && shown.path == message && shown.version == version && w.txtOCR.Text() == shown.text) return;
+    if (version && state.sShownStatusPath == message && state.shownStatusVersion == version &&
+        w.txtOCR.Text() == state.sShownStatusText)
+      return;
     w.txtOCR.SetText(settings::FileStart(message, kOcrBoxBytes));
-    shown = {message, version, w.txtOCR.Text()};
+    state.sShownStatusPath = message;
+    state.shownStatusVersion = version;
+    state.sShownStatusText = w.txtOCR.Text();
   });
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     if (w.ocrState.sOCRMode != OcrMode::Remote || QueueMarkerPresent(w.ocrState.sWatchPath)) return;
     const std::string& text = w.txtOCR.Text();
-    if (!text.empty() && !EndsWithIgnoreCase(text, kQueuedLine)) w.txtOCR.SetText(text + kQueuedLine);
+    if (!text.empty() && !base::EndsWithIgnoreCase(text, kQueuedLine)) w.txtOCR.SetText(text + kQueuedLine);
   });
-  IgnoringFailure([&] {
-    const std::string marker = w.folders.sTempSettingsPath + "/" + kRunMarker;
+  diagnostics::IgnoringFailure([&] {
+    const std::string marker = w.folders.sTempSettingsPath + "/" + handoff::kRunMarker;
     if (ocr::ChosenMode(w) != OcrMode::Local || !FileExists(marker)) return;
     const std::string text = File2String(marker);
-    if (!ContainsIgnoreCase(text, "Error in Batch")) return;
+    if (!base::ContainsIgnoreCase(text, "Error in Batch")) return;
     Pause(2);
     String2File(RemoveAllIgnoreCase(text, ",Error in Batch"), marker);
   });

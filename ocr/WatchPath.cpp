@@ -33,7 +33,7 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
 
 // The text as a whole number (rounded), when all of it is one that fits 32 bits.
 std::optional<int32_t> WholeNumber(const std::string& text) {
-  const std::string trimmed = Trim(text);
+  const std::string trimmed = base::Trim(text);
   if (trimmed.empty()) return std::nullopt;
   char* end = nullptr;
   errno = 0;
@@ -59,13 +59,13 @@ bool CheckWatchpath(OcrState& ocr, const settings::StationFolders& folders) {
   lines.pop_back();  // text after the last line end is not read
   for (const std::string& line : lines) {
     if (line.empty()) continue;
-    IgnoringFailure([&] {
+    diagnostics::IgnoringFailure([&] {
       std::vector<std::string> fields = Split(line, ";");
       fields[0] = settings::PathFromServerFile(fields[0], list);
       if (!Ports().fs->FolderExists(fields[0])) return;
       if (fields.size() < 2) {
         ocr.sWatchPath = fields[0];
-      } else if (Val(fields[1]) <= Val(best)) {
+      } else if (base::Val(fields[1]) <= base::Val(best)) {
         // Counts compare as numbers (as text "100" would sort before "20"); of equal
         // counts the later line wins.
         ocr.sWatchPath = fields[0];

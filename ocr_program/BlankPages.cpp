@@ -54,9 +54,9 @@ bool IsBlankPage(Pix* raster, const PageText& text) {
 
 bool RemoveBlankPagesSetting() {
   constexpr const char* kUnset = "\x01";
-  for (const std::string& file : {UserSetupIniIn(HomeFolder()), ProgramFolder() + "/Setup.ini"}) {
+  for (const std::string& file : {base::UserSetupIniIn(HomeFolder()), ProgramFolder() + "/Setup.ini"}) {
     const std::string value = inifiles::GetPrivateProfileString("OcrProgram", "RemoveBlankPages", kUnset, 16, file);
-    if (value != kUnset) return Trim(value) == "1";
+    if (value != kUnset) return base::Trim(value) == "1";
   }
   return false;
 }

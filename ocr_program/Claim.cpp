@@ -31,14 +31,14 @@ std::string BootId() {
 std::optional<std::string> ReadRecordText(const FolderHandle& queue, const std::string& name) {
   const Descriptor file = queue.OpenFile(name);
   std::string text;
-  if (!file.valid() || !ReadAll(file.get(), text)) return std::nullopt;
+  if (!file.valid() || !base::ReadAll(file.get(), text)) return std::nullopt;
   return text;
 }
 
 }  // namespace
 
 std::string ClaimedName(const std::string& original) {
-  return original + kClaimMark + HostTag() + "-" + std::to_string(getpid());
+  return original + kClaimMark + handoff::HostTag() + "-" + std::to_string(getpid());
 }
 
 std::optional<ClaimName> ParseClaimName(const std::string& name) {
@@ -53,7 +53,7 @@ std::optional<ClaimName> ParseClaimName(const std::string& name) {
 }
 
 bool Abandoned(const ClaimName& claim) {
-  if (claim.host != HostTag() || claim.pid <= 0 || claim.pid == getpid()) return false;
+  if (claim.host != handoff::HostTag() || claim.pid <= 0 || claim.pid == getpid()) return false;
   return kill(claim.pid, 0) != 0 && errno == ESRCH;
 }
 
@@ -78,7 +78,7 @@ std::optional<long long> StartTimeOf(pid_t pid) {
 }
 
 ClaimHolder ThisProcess() {
-  static const ClaimHolder self{HostTag(), BootId(), StartTimeOf(getpid()).value_or(0), getpid()};
+  static const ClaimHolder self{handoff::HostTag(), BootId(), StartTimeOf(getpid()).value_or(0), getpid()};
   return self;
 }
 
@@ -170,7 +170,7 @@ std::optional<ImageClaim> TakeImage(const FolderHandle& queue, const std::string
     const std::string documents = UnfinishedDocumentName(name, 0);
     const std::string prefix = documents.substr(0, documents.size() - 5);  // without "0.pdf"
     for (const FolderEntry& entry : queue.List())
-      if (entry.name.rfind(prefix, 0) == 0 && EndsWithIgnoreCase(entry.name, ".pdf")) queue.Remove(entry.name);
+      if (entry.name.rfind(prefix, 0) == 0 && base::EndsWithIgnoreCase(entry.name, ".pdf")) queue.Remove(entry.name);
   }
   return claim;
 }

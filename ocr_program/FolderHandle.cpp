@@ -98,11 +98,12 @@ Descriptor FolderHandle::OpenFile(const std::string& name) const {
 }
 
 bool FolderHandle::WriteFile(const std::string& name, const std::string& content) const {
-  static unsigned counter = 0;
+  // The thread's id is unique among the threads that run; O_EXCL passes over a name
+  // another computer's thread, or a killed process, left behind.
   std::string temporary;
   Descriptor file;
-  for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
-    temporary = "." + name + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  for (int attempt = 1; attempt <= 100 && !file.valid(); ++attempt) {
+    temporary = "." + name + ".new-" + std::to_string(::gettid()) + "-" + std::to_string(attempt);
     file = Descriptor(::openat(fd(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664));
     if (!file.valid() && errno != EEXIST) return false;
   }
@@ -112,7 +113,7 @@ bool FolderHandle::WriteFile(const std::string& name, const std::string& content
   bool written = true;
   if (const std::optional<struct stat> old = StatusOf(name); old && S_ISREG(old->st_mode))
     written = ::fchmod(raw, old->st_mode & 0777) == 0;
-  written = written && WriteAll(raw, content) && ::fsync(raw) == 0;
+  written = written && base::WriteAll(raw, content) && ::fsync(raw) == 0;
   int error = errno;
   // Closed once, whatever close answers: a failed close means the data may not be on disk.
   if (::close(raw) != 0 && written) {

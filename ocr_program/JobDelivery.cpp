@@ -21,7 +21,7 @@ std::string RecordText(const std::string& record) {
   std::string text;
   const int fd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return text;
-  if (!ReadAll(fd, text)) text.clear();  // an unreadable record delivers every document again
+  if (!base::ReadAll(fd, text)) text.clear();  // an unreadable record delivers every document again
   ::close(fd);  // only read: a close error loses nothing
   return text;
 }
@@ -33,11 +33,11 @@ std::map<int, std::string> ReadRecord(const std::string& text) {
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    const std::string line = WithoutLineEnds(text.substr(start, end - start));
+    const std::string line = base::WithoutLineEnds(text.substr(start, end - start));
     start = end + 1;
     const size_t semicolon = line.find(';');
     if (semicolon == std::string::npos || semicolon == 0) continue;
-    delivered[static_cast<int>(Val(line.substr(0, semicolon)))] = line.substr(semicolon + 1);
+    delivered[static_cast<int>(base::Val(line.substr(0, semicolon)))] = line.substr(semicolon + 1);
   }
   return delivered;
 }
@@ -72,7 +72,7 @@ std::vector<std::string> DeliverDocuments(const JobDocuments& documents, const s
       throw std::runtime_error(reason);
     }
     recordText += std::to_string(number) + ";" + names.back() + "\r\n";
-    if (documents.paths.size() > 1 && !ReplaceFile(record, recordText))
+    if (documents.paths.size() > 1 && !base::ReplaceFile(record, recordText))
       throw std::runtime_error("the record of delivered documents " + record +
                                " cannot be written (delivered: " + Listed(names) + ")");
   }

@@ -26,24 +26,24 @@ TicketReading Refused(const std::string& problem) { return {std::nullopt, "the j
 
 TicketReading ParseJobTicket(const std::string& text) {
   // A ticket written by hand may end with a line break; the station writes none.
-  const std::string line = WithoutLineEnds(text);
-  if (Trim(line).empty()) return Refused("is empty");
+  const std::string line = base::WithoutLineEnds(text);
+  if (base::Trim(line).empty()) return Refused("is empty");
   std::vector<std::string> fields = Fields(line);
   if (fields.size() < 5)
     return Refused("has " + std::to_string(fields.size()) +
                    " of its 5 fields (rotation;user;language;trimming;FromScan)");
   JobTicket ticket;
-  if (EqualsIgnoreCase(fields[0], "AutoRotateON"))
+  if (base::EqualsIgnoreCase(fields[0], "AutoRotateON"))
     ticket.autoRotate = true;
-  else if (!EqualsIgnoreCase(fields[0], "AutoRotateOFF"))
+  else if (!base::EqualsIgnoreCase(fields[0], "AutoRotateOFF"))
     return Refused("names no rotation (AutoRotateON or AutoRotateOFF) but '" + fields[0] + "'");
   ticket.user = fields[1];
-  if (Trim(ticket.user).empty()) return Refused("names no user");
+  if (base::Trim(ticket.user).empty()) return Refused("names no user");
   ticket.language = fields[2];
   if (TesseractLanguage(ticket.language).empty())
     return Refused("names the language '" + ticket.language + "' (English or French)");
   ticket.trimming = fields[3];
-  if (!EqualsIgnoreCase(fields[4], "FromScan")) return Refused("lacks its FromScan field");
+  if (!base::EqualsIgnoreCase(fields[4], "FromScan")) return Refused("lacks its FromScan field");
   // The title is the rest of the line: the station refuses a title with ";", but a title
   // typed for an older station may hold one.
   if (fields.size() > 5) {

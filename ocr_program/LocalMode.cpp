@@ -48,7 +48,7 @@ LocalMode::LocalMode(std::string workingFolder)
 LocalMode::~LocalMode() = default;
 
 int LocalMode::Run(std::chrono::milliseconds poll, const std::atomic<bool>* stop) {
-  while (Exists(working_ + "/" + kRunMarker) && !(stop && stop->load(std::memory_order_relaxed))) {
+  while (Exists(working_ + "/" + handoff::kRunMarker) && !(stop && stop->load(std::memory_order_relaxed))) {
     TakeWaitingJobs();
     std::this_thread::sleep_for(poll);
   }
@@ -68,9 +68,10 @@ int LocalMode::TakeWaitingJobs() {
     const std::string name = it->path().filename().string();
     const std::optional<ClaimName> claim = ParseClaimName(name);
     const std::string jobName = claim ? claim->original : name;
-    const long number = jobs::JobNumberOf(jobName);
+    const long number = handoff::JobNumberOf(jobName);
     if (number < 0) continue;
-    if (claim ? Abandoned(*claim) : Exists(it->path() / kEndOfJobMarker) || Exists(it->path() / kCancelJobMarker))
+    if (claim ? Abandoned(*claim)
+              : Exists(it->path() / handoff::kEndOfJobMarker) || Exists(it->path() / handoff::kCancelJobMarker))
       waiting.push_back({number, name});
   }
   std::sort(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) { return a.number < b.number; });
@@ -86,12 +87,12 @@ int LocalMode::TakeWaitingJobs() {
 
 void LocalMode::Handle(const std::string& folder, const std::string& jobName) {
   std::error_code error;
-  if (Exists(folder + "/" + kDeliveredMarker)) {
+  if (Exists(folder + "/" + handoff::kDeliveredMarker)) {
     // Its document was delivered by a program killed before it could remove the folder.
     fs::remove_all(folder, error);  // what stays keeps its marker and is removed on a later look
     return;
   }
-  if (Exists(folder + "/" + kCancelJobMarker)) {
+  if (Exists(folder + "/" + handoff::kCancelJobMarker)) {
     fs::remove_all(folder, error);  // what stays keeps its marker and is removed on a later look
     status_.Record(jobName + " was cancelled: no document.");
     return;
@@ -105,26 +106,26 @@ void LocalMode::Handle(const std::string& folder, const std::string& jobName) {
 }
 
 void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
-  const std::optional<std::string> ticketText = ReadWholeFile(folder + "/" + kJobTicket);
-  if (!ticketText) throw std::runtime_error("the job has no readable job ticket " + std::string(kJobTicket));
+  const std::optional<std::string> ticketText = base::ReadWholeFile(folder + "/" + handoff::kJobTicket);
+  if (!ticketText) throw std::runtime_error("the job has no readable job ticket " + std::string(handoff::kJobTicket));
   const TicketReading reading = ParseJobTicket(*ticketText);
   if (!reading.ticket) throw std::runtime_error(reading.problem);
   const JobTicket& ticket = *reading.ticket;
 
-  const std::string count = Trim(ReadWholeFile(folder + "/" + kEndOfJobMarker).value_or(""));
-  const int pages = static_cast<int>(Val(count));
+  const std::string count = base::Trim(base::ReadWholeFile(folder + "/" + handoff::kEndOfJobMarker).value_or(""));
+  const int pages = static_cast<int>(base::Val(count));
   if (pages <= 0)
-    throw std::runtime_error("the job holds no pages (" + std::string(kEndOfJobMarker) + ": '" + count + "')");
+    throw std::runtime_error("the job holds no pages (" + std::string(handoff::kEndOfJobMarker) + ": '" + count + "')");
   PdfRequest request;
   request.title = ticket.title;
   request.autoRotate = ticket.autoRotate;
   request.trimming = TrimmingOf(ticket.trimming);
   request.removeBlankPages = RemoveBlankPagesSetting();
   for (int page = 1; page <= pages; ++page) {
-    const std::string file = folder + "/" + LocalOcrPageName(page);
+    const std::string file = folder + "/" + handoff::LocalOcrPageName(page);
     if (!Exists(file))
       throw std::runtime_error("page " + std::to_string(page) + " of " + std::to_string(pages) + " is missing (" +
-                               LocalOcrPageName(page) + ")");
+                               handoff::LocalOcrPageName(page) + ")");
     request.pageFiles.push_back(file);
   }
 
@@ -151,7 +152,7 @@ void LocalMode::Deliver(const std::string& folder, const std::string& jobName) {
       DeliverDocuments(documents, inbox, ticket.title, folder + "/" + kDeliveredRecord);
   // Should the clean-up fail or this program be killed now, the marker keeps a later
   // program from delivering the job twice.
-  ReplaceFile(folder + "/" + kDeliveredMarker, std::to_string(documents.Pages()));
+  base::ReplaceFile(folder + "/" + handoff::kDeliveredMarker, std::to_string(documents.Pages()));
   fs::remove_all(folder, error);  // see above: the marker covers a folder that stays
   const std::string line = DeliveredLine(jobName, names, documents, *user);
   status_.Record(line);
@@ -163,7 +164,7 @@ void LocalMode::KeepInErrorFolder(const std::string& folder, const std::string& 
   fs::remove_all(folder + "/" + kDocuments, error);  // half-built documents; harmless where they stay
   const std::string errors = working_ + "/ScanErrors";
   fs::create_directories(errors, error);  // without it the rename below fails and the job stays where it is
-  long number = jobs::JobNumberOf(jobName);
+  long number = handoff::JobNumberOf(jobName);
   std::string kept = folder;
   // The error folder's next free job<M> is claimed by creating it, as the station claims
   // one, and the job renamed onto that empty folder: a number the station claimed at the
@@ -180,7 +181,7 @@ void LocalMode::KeepInErrorFolder(const std::string& folder, const std::string& 
       ::rmdir(target.c_str());  // the empty name taken for it; the job stays where it is
     break;
   }
-  ReplaceFile(kept + "/" + kErrorNote, jobName + ": " + reason + "\r\n");
+  base::ReplaceFile(kept + "/" + kErrorNote, jobName + ": " + reason + "\r\n");
   status_.Record("Error in " + jobName + ": " + reason + ". The job is kept in " + kept + ".");
   status_.MarkBatchError();
   std::fprintf(stderr, "folvex-ocr: %s: %s; kept in %s\n", jobName.c_str(), reason.c_str(), kept.c_str());

@@ -36,7 +36,7 @@ std::string HomeFolder() {
 }
 
 std::string WorkingFolder() {
-  const std::string data = XdgVariable("XDG_DATA_HOME");
+  const std::string data = base::XdgVariable("XDG_DATA_HOME");
   return (data.empty() ? HomeFolder() + "/.local/share" : data) + "/FolvexTemp";
 }
 
@@ -47,10 +47,11 @@ std::string ProgramFolder() {
 }
 
 std::string ServerRoot(const std::string& workingFolder) {
-  const std::string path = WithoutLineEnds(ReadWholeFile(inifiles::ServerPathFileIn(workingFolder)).value_or(""));
+  const std::string path =
+      base::WithoutLineEnds(base::ReadWholeFile(inifiles::ServerPathFileIn(workingFolder)).value_or(""));
   if (path.empty()) return path;
   // [PathMap] as the station reads it: the user's Setup.ini first, then the program folder's.
-  const auto map = inifiles::ReadPathMap({UserSetupIniIn(HomeFolder()), ProgramFolder() + "/Setup.ini"});
+  const auto map = inifiles::ReadPathMap({base::UserSetupIniIn(HomeFolder()), ProgramFolder() + "/Setup.ini"});
   return inifiles::MapPath(path, map).path;
 }
 
@@ -61,7 +62,7 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, const std
   for (; it != fs::directory_iterator(); it.increment(error)) {
     if (error) return std::nullopt;
     const std::string entry = it->path().filename().string();
-    if (!EqualsIgnoreCase(entry, name)) continue;
+    if (!base::EqualsIgnoreCase(entry, name)) continue;
     std::error_code kind;
     if (folders ? it->is_directory(kind) : it->is_regular_file(kind)) return entry;
   }
@@ -72,9 +73,9 @@ std::vector<std::string> FilesIn(const std::string& folder) {
   std::vector<std::string> files;
   std::error_code error;
   fs::directory_iterator it(folder, error);
-  if (error) throw ErrorFromErrno(error.value(), folder);
+  if (error) throw base::ErrorFromErrno(error.value(), folder);
   for (; it != fs::directory_iterator(); it.increment(error)) {
-    if (error) throw ErrorFromErrno(error.value(), folder);
+    if (error) throw base::ErrorFromErrno(error.value(), folder);
     std::error_code kind;
     if (it->is_regular_file(kind)) files.push_back(it->path().filename().string());
   }
@@ -82,15 +83,15 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 }
 
 std::string DeliverDocument(const std::string& pdf, const std::string& inbox, const std::string& title) {
-  const std::string base = SafeFileName(title);
+  const std::string base = handoff::SafeFileName(title);
   int number = 0;
-  return DeliverNewFile(pdf, inbox, [&]() -> std::string {
-    if (base.empty()) return NextScannerName(FilesIn(inbox));
+  return handoff::DeliverNewFile(pdf, inbox, [&]() -> std::string {
+    if (base.empty()) return handoff::NextScannerName(FilesIn(inbox));
     for (; number <= 999; ++number) {
-      const std::string name = number == 0 ? base + ".pdf" : NumberedName(base, number, "pdf");
+      const std::string name = number == 0 ? base + ".pdf" : handoff::NumberedName(base, number, "pdf");
       if (!Exists(inbox + "/" + name)) return name;
     }
-    throw StationError(kErrFileExists, "File already exists");
+    throw base::StationError(base::kErrFileExists, "File already exists");
   });
 }
 

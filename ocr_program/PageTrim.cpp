@@ -68,7 +68,7 @@ std::string Resized(const std::string& keys, int width, int height) {
 }
 
 // The raster's pixels (1 = black) coded again as Group 4 data.
-void CodeGroup4(Pix* bits, PdfImage& image) {
+void CodeGroup4(Pix* bits, pdf::PdfImage& image) {
   L_COMP_DATA* coded = nullptr;
   if (pixGenerateCIData(bits, L_G4_ENCODE, 0, 0, &coded) != 0 || !coded)
     throw std::runtime_error("the cut page cannot be coded as Group 4");
@@ -77,7 +77,7 @@ void CodeGroup4(Pix* bits, PdfImage& image) {
   l_CIDataDestroy(&coded);
   image.width = pixGetWidth(bits);
   image.height = pixGetHeight(bits);
-  image.keys = ImageKeys(image.width, image.height, "/DeviceGray", 1) +
+  image.keys = pdf::ImageKeys(image.width, image.height, "/DeviceGray", 1) +
                "/Filter/CCITTFaxDecode/DecodeParms<</K -1/Columns " + std::to_string(image.width) + "/Rows " +
                std::to_string(image.height) + (blackIsOne ? "/BlackIs1 true" : "") + ">>";
 }
@@ -105,7 +105,7 @@ std::optional<PixelBox> TrimBox(Trimming trimming, Pix* raster) {
   return std::nullopt;
 }
 
-void TrimPage(const PixelBox& wanted, PdfImage& image, PixPtr& raster) {
+void TrimPage(const PixelBox& wanted, pdf::PdfImage& image, PixPtr& raster) {
   PixelBox box = wanted;
   const bool group4 = Contains(image.keys, "/CCITTFaxDecode") && pixGetDepth(raster.get()) == 1;
   const bool jpeg = Contains(image.keys, "/DCTDecode");

@@ -27,6 +27,6 @@ std::optional<PixelBox> TrimBox(Trimming trimming, Pix* raster);
 // to the nearest MCU edge, so that a few pixels of the cut part may stay). A page whose
 // image is neither Group 4 nor JPEG stays whole. Throws std::runtime_error when the
 // image cannot be cut.
-void TrimPage(const PixelBox& box, PdfImage& image, PixPtr& raster);
+void TrimPage(const PixelBox& box, pdf::PdfImage& image, PixPtr& raster);
 
 }  // namespace folvex::ocr_program

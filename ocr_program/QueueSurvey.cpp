@@ -39,7 +39,7 @@ std::optional<std::string> ClaimOfHiddenFile(const std::string& name) {
 }  // namespace
 
 bool IsPageImage(const std::string& name) {
-  return name.size() > 4 && name[0] != '.' && EndsWithIgnoreCase(name, ".tif");
+  return name.size() > 4 && name[0] != '.' && base::EndsWithIgnoreCase(name, ".tif");
 }
 
 QueueSurvey::QueueSurvey(std::chrono::seconds lease, ServiceClock clock) : lease_(lease), clock_(std::move(clock)) {}
@@ -76,7 +76,7 @@ void QueueSurvey::LookAt(UserQueue& queue) {
     }
     const std::optional<ClaimName> claim = ParseClaimName(entry.name);
     const std::string& imageName = claim ? claim->original : entry.name;
-    const bool marker = !claim && EqualsIgnoreCase(entry.name, kQueueMarker);
+    const bool marker = !claim && base::EqualsIgnoreCase(entry.name, handoff::kQueueMarker);
     if (!IsPageImage(imageName) && !marker) continue;
     if (entry.kind != EntryKind::kFile) {
       RefuseOnce(queue.folder.path() + "/" + entry.name, "a link or special file in a queue folder");

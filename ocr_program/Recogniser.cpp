@@ -62,8 +62,8 @@ void StandOnBaseline(const tesseract::ResultIterator& it, Word& word) {
 }  // namespace
 
 std::string TesseractLanguage(const std::string& ticketLanguage) {
-  if (EqualsIgnoreCase(ticketLanguage, "English")) return "eng";
-  if (EqualsIgnoreCase(ticketLanguage, "French")) return "fra";
+  if (base::EqualsIgnoreCase(ticketLanguage, "English")) return "eng";
+  if (base::EqualsIgnoreCase(ticketLanguage, "French")) return "fra";
   return "";
 }
 
@@ -73,7 +73,7 @@ std::string InstalledLanguage(const std::string& name) {
       {"Dutch", "nld"},     {"Portuguese", "por"}, {"Polish", "pol"}, {"Swedish", "swe"}, {"Danish", "dan"},
       {"Norwegian", "nor"}, {"Finnish", "fin"},    {"Czech", "ces"}};
   for (const auto& [english, code] : kNames)
-    if (EqualsIgnoreCase(name, english)) return code;
+    if (base::EqualsIgnoreCase(name, english)) return code;
   // A code names a file of the recognition data: lower-case letters and "_" only.
   const bool code = name.size() >= 3 && name.size() <= 16 &&
                     std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; });
@@ -141,7 +141,7 @@ PageText Recogniser::ReadTurned(Pix* page, int quarterTurns) {
       word.text = utf8.get();
       word.line = line;
       StandOnBaseline(*it, word);
-      if (Trim(word.text).empty() || word.right <= word.left || word.bottom <= word.top) continue;
+      if (base::Trim(word.text).empty() || word.right <= word.left || word.bottom <= word.top) continue;
       text.words.push_back(std::move(word));
     } while (it->Next(tesseract::RIL_WORD));
   }

@@ -24,7 +24,7 @@ std::string NameOf(const std::string& path) { return path.substr(path.rfind('/')
 
 // A page that cannot be read, named by its number and file.
 [[noreturn]] void PageUnreadable(int page, const std::string& file, const std::exception& e) {
-  throw PdfError("page " + std::to_string(page) + " (" + NameOf(file) + ") cannot be read: " + e.what());
+  throw pdf::PdfError("page " + std::to_string(page) + " (" + NameOf(file) + ") cannot be read: " + e.what());
 }
 
 int PagesOf(const std::vector<std::string>& files) {
@@ -50,8 +50,8 @@ class DocumentsBuilder {
     for (const std::string& built : done_.paths) std::remove(built.c_str());
   }
 
-  void AddPage(const PdfImage& image, const PdfPageOverlay& overlay) {
-    if (!pdf_) pdf_.emplace(path_(static_cast<int>(done_.paths.size())), request_.title, PdfBuilder::Start::kNew);
+  void AddPage(const pdf::PdfImage& image, const pdf::PdfPageOverlay& overlay) {
+    if (!pdf_) pdf_.emplace(path_(static_cast<int>(done_.paths.size())), request_.title, pdf::PdfBuilder::Start::kNew);
     pdf_->AddPage(image, overlay);
   }
   void SeparatorSheet() {
@@ -76,7 +76,7 @@ class DocumentsBuilder {
 
   const PdfRequest& request_;
   const DocumentPath& path_;
-  std::optional<PdfBuilder> pdf_;
+  std::optional<pdf::PdfBuilder> pdf_;
   JobDocuments done_;
   bool finished_ = false;
 };
@@ -84,9 +84,9 @@ class DocumentsBuilder {
 // The page's text layer and how it is shown: upright by the page's rotation and, when
 // AutoRotate asks for it, straight (the image turned by the skew the words were read
 // at); else as scanned, with the words turned back onto the image.
-PdfPageOverlay OverlayOf(const PageText& text, const PdfImage& image, double skew, bool autoRotate) {
+pdf::PdfPageOverlay OverlayOf(const PageText& text, const pdf::PdfImage& image, double skew, bool autoRotate) {
   StoredPage stored{image.width, image.height, image.xDpi, image.yDpi};
-  PdfPageOverlay overlay{UprightRotation(text.quarterTurns), ""};
+  pdf::PdfPageOverlay overlay{UprightRotation(text.quarterTurns), ""};
   if (autoRotate)
     overlay.imageTurn = skew;
   else
@@ -113,25 +113,25 @@ JobDocuments WriteSearchablePdf(const PdfRequest& request, Recognisers& recognis
   int page = 0;
   // Pages are read in order, one at a time; each is recognised on a worker's own engine.
   const auto next = [&]() -> std::optional<PageWork> {
-    if (!tiff || !WithPdfErrors([&] { return tiff->Next(); })) {
+    if (!tiff || !pdf::WithPdfErrors([&] { return tiff->Next(); })) {
       if (nextFile == request.pageFiles.size()) return std::nullopt;
-      tiff.emplace(WithPdfErrors([&] { return pages::TiffHandle::ReadFile(request.pageFiles[nextFile++]); }));
+      tiff.emplace(pdf::WithPdfErrors([&] { return pages::TiffHandle::ReadFile(request.pageFiles[nextFile++]); }));
     }
     ++page;
     const std::string& file = request.pageFiles[nextFile - 1];
     if (progress) progress(page, total);
-    auto image = std::make_shared<PdfImage>();
+    auto image = std::make_shared<pdf::PdfImage>();
     auto raster = std::make_shared<PixPtr>();
     try {
       const uint64_t directory = tiff->CurrentOffset();
-      *image = WithPdfErrors([&] { return ReadTiffPageImage(*tiff); });
+      *image = pdf::WithPdfErrors([&] { return pdf::ReadTiffPageImage(*tiff); });
       // The image reader leaves the page's decoder where it stopped: the page is read
       // again from its directory for the recogniser.
       tiff->GoTo(directory);
       *raster = ReadPageRaster(*tiff);
     } catch (const pages::PageError& e) {
       PageUnreadable(page, file, e);
-    } catch (const PdfError& e) {
+    } catch (const pdf::PdfError& e) {
       PageUnreadable(page, file, e);
     }
     return [&, image, raster](int worker) -> PageFinish {
@@ -143,7 +143,7 @@ JobDocuments WriteSearchablePdf(const PdfRequest& request, Recognisers& recognis
       if (IsSeparatorSheet(text)) return [&] { documents.SeparatorSheet(); };
       if (request.removeBlankPages && IsBlankPage(raster->get(), text)) return [&] { documents.BlankPage(); };
       raster->reset();
-      auto overlay = std::make_shared<PdfPageOverlay>(OverlayOf(text, *image, skew, request.autoRotate));
+      auto overlay = std::make_shared<pdf::PdfPageOverlay>(OverlayOf(text, *image, skew, request.autoRotate));
       return [&, image, overlay] { documents.AddPage(*image, *overlay); };
     };
   };

@@ -58,7 +58,7 @@ std::string ConsumerName(const ClaimHolder& self) {
 // the station gives an untitled job.
 std::string TitleOf(const std::string& image) {
   const std::string stem = image.substr(0, image.size() - 4);
-  return StartsWithIgnoreCase(stem, kRemoteOcrImageStem) ? "" : stem;
+  return base::StartsWithIgnoreCase(stem, handoff::kRemoteOcrImageStem) ? "" : stem;
 }
 
 std::string Replaced(std::string text, const std::string& what, const std::string& by) {
@@ -75,7 +75,7 @@ bool SameFile(off_t size, const struct timespec& modified, const struct stat& st
 // The entry of folder called name as a folder of its own, letter case ignored.
 std::optional<FolderHandle> ChildIgnoringCase(const FolderHandle& folder, const std::string& name) {
   for (const FolderEntry& entry : folder.List())
-    if (entry.kind == EntryKind::kFolder && EqualsIgnoreCase(entry.name, name)) return folder.Child(entry.name);
+    if (entry.kind == EntryKind::kFolder && base::EqualsIgnoreCase(entry.name, name)) return folder.Child(entry.name);
   return std::nullopt;
 }
 
@@ -264,7 +264,7 @@ void ServiceMode::MakeQueueFolders(const FolderHandle& watch) {
   for (const FolderEntry& inbox : inboxes->List()) {
     if (inbox.kind != EntryKind::kFolder || inbox.name[0] == '.') continue;
     const bool hasQueue = std::any_of(queues.begin(), queues.end(), [&](const FolderEntry& queue) {
-      return EqualsIgnoreCase(queue.name, inbox.name);
+      return base::EqualsIgnoreCase(queue.name, inbox.name);
     });
     if (hasQueue) continue;
     if (watch.Child(inbox.name, kQueueFolderMode))
@@ -496,7 +496,7 @@ void ServiceMode::Publish(long pages) {
   // Services of other watch folders keep their lines in the same file.
   const FileLock lock(*manager, ".WatchPath.lock");
   std::string old;
-  if (const Descriptor file = manager->OpenFile("WatchPath.txt"); file.valid()) ReadAll(file.get(), old);
+  if (const Descriptor file = manager->OpenFile("WatchPath.txt"); file.valid()) base::ReadAll(file.get(), old);
   std::string text;
   size_t start = 0;
   while (start < old.size()) {

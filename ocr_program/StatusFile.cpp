@@ -33,12 +33,13 @@ void StatusFile::Write() {
   for (const std::string& line : kept_) text += line + "\r\n";
   if (!current_.empty()) text += current_ + "\r\n";
   // The status is for show: a status that cannot be written stops no job.
-  ReplaceFile(folder_ + "/" + kOcrMessageFile, text);
+  base::ReplaceFile(folder_ + "/" + handoff::kOcrMessageFile, text);
 }
 
 void StatusFile::MarkBatchError() {
-  const std::string run = folder_ + "/" + kRunMarker;
-  if (const std::optional<std::string> text = ReadWholeFile(run)) ReplaceFile(run, *text + ",Error in Batch");
+  const std::string run = folder_ + "/" + handoff::kRunMarker;
+  if (const std::optional<std::string> text = base::ReadWholeFile(run))
+    base::ReplaceFile(run, *text + ",Error in Batch");
 }
 
 }  // namespace folvex::ocr_program

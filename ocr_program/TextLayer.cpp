@@ -36,10 +36,10 @@ uint32_t NextCodePoint(const std::string& text, size_t& i) {
   const unsigned char first = byte(i++);
   if (first < 0x80) return first;
   int more = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : -1;
-  if (more < 0 || i + more > text.size()) return kGlyphlessReplacement;
+  if (more < 0 || i + more > text.size()) return pdf::kGlyphlessReplacement;
   uint32_t code = first & (0x3F >> more);
   for (int k = 0; k < more; ++k) {
-    if ((byte(i) & 0xC0) != 0x80) return kGlyphlessReplacement;
+    if ((byte(i) & 0xC0) != 0x80) return pdf::kGlyphlessReplacement;
     code = (code << 6) | (byte(i++) & 0x3F);
   }
   return code;
@@ -69,7 +69,7 @@ double RoundedTo(double value, int decimals) {
   const double scale = decimals == 0 ? 1 : decimals == 1 ? 10 : 100;
   return std::round(value * scale) / scale;
 }
-std::string Rounded(double value, int decimals) { return PdfNumber(RoundedTo(value, decimals)); }
+std::string Rounded(double value, int decimals) { return pdf::PdfNumber(RoundedTo(value, decimals)); }
 
 // Maps points of the upright page (pixels, y down) to the stored page's PDF space
 // (points, y up). The upright page is the stored one, turned by page.skew, then turned
@@ -144,7 +144,7 @@ std::string GlyphlessCodes(const std::string& utf8) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
     uint32_t code = NextCodePoint(utf8, i);
-    if (code > 0xFFFF || (code >= 0xD800 && code <= 0xDFFF)) code = kGlyphlessReplacement;
+    if (code > 0xFFFF || (code >= 0xD800 && code <= 0xDFFF)) code = pdf::kGlyphlessReplacement;
     out += static_cast<char>(code >> 8);
     out += static_cast<char>(code & 0xFF);
   }
@@ -184,8 +184,8 @@ std::string TextLayerContent(const PageText& text, const StoredPage& page) {
       matrix[2] = RoundedTo(up.x, 2), matrix[3] = RoundedTo(up.y, 2);
       lineSize = at.size;
       pen = {RoundedTo(origin.x, 1), RoundedTo(origin.y, 1)};
-      for (const double value : matrix) ops += PdfNumber(value) + " ";
-      ops += PdfNumber(pen.x) + " " + PdfNumber(pen.y) + " Tm";
+      for (const double value : matrix) ops += pdf::PdfNumber(value) + " ";
+      ops += pdf::PdfNumber(pen.x) + " " + pdf::PdfNumber(pen.y) + " Tm";
     } else {
       // The move in the matrix's units; the pen follows the rounded move, so that
       // rounding does not add up along a line.
@@ -193,7 +193,7 @@ std::string TextLayerContent(const PageText& text, const StoredPage& page) {
       const double det = matrix[0] * matrix[3] - matrix[1] * matrix[2];
       const double x = RoundedTo((move.x * matrix[3] - move.y * matrix[2]) / det, 2);
       const double y = RoundedTo((matrix[0] * move.y - matrix[1] * move.x) / det, 2);
-      ops += " " + PdfNumber(x) + " " + PdfNumber(y) + " Td";
+      ops += " " + pdf::PdfNumber(x) + " " + pdf::PdfNumber(y) + " Td";
       pen = pen + Point{x * matrix[0] + y * matrix[2], x * matrix[1] + y * matrix[3]};
     }
     double length = at.length;
@@ -214,7 +214,7 @@ std::string TextLayerContent(const PageText& text, const StoredPage& page) {
     }
     const double stretch = length / (codes.size() / 2 * kGlyphWidth * lineSize * size);
     codes += space;
-    if (size != 1) ops += " /F " + PdfNumber(size) + " Tf";
+    if (size != 1) ops += " /F " + pdf::PdfNumber(size) + " Tf";
     ops += " " + Rounded(stretch * 100, 0) + " Tz" + Literal(codes) + "Tj";
     if (size != 1) ops += " /F 1 Tf";
   }

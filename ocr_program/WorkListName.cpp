@@ -42,7 +42,7 @@ std::string RootId(const FolderHandle& manager) {
   }
   std::string text;
   const Descriptor fd = manager.OpenFile(kIdFile);
-  if (!fd.valid() || !ReadAll(fd.get(), text))
+  if (!fd.valid() || !base::ReadAll(fd.get(), text))
     throw std::runtime_error(file + " cannot be read: " + std::strerror(errno));
   if (!text.empty() && text.back() == '\n') text.pop_back();
   if (!IsId(text)) throw std::runtime_error(file + " holds no work list id: remove it, and a new one is made");

@@ -102,9 +102,9 @@ int Convert(const std::vector<std::string>& args) {
   request.pageFiles = files;
   Recognisers recognisers(InstalledLanguage(language));
   // Separator sheets cut the pages into documents: OUT.pdf, then OUT-001.pdf ...
-  const std::string stem = folvex::EndsWithIgnoreCase(out, ".pdf") ? out.substr(0, out.size() - 4) : out;
+  const std::string stem = folvex::base::EndsWithIgnoreCase(out, ".pdf") ? out.substr(0, out.size() - 4) : out;
   const JobDocuments documents = WriteSearchablePdf(
-      request, recognisers, [&](int n) { return n == 0 ? out : folvex::NumberedName(stem, n, "pdf"); });
+      request, recognisers, [&](int n) { return n == 0 ? out : folvex::handoff::NumberedName(stem, n, "pdf"); });
   if (documents.paths.empty()) {
     std::fprintf(stderr, "folvex-ocr: no document: the pages are only separator sheets or blank pages\n");
     return 1;

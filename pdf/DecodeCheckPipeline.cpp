@@ -7,7 +7,7 @@
 #include "pdf/PdfError.h"
 #include "pages/TiffHandle.h"
 
-namespace folvex::jobs {
+namespace folvex::pdf {
 
 DecodeCheckPipeline::DecodeCheckPipeline(std::string path, int workers)
     : path_(std::move(path)), workers_(static_cast<size_t>(std::max(1, workers))) {
@@ -84,4 +84,4 @@ void DecodeCheckPipeline::Run(Worker& worker) {
   }
 }
 
-}  // namespace folvex::jobs
+}  // namespace folvex::pdf

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace folvex::jobs {
+namespace folvex::pdf {
 
 class DecodeCheckPipeline {
  public:
@@ -52,4 +52,4 @@ class DecodeCheckPipeline {
   std::string failure_;
 };
 
-}  // namespace folvex::jobs
+}  // namespace folvex::pdf

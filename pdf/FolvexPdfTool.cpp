@@ -18,7 +18,7 @@
 #include "pdf/PdfError.h"
 #include "pages/TiffHandle.h"
 
-namespace folvex {
+namespace folvex::pdf {
 namespace {
 
 constexpr const char* kUsage = "usage: folvex-pdf [--title TEXT] IN.tif OUT.pdf";
@@ -34,7 +34,7 @@ void BuildPdf(const std::string& in, const std::string& out, const std::string& 
   // The pages' decode checks run beside the writing, a worker on each processor; the PDF
   // is put in place only once every page has passed.
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  jobs::DecodeCheckPipeline checks(in, cores);
+  DecodeCheckPipeline checks(in, cores);
   const auto failed = [&](int page, const std::string& reason) {
     return PdfError("page " + std::to_string(page) + " of " + std::to_string(pageCount) + ": " + reason);
   };
@@ -56,7 +56,7 @@ void BuildPdf(const std::string& in, const std::string& out, const std::string& 
 }
 
 }  // namespace
-}  // namespace folvex
+}  // namespace folvex::pdf
 
 int main(int argc, char** argv) {
   std::string title;
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     at += 2;
   }
   if (argc - at != 2) {
-    std::cerr << folvex::kUsage << "\n";
+    std::cerr << folvex::pdf::kUsage << "\n";
     return 2;
   }
   // A file-size limit must fail the write, not kill the tool before it can clean up.
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   try {
-    folvex::BuildPdf(argv[at], argv[at + 1], title);
+    folvex::pdf::BuildPdf(argv[at], argv[at + 1], title);
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "folvex-pdf: " << e.what() << "\n";

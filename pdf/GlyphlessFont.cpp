@@ -7,7 +7,7 @@
 
 #include "pdf/PdfImage.h"
 
-namespace folvex {
+namespace folvex::pdf {
 
 namespace {
 
@@ -196,4 +196,4 @@ std::vector<FontObject> GlyphlessFontObjects(const std::function<int()>& newId) 
   };
 }
 
-}  // namespace folvex
+}  // namespace folvex::pdf

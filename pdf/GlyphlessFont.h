@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace folvex {
+namespace folvex::pdf {
 
 // The code that stands for characters the font cannot carry (beyond U+FFFF).
 constexpr char16_t kGlyphlessReplacement = 0xFFFD;
@@ -30,4 +30,4 @@ struct FontObject {
 // numbers.
 std::vector<FontObject> GlyphlessFontObjects(const std::function<int()>& newId);
 
-}  // namespace folvex
+}  // namespace folvex::pdf

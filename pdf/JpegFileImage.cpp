@@ -5,7 +5,7 @@
 #include "pdf/PdfError.h"
 #include "pages/JpegDecoder.h"
 
-namespace folvex {
+namespace folvex::pdf {
 
 PdfImage ReadJpegFileImage(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -31,4 +31,4 @@ PdfImage ReadJpegFileImage(const std::string& path) {
   return image;
 }
 
-}  // namespace folvex
+}  // namespace folvex::pdf

@@ -11,7 +11,7 @@
 #include "pdf/PdfReading.h"
 #include "pages/TiffHandle.h"
 
-namespace folvex {
+namespace folvex::pdf {
 
 namespace {
 
@@ -190,4 +190,4 @@ void PageFileOperations::WritePage(const LoadedPage& page, const std::string& pa
   document->Commit();
 }
 
-}  // namespace folvex
+}  // namespace folvex::pdf

@@ -20,7 +20,7 @@
 #include "pdf/PdfBuilder.h"
 #include "ports/PageFiles.h"
 
-namespace folvex {
+namespace folvex::pdf {
 
 class PageFileOperations : public PageFiles {
  public:
@@ -86,4 +86,4 @@ class PageFileOperations : public PageFiles {
   std::unique_ptr<OpenTiff> tiff_;
 };
 
-}  // namespace folvex
+}  // namespace folvex::pdf

@@ -7,7 +7,7 @@
 #include "pdf/PdfImage.h"
 #include "pages/TiffHandle.h"
 
-namespace folvex {
+namespace folvex::pdf {
 
 // Who decodes Group 4 data that goes into the PDF as stored, to check it: the reader
 // before it returns, or its caller (on another thread, through a handle of its own, with
@@ -32,4 +32,4 @@ void CheckTiffPageDecodes(pages::TiffHandle& file);
 // A JPEG file (one page), its data unchanged.
 PdfImage ReadJpegFileImage(const std::string& path);
 
-}  // namespace folvex
+}  // namespace folvex::pdf

@@ -8,7 +8,7 @@
 
 #include "pdf/SrgbProfileData.h"
 
-namespace folvex {
+namespace folvex::pdf {
 
 namespace {
 
@@ -153,4 +153,4 @@ std::string SrgbOutputIntent(const std::string& profileRef) {
          profileRef + ">>";
 }
 
-}  // namespace folvex
+}  // namespace folvex::pdf

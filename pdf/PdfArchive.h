@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace folvex {
+namespace folvex::pdf {
 
 // The document information both as /Info and as XMP: every text is UTF-8, an empty one
 // is left out of both.
@@ -34,4 +34,4 @@ const std::string& SrgbIccProfile();
 // The output intent's dictionary, its profile stream given as "n g R".
 std::string SrgbOutputIntent(const std::string& profileRef);
 
-}  // namespace folvex
+}  // namespace folvex::pdf

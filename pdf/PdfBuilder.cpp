@@ -18,7 +18,7 @@
 #include "pdf/PdfArchive.h"
 #include "pdf/PdfError.h"
 
-namespace folvex {
+namespace folvex::pdf {
 
 namespace {
 
@@ -41,9 +41,10 @@ std::string DrawImage(const PdfImage& image) {
   return operators;
 }
 
+// Called once a document: a device of its own costs nothing worth keeping one for.
 std::string RandomHex(size_t bytes) {
-  static std::random_device device;
-  static const char* digits = "0123456789abcdef";
+  std::random_device device;
+  constexpr const char* digits = "0123456789abcdef";
   std::string hex;
   for (size_t i = 0; i < bytes; ++i) {
     const unsigned value = device() & 0xFF;
@@ -347,4 +348,4 @@ void PdfBuilder::Abandon() {
   temporary_.clear();
 }
 
-}  // namespace folvex
+}  // namespace folvex::pdf

@@ -23,7 +23,7 @@
 #include "pdf/PdfOutput.h"
 #include "pdf/PdfReading.h"
 
-namespace folvex {
+namespace folvex::pdf {
 
 // What a page may carry beside its image: the rotation a viewer shows it with (a
 // multiple of 90 degrees, clockwise) and content drawn over the image, such as an
@@ -115,4 +115,4 @@ class PdfBuilder {
   int fontId_ = 0;  // the overlay font, written with the first page that uses it
 };
 
-}  // namespace folvex
+}  // namespace folvex::pdf

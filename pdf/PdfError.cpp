@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-namespace folvex {
+namespace folvex::pdf {
 
 void ThrowSystemError(const std::string& what, const std::string& path, int err) {
   throw PdfError(what + " " + path + ": " + std::strerror(err));
 }
 
-}  // namespace folvex
+}  // namespace folvex::pdf

@@ -6,7 +6,7 @@
 
 #include "pages/PageError.h"
 
-namespace folvex {
+namespace folvex::pdf {
 
 class PdfError : public std::runtime_error {
  public:
@@ -26,4 +26,4 @@ decltype(auto) WithPdfErrors(Work&& work) {
   }
 }
 
-}  // namespace folvex
+}  // namespace folvex::pdf

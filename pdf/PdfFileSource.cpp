@@ -11,7 +11,7 @@
 
 #include "pdf/PdfError.h"
 
-namespace folvex {
+namespace folvex::pdf {
 
 namespace {
 constexpr qpdf_offset_t kBlockSize = 64 * 1024;
@@ -86,4 +86,4 @@ qpdf_offset_t PdfFileSource::findAndSkipNextEOL() {
   return position_;
 }
 
-}  // namespace folvex
+}  // namespace folvex::pdf

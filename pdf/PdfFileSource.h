@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace folvex {
+namespace folvex::pdf {
 
 class PdfFileSource : public InputSource {
  public:
@@ -37,4 +37,4 @@ class PdfFileSource : public InputSource {
   std::vector<char> block_;
 };
 
-}  // namespace folvex
+}  // namespace folvex::pdf

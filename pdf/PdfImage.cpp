@@ -3,7 +3,7 @@
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/Pl_String.hh>
 
-namespace folvex {
+namespace folvex::pdf {
 
 std::string ImageKeys(int width, int height, const std::string& colorSpace, int bitsPerComponent) {
   return "/Width " + std::to_string(width) + "/Height " + std::to_string(height) + "/ColorSpace" + colorSpace +
@@ -25,4 +25,4 @@ void FlateImageData::Write(const unsigned char* data, size_t size) { pipes_->fla
 
 void FlateImageData::Finish() { pipes_->flate.finish(); }
 
-}  // namespace folvex
+}  // namespace folvex::pdf

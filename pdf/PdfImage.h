@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace folvex {
+namespace folvex::pdf {
 
 // One band of rows of a page stored in several strips, as an image of its own.
 struct PdfImageStrip {
@@ -46,4 +46,4 @@ class FlateImageData {
   std::unique_ptr<Pipes> pipes_;
 };
 
-}  // namespace folvex
+}  // namespace folvex::pdf

@@ -7,7 +7,7 @@
 
 #include "pdf/PdfError.h"
 
-namespace folvex {
+namespace folvex::pdf {
 
 namespace {
 constexpr size_t kBufferSize = 64 * 1024;
@@ -54,4 +54,4 @@ std::string PdfNumber(double value) {
   return number == "-0" ? "0" : number;
 }
 
-}  // namespace folvex
+}  // namespace folvex::pdf

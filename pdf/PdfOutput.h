@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace folvex {
+namespace folvex::pdf {
 
 class PdfOutput {
  public:
@@ -28,4 +28,4 @@ class PdfOutput {
 // A PDF number: at most three decimals, no exponent, no trailing zeros.
 std::string PdfNumber(double value);
 
-}  // namespace folvex
+}  // namespace folvex::pdf

@@ -9,7 +9,7 @@
 #include "pdf/PdfError.h"
 #include "pdf/PdfFileSource.h"
 
-namespace folvex {
+namespace folvex::pdf {
 
 namespace {
 
@@ -99,4 +99,4 @@ PdfUpdateBase ReadUpdateBase(const std::string& path) {
   }
 }
 
-}  // namespace folvex
+}  // namespace folvex::pdf

@@ -6,7 +6,7 @@
 
 #include "pdf/PdfArchive.h"
 
-namespace folvex {
+namespace folvex::pdf {
 
 // Pages of the PDF file, read by qpdf without repairing anything. Strict also refuses a
 // file that qpdf reads only with warnings. Throws PdfError when the file is not such a PDF.
@@ -33,4 +33,4 @@ struct PdfUpdateBase {
 // or it is encrypted (pages added in the clear would not belong to it).
 PdfUpdateBase ReadUpdateBase(const std::string& path);
 
-}  // namespace folvex
+}  // namespace folvex::pdf

@@ -12,7 +12,7 @@
 #include "pages/JpegStrips.h"
 #include "pages/TiffLayout.h"
 
-namespace folvex {
+namespace folvex::pdf {
 
 namespace {
 
@@ -257,4 +257,4 @@ void CheckTiffPageDecodes(TiffHandle& file) {
 
 long PagesDecodedSoFar() { return pagesDecoded.load(std::memory_order_relaxed); }
 
-}  // namespace folvex
+}  // namespace folvex::pdf

@@ -1,6 +1,6 @@
 #pragma once
 // The outside world as the station sees it: one set of ports for the whole run,
-// installed by the program's main (or by a test) before the window loads.
+// installed by the program's composition root (or by a test) before the window loads.
 #include "ports/Desktop.h"
 #include "ports/FileSystem.h"
 #include "ports/Imaging.h"
@@ -23,18 +23,21 @@ struct PortSet {
   Log* log = nullptr;              // the debug log, for the adapters
 };
 
-PortSet& Ports();
+// The port set installed last and still in place; one without ports before any.
+const PortSet& Ports();
 
-// Installs a port set for its lifetime and restores the previous one afterwards.
+// Installs a copy of a port set for its lifetime and puts the previous one back
+// afterwards. The composition root holds one for the run; a test holds its own.
 class ScopedPorts {
  public:
-  explicit ScopedPorts(const PortSet& ports) : previous_(Ports()) { Ports() = ports; }
-  ~ScopedPorts() { Ports() = previous_; }
+  explicit ScopedPorts(const PortSet& ports);
+  ~ScopedPorts();
   ScopedPorts(const ScopedPorts&) = delete;
   ScopedPorts& operator=(const ScopedPorts&) = delete;
 
  private:
-  PortSet previous_;
+  PortSet ports_;
+  const PortSet* previous_;
 };
 
 }  // namespace folvex

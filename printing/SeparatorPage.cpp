@@ -9,6 +9,8 @@
 
 namespace folvex {
 
+namespace printing {
+
 namespace {
 
 constexpr const char* kSeparatorText = "END OF SCAN JOB";
@@ -24,7 +26,7 @@ bool PrintSeparatorPage(Printer* printer) {
   int16_t line = 0;
   try {
     line = 1;
-    if (printer == nullptr) throw StationError(kErrPrinter, "Printer error");
+    if (printer == nullptr) throw base::StationError(base::kErrPrinter, "Printer error");
     printer->SetFontSize(14);
     line = 2;
     printer->SetFontName("Arial");
@@ -36,37 +38,39 @@ bool PrintSeparatorPage(Printer* printer) {
     printer->EndDoc();
     return true;
   } catch (...) {
-    const ErrorReport error = DescribeCurrentException();
+    const base::ErrorReport error = base::DescribeCurrentException();
     // A page begun but not ended must not stay half-queued.
     try {
       if (printer != nullptr) printer->KillDoc();
     } catch (...) {
       // the printer error below is the one the user is told
     }
-    Ports().desktop->MsgBox(error.number == kErrPrinter
+    Ports().desktop->MsgBox(error.number == base::kErrPrinter
                                 ? "A default printer has not been selected in the Windows Printer Driver screen. "
                                   "Select a printer as the default printer and then try again."
                                 : "An unknown printer error has occurred. Please consult the System Administrator.",
-                            vbOKOnly, kAppTitle);
-    LogWindowError("mnuPrintEOJ_Click", line, error.number, error.description);
+                            vbOKOnly, base::kAppTitle);
+    diagnostics::LogWindowError("mnuPrintEOJ_Click", line, error.number, error.description);
     return false;
   }
 }
 
 }  // namespace
 
+}  // namespace printing
+
 void frmScanner::mnuPrintEOJ_Click() {
   bool printed = true;
-  const bool finished = RunReported("mnuPrintEOJ_Click", [&](Step& step) {
+  const bool finished = diagnostics::RunReported("mnuPrintEOJ_Click", [&](diagnostics::Step& step) {
     step(1);
-    LogEntry(15, "<mnuPrintEOJ_Click>  Start.");
+    diagnostics::LogEntry(15, "<mnuPrintEOJ_Click>  Start.");
     step(2);
     const MsgBoxResult answer = Ports().desktop->MsgBox(
         "An END OF JOB page separator will now be printed to the current default printer. Do you wish to continue?",
         vbOKCancel, "Print Job Separator Page");
-    if (answer == vbOK) printed = PrintSeparatorPage(Ports().printer);
+    if (answer == vbOK) printed = printing::PrintSeparatorPage(Ports().printer);
   });
-  if (finished && printed) LogEntry(15, "</mnuPrintEOJ_Click>  End.");
+  if (finished && printed) diagnostics::LogEntry(15, "</mnuPrintEOJ_Click>  End.");
 }
 
 }  // namespace folvex

@@ -25,18 +25,18 @@ void SetColorDepth(ScannerLibrary& twain) {
 }  // namespace
 
 void scanner::SetColor(frmScanner& w) {
-  RunReported("SetColor", [&](Step& step) {
+  diagnostics::RunReported("SetColor", [&](diagnostics::Step& step) {
     const Control::Refill refill(w.cmbColor);  // told once, and only when it shows something else
     step(1);
     scanner::CheckTwainSource();
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
     const CapContainer types = twain.TWAIN_Get(ICAP_PIXELTYPE);
     w.cmbColor.Clear();
 
     step(2);
     if (CONTAINER_ContainsValue(types, TWPT_BW)) {
       w.cmbColor.AddItem(kBlackAndWhite);
-      if (SavedAs(w.scannerState.iniColor, "0")) {
+      if (scanner::SavedAs(w.scannerState.iniColor, "0")) {
         twain.TWAIN_SetPixelType(TWPT_BW);
         twain.TWAIN_SetBitDepth(1);
         w.lblMode.SetVisible(false);
@@ -45,7 +45,7 @@ void scanner::SetColor(frmScanner& w) {
     step(3);
     if (CONTAINER_ContainsValue(types, TWPT_GRAY)) {
       w.cmbColor.AddItem(kGrayScale);
-      if (SavedAs(w.scannerState.iniColor, "1")) {
+      if (scanner::SavedAs(w.scannerState.iniColor, "1")) {
         twain.TWAIN_SetPixelType(TWPT_GRAY);
         twain.TWAIN_SetBitDepth(8);
         w.lblMode.SetVisible(true);
@@ -54,7 +54,7 @@ void scanner::SetColor(frmScanner& w) {
     step(4);
     if (CONTAINER_ContainsValue(types, TWPT_RGB)) {
       w.cmbColor.AddItem(kColor);
-      if (SavedAs(w.scannerState.iniColor, "2")) {
+      if (scanner::SavedAs(w.scannerState.iniColor, "2")) {
         twain.TWAIN_SetPixelType(TWPT_RGB);
         SetColorDepth(twain);
         w.lblMode.SetVisible(true);
@@ -86,23 +86,23 @@ void scanner::SetColor(frmScanner& w) {
 }
 
 void frmScanner::cmbColor_Click() {
-  RunReported("cmbColor_Click", [&](Step& step) {
+  diagnostics::RunReported("cmbColor_Click", [&](diagnostics::Step& step) {
     step(1);
     scanner::CheckTwainSource();
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
     step(2);
     const std::string shown = cmbColor.Text();
-    if (EqualsIgnoreCase(shown, kBlackAndWhite)) {
+    if (base::EqualsIgnoreCase(shown, kBlackAndWhite)) {
       twain.TWAIN_SetPixelType(TWPT_BW);
       twain.TWAIN_SetBitDepth(1);
       lblMode.SetVisible(false);
       scannerState.iniColor = "0";
-    } else if (EqualsIgnoreCase(shown, kColor)) {
+    } else if (base::EqualsIgnoreCase(shown, kColor)) {
       twain.TWAIN_SetPixelType(TWPT_RGB);
       SetColorDepth(twain);
       lblMode.SetVisible(true);
       scannerState.iniColor = "2";
-    } else if (EqualsIgnoreCase(shown, kGrayScale)) {
+    } else if (base::EqualsIgnoreCase(shown, kGrayScale)) {
       twain.TWAIN_SetPixelType(TWPT_GRAY);
       twain.TWAIN_SetBitDepth(8);
       lblMode.SetVisible(true);

@@ -17,9 +17,9 @@ constexpr const char* kNoDuplex = "Duplex is not available";
 }  // namespace
 
 void scanner::SetDuplex(frmScanner& w) {
-  RunReported("SetDuplex", [&](Step& step) {
+  diagnostics::RunReported("SetDuplex", [&](diagnostics::Step& step) {
     const Control::Refill refill(w.cmbDuplex);  // told once, and only when it shows something else
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
     step(1);
     if (twain.TWAIN_GetDuplexSupport() == 0) {
       w.cmbDuplex.SetText(kNoDuplex);
@@ -40,7 +40,7 @@ void scanner::SetDuplex(frmScanner& w) {
       return;
     }
     step(4);
-    const bool on = SavedAs(w.scannerState.iniDuplex, "1");
+    const bool on = scanner::SavedAs(w.scannerState.iniDuplex, "1");
     twain.TWAIN_EnableDuplex(on ? 1 : 0);
     w.cmbDuplex.SetText(on ? kDuplexOn : kDuplexOff);
     w.lblDupON.SetVisible(on);
@@ -48,10 +48,10 @@ void scanner::SetDuplex(frmScanner& w) {
 }
 
 void frmScanner::cmbDuplex_Click() {
-  RunReported("cmbDuplex_Click", [&](Step& step) {
+  diagnostics::RunReported("cmbDuplex_Click", [&](diagnostics::Step& step) {
     step(1);
     scanner::CheckTwainSource();
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
     step(2);
     if (twain.TWAIN_GetDuplexSupport() == 0) {
       cmbDuplex.SetText(kNoDuplex);
@@ -61,7 +61,7 @@ void frmScanner::cmbDuplex_Click() {
     }
     step(3);
     const std::string shown = cmbDuplex.Text();
-    if (EqualsIgnoreCase(shown, kDuplexOn)) {
+    if (base::EqualsIgnoreCase(shown, kDuplexOn)) {
       twain.TWAIN_EnableDuplex(1);
       if (twain.TWAIN_IsDuplexEnabled() != 0) {
         lblDupON.SetVisible(true);
@@ -71,7 +71,7 @@ void frmScanner::cmbDuplex_Click() {
         cmbDuplex.SetText(kDuplexOff);
         scannerState.iniDuplex = "0";
       }
-    } else if (EqualsIgnoreCase(shown, kDuplexOff)) {
+    } else if (base::EqualsIgnoreCase(shown, kDuplexOff)) {
       step(4);
       twain.TWAIN_EnableDuplex(0);
       lblDupON.SetVisible(false);

@@ -9,10 +9,10 @@
 namespace folvex {
 
 void scanner::GetFileFormat(frmScanner& w) {
-  RunReported("GetFileFormat", [&](Step& step) {
+  diagnostics::RunReported("GetFileFormat", [&](diagnostics::Step& step) {
     step(1);
     scanner::CheckTwainSource();
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
 
     step(2);
     if (twain.TWAIN_IsCapAvailable(ICAP_IMAGEFILEFORMAT) == 0) {

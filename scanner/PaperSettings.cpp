@@ -53,7 +53,7 @@ const char* EntryOf(int twss) {
 // The TWSS value of a shown text; 0 for any other text.
 int TwssOf(const std::string& text) {
   for (const PaperEntry& paper : kPaperEntries)
-    if (EqualsIgnoreCase(text, paper.entry)) return paper.twss;
+    if (base::EqualsIgnoreCase(text, paper.entry)) return paper.twss;
   return TWSS_NONE;
 }
 
@@ -73,13 +73,13 @@ int CurrentSize(const CapContainer& sizes) { return static_cast<int>(CONTAINER_C
 }  // namespace
 
 void scanner::SetPaperSource(frmScanner& w) {
-  RunReported("SetPaperSource", [&](Step& step) {
+  diagnostics::RunReported("SetPaperSource", [&](diagnostics::Step& step) {
     const Control::Refill refill(w.cmbFeeder);  // told once, and only when it shows something else
     step(1);
     w.cmbFeeder.SetEnabled(true);
     w.cmbFeeder.Clear();
     scanner::CheckTwainSource();
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
 
     step(2);
     if (twain.TWAIN_HasFeeder() == 1) {
@@ -87,7 +87,7 @@ void scanner::SetPaperSource(frmScanner& w) {
       if (twain.TWAIN_IsFeederSelected() == 1) {
         w.cmbFeeder.SetText(kSheetFeeder);
         w.scannerState.iniFeeder = "1";
-      } else if (SavedAs(w.scannerState.iniFeeder, "1")) {
+      } else if (scanner::SavedAs(w.scannerState.iniFeeder, "1")) {
         twain.TWAIN_SelectFeeder(1);
         w.cmbFeeder.SetText(kSheetFeeder);
       } else {
@@ -115,15 +115,15 @@ void scanner::SetPaperSource(frmScanner& w) {
 }
 
 void frmScanner::cmbFeeder_Click() {
-  RunReported("cmbFeeder_Click", [&](Step& step) {
+  diagnostics::RunReported("cmbFeeder_Click", [&](diagnostics::Step& step) {
     step(1);
     scanner::CheckTwainSource();
     const std::string shown = cmbFeeder.Text();
     step(2);
-    if (EqualsIgnoreCase(shown, kSheetFeeder)) {
-      Twain().TWAIN_SelectFeeder(1);
-    } else if (EqualsIgnoreCase(shown, "Scan from Flatbed")) {
-      Twain().TWAIN_SelectFeeder(0);
+    if (base::EqualsIgnoreCase(shown, kSheetFeeder)) {
+      scanner::Twain().TWAIN_SelectFeeder(1);
+    } else if (base::EqualsIgnoreCase(shown, "Scan from Flatbed")) {
+      scanner::Twain().TWAIN_SelectFeeder(0);
     } else {
       return;
     }
@@ -136,11 +136,11 @@ void frmScanner::cmbFeeder_Click() {
 namespace scanner {
 
 void SetPaperSize(frmScanner& w) {
-  RunReported("SetPaperSize", [&](Step& step) {
+  diagnostics::RunReported("SetPaperSize", [&](diagnostics::Step& step) {
     const Control::Refill refill(w.cmbPaper);  // told once, and only when it shows something else
     step(1);
     scanner::CheckTwainSource();
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
     w.cmbPaper.SetEnabled(true);
     w.cmbPaper.Clear();
 
@@ -164,7 +164,7 @@ void SetPaperSize(frmScanner& w) {
 
     step(4);
     if (current != TWSS_NONE) {
-      const double saved = Val(w.scannerState.iniPaperSize);
+      const double saved = base::Val(w.scannerState.iniPaperSize);
       if (saved > 0 && CONTAINER_ContainsValue(sizes, saved)) {
         if (twain.TWAIN_SetPaperSize(static_cast<int>(saved)) == 1) current = static_cast<int>(saved);
       } else {
@@ -192,7 +192,7 @@ void SetPaperSize(frmScanner& w) {
 }  // namespace scanner
 
 void frmScanner::cmbPaper_Click() {
-  RunReported("cmbPaper_Click", [&](Step& step) {
+  diagnostics::RunReported("cmbPaper_Click", [&](diagnostics::Step& step) {
     step(1);
     const std::string shown = cmbPaper.Text();
     const int twss = TwssOf(shown);
@@ -200,7 +200,7 @@ void frmScanner::cmbPaper_Click() {
     step(2);
     scanner::CheckTwainSource();
     step(3);
-    if (Twain().TWAIN_SetPaperSize(twss) != 1) {
+    if (scanner::Twain().TWAIN_SetPaperSize(twss) != 1) {
       Ports().desktop->MsgBox(
           "The selected scanner did not accept the request for change in paper size. Try using \"Scan with "
           "Options\" instead.",
@@ -212,9 +212,9 @@ void frmScanner::cmbPaper_Click() {
 
     step(4);
     scannerState.iniPaperSize = std::to_string(twss);
-    lblLetter.SetVisible(!EqualsIgnoreCase(shown, EntryOf(TWSS_A4)) &&
-                         !EqualsIgnoreCase(shown, EntryOf(TWSS_USLETTER)));
-    chkAutoTrim.SetEnabled(EqualsIgnoreCase(shown, EntryOf(TWSS_USLEGAL)));
+    lblLetter.SetVisible(!base::EqualsIgnoreCase(shown, EntryOf(TWSS_A4)) &&
+                         !base::EqualsIgnoreCase(shown, EntryOf(TWSS_USLETTER)));
+    chkAutoTrim.SetEnabled(base::EqualsIgnoreCase(shown, EntryOf(TWSS_USLEGAL)));
   });
 }
 

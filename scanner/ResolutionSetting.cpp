@@ -33,16 +33,16 @@ std::string Shown(double dpi) { return DpiText(dpi) + " dpi Resolution"; }
 
 // Sources by that maker scan black and white at the saved resolution, 200 dpi being
 // their default.
-bool IsKofax(ScannerLibrary& twain) { return ContainsIgnoreCase(twain.TWAIN_SourceNameVB(), "KOFAX"); }
+bool IsKofax(ScannerLibrary& twain) { return base::ContainsIgnoreCase(twain.TWAIN_SourceNameVB(), "KOFAX"); }
 
 }  // namespace
 
 void scanner::SetResolution(frmScanner& w) {
-  RunReported("SetResolution", [&](Step& step) {
+  diagnostics::RunReported("SetResolution", [&](diagnostics::Step& step) {
     const Control::Refill refill(w.cmbResolution);  // told once, and only when it shows something else
     step(1);
     scanner::CheckTwainSource();
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
     w.cmbResolution.Clear();
 
     step(2);
@@ -52,13 +52,13 @@ void scanner::SetResolution(frmScanner& w) {
       for (int n = 100; n <= 600; n += 50) {
         if (!CONTAINER_ContainsValue(offered, n)) continue;
         w.cmbResolution.AddItem(Shown(n));
-        if (n == Val(w.scannerState.iniResolution)) twain.TWAIN_SetCurrentResolution(n);
+        if (n == base::Val(w.scannerState.iniResolution)) twain.TWAIN_SetCurrentResolution(n);
       }
     }
 
     step(3);
     const double current = twain.TWAIN_GetCurrentResolution();
-    double r0 = Val(w.scannerState.iniResolution);
+    double r0 = base::Val(w.scannerState.iniResolution);
     if (current != r0) {
       r0 = current;
       w.scannerState.iniResolution = DpiText(current);
@@ -66,7 +66,7 @@ void scanner::SetResolution(frmScanner& w) {
     double r = r0;
 
     step(4);
-    const double color = Val(w.scannerState.iniColor);
+    const double color = base::Val(w.scannerState.iniColor);
     if (color > 0) {
       r = 200;
       if (r0 != 200 && CONTAINER_ContainsValue(offered, 200)) {
@@ -77,7 +77,7 @@ void scanner::SetResolution(frmScanner& w) {
     step(5);
     if (color == 0) {
       if (IsKofax(twain)) {
-        LogEntry(15, "<SetResolution>  Using 'Kofax'");
+        diagnostics::LogEntry(15, "<SetResolution>  Using 'Kofax'");
       } else {
         r = 300;
       }
@@ -94,7 +94,7 @@ void scanner::SetResolution(frmScanner& w) {
 }
 
 void frmScanner::cmbResolution_Click() {
-  RunReported("cmbResolution_Click", [&](Step& step) {
+  diagnostics::RunReported("cmbResolution_Click", [&](diagnostics::Step& step) {
     step(1);
     scanner::ButtonClick_Resolution(*this, true);
   });
@@ -103,14 +103,14 @@ void frmScanner::cmbResolution_Click() {
 namespace scanner {
 
 void ButtonClick_Resolution(frmScanner& w, bool flag) {
-  RunReported("ButtonClick_Resolution", [&](Step& step) {
+  diagnostics::RunReported("ButtonClick_Resolution", [&](diagnostics::Step& step) {
     step(1);
-    const double r = Val(w.cmbResolution.Text());
+    const double r = base::Val(w.cmbResolution.Text());
     w.scannerState.iniResolution = DpiText(r);
 
     step(2);
     scanner::CheckTwainSource();
-    const int accepted = Twain().TWAIN_SetResolution(r);
+    const int accepted = scanner::Twain().TWAIN_SetResolution(r);
 
     step(3);
     if (accepted == 1) {
@@ -138,7 +138,7 @@ void ButtonClick_Resolution(frmScanner& w, bool flag) {
 }  // namespace scanner
 
 void scanner::SetResLabel(frmScanner& w, int32_t resolution, bool flag) {
-  RunReported("SetResLabel", [&](Step& step) {
+  diagnostics::RunReported("SetResLabel", [&](diagnostics::Step& step) {
     step(1);
     if (resolution <= 0) {
       w.lblRes300.SetVisible(false);
@@ -147,11 +147,11 @@ void scanner::SetResLabel(frmScanner& w, int32_t resolution, bool flag) {
 
     step(2);
     bool nonDefault = false;
-    if (IsKofax(Twain())) {
+    if (IsKofax(scanner::Twain())) {
       nonDefault = resolution != 200;
-    } else if (SavedAs(w.scannerState.iniColor, "0")) {
+    } else if (scanner::SavedAs(w.scannerState.iniColor, "0")) {
       nonDefault = resolution != 300;
-    } else if (SavedAs(w.scannerState.iniColor, "1") || SavedAs(w.scannerState.iniColor, "2")) {
+    } else if (scanner::SavedAs(w.scannerState.iniColor, "1") || scanner::SavedAs(w.scannerState.iniColor, "2")) {
       nonDefault = resolution != 200;
     }
     w.lblRes300.SetVisible(nonDefault);
@@ -177,7 +177,7 @@ void scanner::SetResLabel(frmScanner& w, int32_t resolution, bool flag) {
                                   " dpi. Scanning at more that 300 dpi is not recommended because it will result in a "
                                   "larger file size, the scanner will run more slowly and there will be little "
                                   "improvement in clarity.",
-                              vbOKOnly, kAppTitle);
+                              vbOKOnly, base::kAppTitle);
   });
 }
 

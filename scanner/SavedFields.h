@@ -5,8 +5,8 @@
 
 #include "base/Text.h"
 
-namespace folvex {
+namespace folvex::scanner {
 
-inline bool SavedAs(const std::string& field, const char* value) { return Trim(field) == value; }
+inline bool SavedAs(const std::string& field, const char* value) { return base::Trim(field) == value; }
 
-}  // namespace folvex
+}  // namespace folvex::scanner

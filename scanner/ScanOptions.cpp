@@ -7,7 +7,7 @@
 namespace folvex {
 
 void frmScanner::chkScanOptions_Click() {
-  RunReported("chkScanOptions_Click", [&](Step& step) {
+  diagnostics::RunReported("chkScanOptions_Click", [&](diagnostics::Step& step) {
     step(1);
     scannerState.bScanWithOptions = chkScanOptions.Value() == 1;
   });

@@ -34,7 +34,7 @@ std::string CheckText(const Control& box) { return box.Value() == 1 ? "1" : "0";
 // opened) shows no preference, and the saved one is kept.
 bool ShowsOneOf(const Control& list, std::initializer_list<const char*> texts) {
   for (const char* text : texts)
-    if (EqualsIgnoreCase(list.Text(), text)) return true;
+    if (base::EqualsIgnoreCase(list.Text(), text)) return true;
   return false;
 }
 
@@ -52,9 +52,9 @@ std::string UpToNul(const std::string& field) { return field.substr(0, std::strl
 }  // namespace
 
 void frmScanner::GetIniFileSettings() {
-  RunReported("GetIniFileSettings", [&](Step& step) {
-    const auto log = [](const std::string& text) { LogEntry(15, "<GetIniFileSettings>  " + text); };
-    const auto number = [](const std::string& text) { return NumberText(Val(text)); };
+  diagnostics::RunReported("GetIniFileSettings", [&](diagnostics::Step& step) {
+    const auto log = [](const std::string& text) { diagnostics::LogEntry(15, "<GetIniFileSettings>  " + text); };
+    const auto number = [](const std::string& text) { return base::NumberText(base::Val(text)); };
 
     step(1);
     scannerState.sIniFilePath = folders.sTempSettingsPath + "/Settings.ini";
@@ -62,7 +62,7 @@ void frmScanner::GetIniFileSettings() {
 
     step(2);
     const std::string language = ReadKey(scannerState.sIniFilePath, "OCRLanguage", kFlagWidth);
-    const bool french = Val(language) == 1;
+    const bool french = base::Val(language) == 1;
     (french ? optFrench : optEnglish).SetValue(1);
     log("iniOCRLanguage=" + number(language) + "   " + (french ? "French" : "English"));
 
@@ -74,28 +74,28 @@ void frmScanner::GetIniFileSettings() {
     for (const auto& [boxStep, key, box] : boxes) {
       step(boxStep);
       const std::string value = ReadKey(scannerState.sIniFilePath, key, kFlagWidth);
-      box.SetValue(Val(value) == 1 ? 1 : 0);
+      box.SetValue(base::Val(value) == 1 ? 1 : 0);
       log(std::string("ini") + key + "=" + number(value));
     }
 
     step(6);
     scannerState.iniPaperSize = ReadKey(scannerState.sIniFilePath, "PaperSize", kPaperSizeWidth);
-    if (Val(scannerState.iniPaperSize) == 0) scannerState.iniPaperSize = "3";
+    if (base::Val(scannerState.iniPaperSize) == 0) scannerState.iniPaperSize = "3";
     log("iniPaperSize=" + number(scannerState.iniPaperSize));
 
     step(7);
     scannerState.iniDuplex = ReadKey(scannerState.sIniFilePath, "Duplex", kFlagWidth);
-    if (Val(scannerState.iniDuplex) == 0) scannerState.iniDuplex = "0";
+    if (base::Val(scannerState.iniDuplex) == 0) scannerState.iniDuplex = "0";
     log("iniDuplex=" + number(scannerState.iniDuplex));
 
     step(8);
     scannerState.iniColor = ReadKey(scannerState.sIniFilePath, "Color", kFlagWidth);
-    if (Val(scannerState.iniColor) == 0) scannerState.iniColor = "0";
+    if (base::Val(scannerState.iniColor) == 0) scannerState.iniColor = "0";
     log("iniColor=" + number(scannerState.iniColor));
 
     step(9);
     scannerState.iniResolution = ReadKey(scannerState.sIniFilePath, "Resolution", kResolutionWidth);
-    if (!(Val(scannerState.iniResolution) > 0)) scannerState.iniResolution = "200";
+    if (!(base::Val(scannerState.iniResolution) > 0)) scannerState.iniResolution = "200";
     log("iniResolution=" + number(scannerState.iniResolution));
 
     step(10);
@@ -107,7 +107,7 @@ void frmScanner::GetIniFileSettings() {
 void frmScanner::SaveIniSettings() {
   // Start-up ended before the file was named: the preferences go nowhere.
   if (scannerState.sIniFilePath.empty()) return;
-  RunReported("SaveIniSettings", [&](Step& step) {
+  diagnostics::RunReported("SaveIniSettings", [&](diagnostics::Step& step) {
     const auto write = [&](const char* key, const std::string& value) {
       inifiles::WritePrivateProfileString(kScanSection, key, value, scannerState.sIniFilePath);
     };
@@ -123,13 +123,13 @@ void frmScanner::SaveIniSettings() {
     // found (unplugged at start) the saved choices stay as they were.
     step(3);
     if (ShowsPaperSource(cmbFeeder))
-      write("PaperSource", EqualsIgnoreCase(cmbFeeder.Text(), "Scan from SheetFeeder") ? "1" : "0");
+      write("PaperSource", base::EqualsIgnoreCase(cmbFeeder.Text(), "Scan from SheetFeeder") ? "1" : "0");
     step(4);
-    if (ShowsDuplex(cmbDuplex)) write("Duplex", EqualsIgnoreCase(cmbDuplex.Text(), "Duplex ON") ? "1" : "0");
+    if (ShowsDuplex(cmbDuplex)) write("Duplex", base::EqualsIgnoreCase(cmbDuplex.Text(), "Duplex ON") ? "1" : "0");
     // A list that shows no positive resolution leaves the saved one as it is.
     step(5);
-    const std::string resolution = NumberText(Val(cmbResolution.Text()));
-    if (Val(resolution) > 0) write("Resolution", resolution);
+    const std::string resolution = base::NumberText(base::Val(cmbResolution.Text()));
+    if (base::Val(resolution) > 0) write("Resolution", resolution);
     step(6);
     write("PaperSize", UpToNul(scannerState.iniPaperSize));
     step(7);

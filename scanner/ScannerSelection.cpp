@@ -60,7 +60,7 @@ void frmScanner::IsScanners() {
   // Listing and opening devices lets the window repaint; a second scanner choice must
   // not start in the middle of this one.
   DisabledWhile noSecondChoice(mnuSelScanner);
-  RunReported("IsScanners", [&](Step& step) {
+  diagnostics::RunReported("IsScanners", [&](diagnostics::Step& step) {
     Desktop& desktop = *Ports().desktop;
     step(1);
     Timer1.SetEnabled(false);
@@ -70,7 +70,7 @@ void frmScanner::IsScanners() {
     desktop.DoEvents();
 
     step(2);
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
     twain.TWAIN_GetSourceList();
     const std::string firstSource = twain.TWAIN_NextSourceNameVB();
 
@@ -78,23 +78,23 @@ void frmScanner::IsScanners() {
     if (firstSource.empty()) {
       diagnostics::ReportFatalStartUpEnd("IsScanners",
                                          "No scanner is listed: SANE lists no device, and the scanner settings '" +
-                                             ScannersIniIn(Ports().platform->HomeFolder()) +
+                                             base::ScannersIniIn(Ports().platform->HomeFolder()) +
                                              "' do not list the virtual scanner (VirtualScanner=1).");
       desktop.MsgBox(
           "There are no scanners installed on this computer. You cannot use this program without installing a "
           "scanner. The program will now exit.",
-          vbOKOnly, kAppTitle);
+          vbOKOnly, base::kAppTitle);
       desktop.SetMousePointer(MousePointer::Default);
       Unload();
       return;
     }
 
     step(4);
-    if (Trim(twain.TWAIN_DefaultSourceNameVB()).empty()) {
+    if (base::Trim(twain.TWAIN_DefaultSourceNameVB()).empty()) {
       desktop.MsgBox(
           "Currently no valid scanner has been selected. Please select a scanner from the list that will be "
           "displayed after pressing OK",
-          vbOKOnly, kAppTitle);
+          vbOKOnly, base::kAppTitle);
       mnuSelScanner_Click();
       if (Unloaded()) return;
     } else {
@@ -103,7 +103,7 @@ void frmScanner::IsScanners() {
       scanner::GetCaps(*this);
       if (ocr::TextRecognitionOn(*this)) {
         ocr::TakeLanguageFromOptions(*this);
-        String2File("", folders.sTempSettingsPath + "/" + kRunMarker);
+        String2File("", folders.sTempSettingsPath + "/" + handoff::kRunMarker);
       }
       ocr::LaunchLocalOcr(*this, false);
     }
@@ -117,29 +117,29 @@ void frmScanner::IsScanners() {
 }
 
 void scanner::GetCaps(frmScanner& w) {
-  RunReported("GetCaps", [&](Step& step) {
+  diagnostics::RunReported("GetCaps", [&](diagnostics::Step& step) {
     step(1);
     if (w.scannerState.bFirstCaps)
       for (Control* marker : {&w.lblDupON, &w.lblRes300, &w.lblMode, &w.lblLetter}) marker->SetVisible(false);
 
     // Up to the end each step runs whatever the one before it did.
-    IgnoringFailure([&] { w.CmdStartJob.SetEnabled(false); });
-    IgnoringFailure([&] { scanner::CheckTwainSource(); });
+    diagnostics::IgnoringFailure([&] { w.CmdStartJob.SetEnabled(false); });
+    diagnostics::IgnoringFailure([&] { scanner::CheckTwainSource(); });
     bool noHiddenDialog = false;
-    IgnoringFailure([&] {
+    diagnostics::IgnoringFailure([&] {
       if (!w.scannerState.bFirstCaps) return;
-      w.scannerState.bHasControllableUI = Twain().TWAIN_HasControllableUI() == 1;
+      w.scannerState.bHasControllableUI = scanner::Twain().TWAIN_HasControllableUI() == 1;
       noHiddenDialog = !w.scannerState.bHasControllableUI;
     });
     // A source whose dialog cannot be hidden gets no settings: the scan shows its dialog.
     if (noHiddenDialog) return;
-    IgnoringFailure([&] { Twain().TWAIN_SetIndicators(0); });
-    IgnoringFailure([&] { scanner::SetDuplex(w); });
-    IgnoringFailure([&] { scanner::SetPaperSource(w); });
-    IgnoringFailure([&] { scanner::SetPaperSize(w); });
-    IgnoringFailure([&] { scanner::GetFileFormat(w); });
-    IgnoringFailure([&] { scanner::SetColor(w); });
-    IgnoringFailure([&] { scanner::SetResolution(w); });
+    diagnostics::IgnoringFailure([&] { scanner::Twain().TWAIN_SetIndicators(0); });
+    diagnostics::IgnoringFailure([&] { scanner::SetDuplex(w); });
+    diagnostics::IgnoringFailure([&] { scanner::SetPaperSource(w); });
+    diagnostics::IgnoringFailure([&] { scanner::SetPaperSize(w); });
+    diagnostics::IgnoringFailure([&] { scanner::GetFileFormat(w); });
+    diagnostics::IgnoringFailure([&] { scanner::SetColor(w); });
+    diagnostics::IgnoringFailure([&] { scanner::SetResolution(w); });
 
     step(5);
     w.scannerState.bFirstCaps = false;
@@ -150,9 +150,9 @@ void scanner::GetCaps(frmScanner& w) {
 namespace scanner {
 
 void CheckTwainSource() {
-  RunReported("CheckTwainSource", [&](Step& step) {
+  diagnostics::RunReported("CheckTwainSource", [&](diagnostics::Step& step) {
     step(1);
-    ScannerLibrary& twain = Twain();
+    ScannerLibrary& twain = scanner::Twain();
     // Opening a device can take seconds; the scanner check shows the busy pointer itself.
     const bool showBusy = scannerChecksRunning == 0 && twain.TWAIN_State() < kSourceOpen;
     if (showBusy) Ports().desktop->SetMousePointer(MousePointer::Hourglass);
@@ -181,34 +181,34 @@ void CheckTwainSource() {
 }  // namespace scanner
 
 void frmScanner::mnuSelScanner_Click() {
-  const bool started = RunReported("mnuSelScanner_Click", [&](Step& step) {
+  const bool started = diagnostics::RunReported("mnuSelScanner_Click", [&](diagnostics::Step& step) {
     step(1);
-    LogEntry(15, "<mnuSelScanner_Click>  Start.");
+    diagnostics::LogEntry(15, "<mnuSelScanner_Click>  Start.");
     Ports().desktop->SetMousePointer(MousePointer::Hourglass);
   });
   if (!started) return;
 
   // Each step runs whatever the one before it did.
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     CmdStartJob.SetEnabled(false);
     mnuSelScanner.SetEnabled(false);
     mnuPrintEOJ.SetEnabled(false);
   });
-  IgnoringFailure([&] { scannerState.bFirstCaps = true; });
-  IgnoringFailure([&] { Twain().TWAIN_CloseSource(); });
-  IgnoringFailure([&] { Twain().TWAIN_SelectImageSource(0); });
-  IgnoringFailure([&] { IsScanners(); });
+  diagnostics::IgnoringFailure([&] { scannerState.bFirstCaps = true; });
+  diagnostics::IgnoringFailure([&] { scanner::Twain().TWAIN_CloseSource(); });
+  diagnostics::IgnoringFailure([&] { scanner::Twain().TWAIN_SelectImageSource(0); });
+  diagnostics::IgnoringFailure([&] { IsScanners(); });
   if (Unloaded()) return;
-  IgnoringFailure([&] {
+  diagnostics::IgnoringFailure([&] {
     CmdStartJob.SetEnabled(true);
     mnuSelScanner.SetEnabled(true);
     mnuPrintEOJ.SetEnabled(true);
   });
-  IgnoringFailure([&] { Ports().desktop->SetMousePointer(MousePointer::Default); });
+  diagnostics::IgnoringFailure([&] { Ports().desktop->SetMousePointer(MousePointer::Default); });
 
-  RunReported("mnuSelScanner_Click", [&](Step& step) {
+  diagnostics::RunReported("mnuSelScanner_Click", [&](diagnostics::Step& step) {
     step(3);
-    LogEntry(15, "</mnuSelScanner_Click>  End.");
+    diagnostics::LogEntry(15, "</mnuSelScanner_Click>  End.");
   });
 }
 

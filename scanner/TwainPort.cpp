@@ -3,11 +3,11 @@
 #include "base/StationError.h"
 #include "ports/Ports.h"
 
-namespace folvex {
+namespace folvex::scanner {
 
 ScannerLibrary& Twain() {
-  if (Ports().twain == nullptr) throw ComponentError("No scanner library is installed.");
+  if (Ports().twain == nullptr) throw base::ComponentError("No scanner library is installed.");
   return *Ports().twain;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner

@@ -1,9 +1,8 @@
 #include "settings/PathMap.h"
 
-#include <set>
-
 #include "base/Text.h"
 #include "diagnostics/ErrorReport.h"
+#include "diagnostics/RunDiagnostics.h"
 #include "ports/Ports.h"
 #include "settings/SpecialFolders.h"
 #include "settings/TextFiles.h"
@@ -26,10 +25,7 @@ std::string ShareOf(const std::string& path) {
 }
 
 // Each path once a run: the log and the boxes are not repeated at every look-up.
-bool FirstTime(const std::string& what) {
-  static std::set<std::string> seen;
-  return seen.insert(what).second;
-}
+bool FirstTime(const std::string& what) { return diagnostics::FirstTimeThisRun("<PathMap> " + what); }
 
 }  // namespace
 
@@ -39,12 +35,12 @@ std::string PathFromServerFile(const std::string& path, const std::string& sourc
   if (path.empty()) return path;
   const inifiles::MappedPath mapped = inifiles::MapPath(path, ReadPathMap());
   if (mapped.entry && FirstTime("mapped " + path + " from " + sourceFile))
-    LogEntry(1, "<PathMap>  '" + path + "' from " + sourceFile + " is '" + mapped.path + "'  ([PathMap] " +
-                    mapped.entry->prefix + "=" + mapped.entry->mountPoint + ")");
+    diagnostics::LogEntry(1, "<PathMap>  '" + path + "' from " + sourceFile + " is '" + mapped.path + "'  ([PathMap] " +
+                                 mapped.entry->prefix + "=" + mapped.entry->mountPoint + ")");
   if (inifiles::LooksLikeWindowsPath(mapped.path) && FirstTime("unmapped " + mapped.path + " from " + sourceFile)) {
     const std::string files = SetupIniFiles(false)[0];
-    LogEntry(1, "<PathMap>  '" + mapped.path + "' from " + sourceFile +
-                    " is a Windows path that no [PathMap] entry of Setup.ini maps.");
+    diagnostics::LogEntry(1, "<PathMap>  '" + mapped.path + "' from " + sourceFile +
+                                 " is a Windows path that no [PathMap] entry of Setup.ini maps.");
     Ports().desktop->MsgBox(
         "The path " + mapped.path + " in " + sourceFile +
             " is a Windows path, which this computer cannot open. Add a line for it to the [PathMap] section of "
@@ -63,7 +59,7 @@ std::string PathFromServerFile(const std::string& path, const std::string& sourc
 std::string ReadServerPathFile(const std::string& file) {
   // A missing file is no lock to wait out: start-up goes on at once without a server root.
   if (!FileExists(file)) return "";
-  return PathFromServerFile(WithoutLineEnds(File2String(file)), file);
+  return PathFromServerFile(base::WithoutLineEnds(File2String(file)), file);
 }
 
 }  // namespace folvex::settings

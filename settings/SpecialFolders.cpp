@@ -23,9 +23,9 @@ const char* const kAbsent = "\n";
 
 std::string SetupIniPath() { return Ports().platform->ProgramFolder() + "/Setup.ini"; }
 
-std::string UserConfigFolder() { return XdgConfigHome(Ports().platform->HomeFolder()) + "/FolvexScan"; }
+std::string UserConfigFolder() { return base::XdgConfigHome(Ports().platform->HomeFolder()) + "/FolvexScan"; }
 
-std::string UserSetupIniPath() { return UserSetupIniIn(Ports().platform->HomeFolder()); }
+std::string UserSetupIniPath() { return base::UserSetupIniIn(Ports().platform->HomeFolder()); }
 
 // The whole value: a path is read back as long as it was saved, not cut to an INI
 // buffer.
@@ -46,7 +46,7 @@ bool WriteKey(const std::string& file, const std::string& key, const std::string
   ini.SetKey(key);
   ini.SetValue(value);
   if (ini.LastReturnCode() == 0) return false;
-  LogEntry(15, "<SaveRemoteScanPath>  Written.  sSetupIniPath='" + file + "'");
+  diagnostics::LogEntry(15, "<SaveRemoteScanPath>  Written.  sSetupIniPath='" + file + "'");
   return true;
 }
 
@@ -54,10 +54,10 @@ bool WriteKey(const std::string& file, const std::string& key, const std::string
 bool MakeUserConfigFolder() {
   FileSystem& fs = *Ports().fs;
   try {
-    for (const std::string& folder : {XdgConfigHome(Ports().platform->HomeFolder()), UserConfigFolder()})
+    for (const std::string& folder : {base::XdgConfigHome(Ports().platform->HomeFolder()), UserConfigFolder()})
       if (!fs.FolderExists(folder)) fs.CreateFolder(folder);
     return true;
-  } catch (const StationError&) {
+  } catch (const base::StationError&) {
     return false;
   }
 }
@@ -67,14 +67,14 @@ bool MakeUserConfigFolder() {
 // the user's file already holds the key (its value would hide the other one).
 void WriteSetupValue(const std::string& key, const std::string& value) {
   if (!FitsSetupIni(value))
-    throw StationError(kErrPathFileAccess, key + " holds a line break, which Setup.ini cannot keep");
+    throw base::StationError(base::kErrPathFileAccess, key + " holds a line break, which Setup.ini cannot keep");
   const std::string program = SetupIniPath();
   const std::string user = UserSetupIniPath();
   bool written = WriteKey(program, key, value);
   if (!written || ReadKey(user, key)) written = MakeUserConfigFolder() && WriteKey(user, key, value);
   if (!written)
-    throw StationError(kErrPathFileAccess, key + " could not be written to Setup.ini: neither " + program + " nor " +
-                                               user + " could be written");
+    throw base::StationError(base::kErrPathFileAccess, key + " could not be written to Setup.ini: neither " + program +
+                                                           " nor " + user + " could be written");
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -96,7 +96,7 @@ bool SamePath(const std::string& a, const std::string& b) {
 
 std::string GetFolderPath(int32_t folderId, int32_t /*flags*/) {
   std::string path;
-  RunReported("GetFolderPath", [&](Step& step) {
+  diagnostics::RunReported("GetFolderPath", [&](diagnostics::Step& step) {
     step(2);
     path = TrimNull(Ports().platform->SpecialFolderPath(folderId));
   });
@@ -115,12 +115,12 @@ std::string SettingsPathAsSet() {
 
 std::string GetSettingsPath() {
   std::string result;
-  RunReported("GetSettingsPath", [&](Step& step) {
+  diagnostics::RunReported("GetSettingsPath", [&](diagnostics::Step& step) {
     step(1);
     result = SettingsPathAsSet();
     step(3);
     FileSystem& fs = *Ports().fs;
-    if (!Trim(result).empty() && !fs.FolderExists(result)) fs.CreateFolder(result);
+    if (!base::Trim(result).empty() && !fs.FolderExists(result)) fs.CreateFolder(result);
   });
   return result;
 }
@@ -132,7 +132,7 @@ std::string TempSettingsPathAsSet() {
 
 std::string GetTempSettingsPath() {
   std::string result;
-  RunReported("GetTempSettingsPath", [&](Step& step) {
+  diagnostics::RunReported("GetTempSettingsPath", [&](diagnostics::Step& step) {
     step(1);
     result = TempSettingsPathAsSet();
     step(3);
@@ -144,28 +144,28 @@ std::string GetTempSettingsPath() {
 
 std::string GetRemoteScanPath() {
   std::string result;
-  RunReported("GetRemoteScanPath", [&](Step& step) {
+  diagnostics::RunReported("GetRemoteScanPath", [&](diagnostics::Step& step) {
     step(1);
     GetFolderPath(kFolderDocuments, 0);
     step(2);
     for (const std::string& setupIni : {SetupIniPath(), UserSetupIniPath()}) {
-      LogEntry(15, "<GetRemoteScanPath>  sSetupIniPath='" + setupIni + "'");
+      diagnostics::LogEntry(15, "<GetRemoteScanPath>  sSetupIniPath='" + setupIni + "'");
       if (!FileExists(setupIni))
-        LogEntry(15, "<GetRemoteScanPath>  File does not exist.  sSetupIniPath='" + setupIni + "'");
+        diagnostics::LogEntry(15, "<GetRemoteScanPath>  File does not exist.  sSetupIniPath='" + setupIni + "'");
     }
     step(3);
     result = ReadSetupValue("RemoteScanPath");
     FileSystem& fs = *Ports().fs;
     step(4);
     if (result.empty()) {
-      LogEntry(15, "<GetRemoteScanPath>  RemoteScanPath is blank.");
+      diagnostics::LogEntry(15, "<GetRemoteScanPath>  RemoteScanPath is blank.");
     } else if (step(5), fs.FolderExists(result)) {
-      LogEntry(15, "<GetRemoteScanPath>  RemoteScanPath exist.");
+      diagnostics::LogEntry(15, "<GetRemoteScanPath>  RemoteScanPath exist.");
     } else if (step(6), SamePath(result, FixedRemoteFolder())) {
       fs.CreateFolder(result);
     } else {
       step(7);
-      LogEntry(15, "<GetRemoteScanPath>  Path not found.  sIniValue='" + result + "'");
+      diagnostics::LogEntry(15, "<GetRemoteScanPath>  Path not found.  sIniValue='" + result + "'");
       Ports().desktop->MsgBox(
           "The Remote Scan Path " + result +
               " is not currently available. If the path has changed or you would like to check for it then press "
@@ -178,7 +178,7 @@ std::string GetRemoteScanPath() {
 }
 
 bool SaveRemoteScanPath(const std::string& sRemoteScanPath) {
-  return RunReported("SaveRemoteScanPath", [&](Step& step) {
+  return diagnostics::RunReported("SaveRemoteScanPath", [&](diagnostics::Step& step) {
     step(1);
     GetFolderPath(kFolderDocuments, 0);
     step(2);

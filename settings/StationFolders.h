@@ -23,7 +23,7 @@ struct StationFolders {
 // A job handed to the OCR side for "Local Inbox" goes to the signed-in account, and the
 // account's name stays the chosen user from then on.
 inline void NameLocalInboxByAccount(StationFolders& folders) {
-  if (EqualsIgnoreCase(folders.sSendToUser, "Local Inbox")) folders.sSendToUser = CurrentUser();
+  if (base::EqualsIgnoreCase(folders.sSendToUser, "Local Inbox")) folders.sSendToUser = CurrentUser();
 }
 
 }  // namespace folvex::settings

@@ -59,7 +59,7 @@ bool CouldNotOpen(int err) {
 
 std::string File2String(const std::string& path) {
   std::string result;
-  RunReported("File2String", [&](Step& step) {
+  diagnostics::RunReported("File2String", [&](diagnostics::Step& step) {
     Retry retry;
     step(2);
     int fd;
@@ -67,7 +67,7 @@ std::string File2String(const std::string& path) {
       if (!retry.Again()) return;
     step(3);
     std::string content;
-    if (!ReadAll(fd, content)) {
+    if (!base::ReadAll(fd, content)) {
       close(fd);  // only read: a close error loses nothing
       return;
     }
@@ -82,7 +82,7 @@ std::string File2String(const std::string& path) {
 
 bool String2File(const std::string& text, const std::string& path) {
   bool written = false;
-  RunReported("String2File", [&](Step& step) {
+  diagnostics::RunReported("String2File", [&](diagnostics::Step& step) {
     Retry retry;
     step(3);
     // A read-only file is not forced.
@@ -91,7 +91,7 @@ bool String2File(const std::string& text, const std::string& path) {
     step(4);
     // Written beside the file, flushed and renamed over it: the OCR programs see the
     // whole new text or the old file, never an empty or cut one.
-    while (!ReplaceFile(path, text)) {
+    while (!base::ReplaceFile(path, text)) {
       // Only a file that could not be made is tried again (a short lock, a folder
       // being made); a failed write, flush or close (a full disk, a size limit, a
       // failing server) is final.
@@ -156,7 +156,7 @@ bool FileExists(const std::string& path) {
 }
 
 void Pause(float seconds) {
-  RunReported("Pause", [&](Step& step) {
+  diagnostics::RunReported("Pause", [&](diagnostics::Step& step) {
     step(1);
     Platform& platform = *Ports().platform;
     const double start = platform.SecondsSinceMidnight();
@@ -170,7 +170,7 @@ void Pause(float seconds) {
 
 std::string CurrentUser() {
   std::string name;
-  RunReported("CurrentUser", [&](Step& step) {
+  diagnostics::RunReported("CurrentUser", [&](diagnostics::Step& step) {
     step(1);
     name = Ports().platform->UserName();
   });

@@ -15,15 +15,15 @@ std::optional<std::string> FindUserFolder(const std::string& root, const std::st
   try {
     if (!fs.FolderExists(root)) return std::nullopt;
     for (const std::string& folder : fs.ListFolders(root))
-      if (EqualsIgnoreCase(folder, name)) matches.push_back(folder);
-  } catch (const StationError&) {
+      if (base::EqualsIgnoreCase(folder, name)) matches.push_back(folder);
+  } catch (const base::StationError&) {
     return std::nullopt;  // an unreadable root holds nothing that can be found
   }
   if (matches.empty()) return std::nullopt;
   if (matches.size() > 1 && !procedure.empty())
-    LogEntry(15, "<" + procedure + ">  " + std::to_string(matches.size()) +
-                     " folders differ only in letter case; the first is taken.  Path='" + root + "/" + matches[0] +
-                     "'");
+    diagnostics::LogEntry(15, "<" + procedure + ">  " + std::to_string(matches.size()) +
+                                  " folders differ only in letter case; the first is taken.  Path='" + root + "/" +
+                                  matches[0] + "'");
   return matches[0];
 }
 

@@ -16,11 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void ThrowErrno(int err) { throw ErrorFromErrno(err); }
+[[noreturn]] void ThrowErrno(int err) { throw base::ErrorFromErrno(err); }
 
 // A failure at path: a missing entry is a missing file (53) or, when the folder on
 // the way to it is missing, a missing path (76).
-[[noreturn]] void ThrowErrno(int err, const fs::path& path) { throw ErrorFromErrno(err, path.string()); }
+[[noreturn]] void ThrowErrno(int err, const fs::path& path) { throw base::ErrorFromErrno(err, path.string()); }
 
 [[noreturn]] void Throw(const std::error_code& ec, const fs::path& path) { ThrowErrno(ec.value(), path); }
 

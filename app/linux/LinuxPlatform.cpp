@@ -34,7 +34,7 @@ std::string ExecutablePath() {
 
 // XDG_DOCUMENTS_DIR from user-dirs.dirs, with $HOME expanded; empty when not set there.
 std::string DocumentsFromUserDirs(const std::string& home) {
-  std::ifstream in(XdgConfigHome(home) + "/user-dirs.dirs");
+  std::ifstream in(base::XdgConfigHome(home) + "/user-dirs.dirs");
   std::string line;
   const std::string key = "XDG_DOCUMENTS_DIR=";
   while (std::getline(in, line)) {
@@ -51,7 +51,7 @@ std::string DocumentsFromUserDirs(const std::string& home) {
 // XDG state folder, rather than a fixed name in /tmp that another user could take
 // first. Empty when there is no home to put it in.
 std::string OwnLockFolder(const std::string& home) {
-  std::string state = XdgVariable("XDG_STATE_HOME");
+  std::string state = base::XdgVariable("XDG_STATE_HOME");
   if (state.empty() && !home.empty()) state = home + "/.local/state";
   if (state.empty()) return "";
   std::error_code ec;
@@ -95,13 +95,13 @@ std::string LinuxPlatform::SpecialFolderPath(int32_t folderId) {
   const std::string home = HomeFolder();
   switch (folderId) {
     case kFolderDocuments: {
-      std::string documents = XdgVariable("XDG_DOCUMENTS_DIR");
+      std::string documents = base::XdgVariable("XDG_DOCUMENTS_DIR");
       if (documents.empty() && !home.empty()) documents = DocumentsFromUserDirs(home);
       if (documents.empty() && !home.empty()) documents = home + "/Documents";
       return documents;
     }
     case kFolderApplicationData: {
-      std::string data = XdgVariable("XDG_DATA_HOME");
+      std::string data = base::XdgVariable("XDG_DATA_HOME");
       if (data.empty() && !home.empty()) data = home + "/.local/share";
       if (data.empty()) return "";
       // The base folder belongs to the desktop, which creates it on first use.
@@ -165,7 +165,7 @@ bool LinuxPlatform::AcquireSingleInstance() {
   if (lockFd_ >= 0) return true;
   std::string path = options_.lockPath;
   if (path.empty()) {
-    const std::string runtime = XdgVariable("XDG_RUNTIME_DIR");
+    const std::string runtime = base::XdgVariable("XDG_RUNTIME_DIR");
     path = runtime.empty() ? OwnLockFolder(HomeFolder()) + "/" + ProgramName() + ".lock"
                            : runtime + "/" + ProgramName() + "-" + std::to_string(geteuid()) + ".lock";
   }
@@ -186,7 +186,7 @@ bool LinuxPlatform::AcquireSingleInstance() {
 }
 
 void LinuxPlatform::ProvideRuntimeFolder() {
-  if (!XdgVariable("XDG_RUNTIME_DIR").empty()) return;
+  if (!base::XdgVariable("XDG_RUNTIME_DIR").empty()) return;
   const std::string folder = OwnLockFolder(HomeFolder());
   struct stat info {};
   // Only a folder of this user's alone, as a runtime folder must be.

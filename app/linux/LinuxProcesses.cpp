@@ -67,8 +67,9 @@ void LinuxPlatform::StartProgram(const std::string& path) {
   const int err = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv, environ);
   // A file of another system (a Windows program) is no error the station has a number
   // for; its description says what is wrong.
-  if (err == ENOEXEC) throw StationError(kErrPathFileAccess, "Exec format error, not a program this system can run");
-  if (err != 0) throw ErrorFromErrno(err);
+  if (err == ENOEXEC)
+    throw base::StationError(base::kErrPathFileAccess, "Exec format error, not a program this system can run");
+  if (err != 0) throw base::ErrorFromErrno(err);
   // Nobody waits for the program; this thread collects its exit status when it ends, so
   // that no zombie is left behind.
   auto alive = std::make_shared<std::atomic<bool>>(true);

@@ -71,12 +71,12 @@ constexpr const char* kOcrServiceArgument = "serve";
 
 void RunningPrograms::Visit(const std::function<void(std::string_view name)>& visit) {
   const int procFd = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (procFd < 0) throw ErrorFromErrno(errno);
+  if (procFd < 0) throw base::ErrorFromErrno(errno);
   DIR* proc = fdopendir(procFd);
   if (proc == nullptr) {
     const int err = errno;
     close(procFd);  // only read; the fdopendir failure is the one reported
-    throw ErrorFromErrno(err);
+    throw base::ErrorFromErrno(err);
   }
   const uint64_t walk = ++walks_;
   const auto now = std::chrono::steady_clock::now();

@@ -15,7 +15,7 @@ namespace folvex {
 namespace {
 
 // A box or prompt without a title of its own shows the application's title.
-QString TitleOrDefault(const std::string& title) { return ToQString(title.empty() ? kAppTitle : title); }
+QString TitleOrDefault(const std::string& title) { return ToQString(title.empty() ? base::kAppTitle : title); }
 
 QMessageBox::Icon IconOf(int style) {
   switch (style & 0x70) {

@@ -7,8 +7,9 @@ namespace folvex {
 
 StationProgram::StationProgram(LinuxPlatform& platform)
     // The pages a close writes are the job's own, coded by the station's encoder.
-    : pageFiles([](const std::string& reason) { ScannerFailure(reason); }, DecodeCheck::kWrittenHere),
-      ports_({&platform, &desktop, &fileSystem, &scanner, &imaging, &printer, &pageFiles, &StationLog()}),
+    : pageFiles([](const std::string& reason) { scanner::library::ScannerFailure(reason); },
+                pdf::DecodeCheck::kWrittenHere),
+      ports_({&platform, &desktop, &fileSystem, &scanner, &imaging, &printer, &pageFiles, &diagnostics_}),
       view(window),
       termination_([this] { window.Unload(); }, [this] { ShowWindowInFront(); }) {
   // The scanner library's passing notices (a scanner warming up) go to the status line.
@@ -17,7 +18,7 @@ StationProgram::StationProgram(LinuxPlatform& platform)
 }
 
 void StationProgram::ShowWindowInFront() {
-  LogEntry(15, "<ShowWindowInFront>  A second start asked for the window.");
+  diagnostics::LogEntry(15, "<ShowWindowInFront>  A second start asked for the window.");
   if (!window.form.Visible()) return;
   view.setWindowState(view.windowState() & ~Qt::WindowMinimized);
   view.show();

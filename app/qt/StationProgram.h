@@ -7,6 +7,7 @@
 #include "app/qt/QtDesktop.h"
 #include "app/qt/ScannerWindow.h"
 #include "app/qt/TerminationSignals.h"
+#include "diagnostics/RunDiagnostics.h"
 #include "jobs/imaging/PageImaging.h"
 #include "pdf/PageFileOperations.h"
 #include "ports/Ports.h"
@@ -31,13 +32,15 @@ class StationProgram {
 
   LinuxFileSystem fileSystem;
   QtDesktop desktop;
-  TwainScannerLibrary scanner{desktop};
+  scanner::library::TwainScannerLibrary scanner{desktop};
   PageImaging imaging;
-  QtPrinter printer;
+  printing::qt::QtPrinter printer;
   // Their failures go to the log as the scanner library's.
-  PageFileOperations pageFiles;
+  pdf::PageFileOperations pageFiles;
 
  private:
+  // The run's debug log and exit status, the log port of the set below.
+  diagnostics::RunDiagnostics diagnostics_;
   ScopedPorts ports_;
 
  public:

@@ -10,7 +10,7 @@ MsgBoxResult ConsoleDesktop::MsgBox(const std::string& text, int style, const st
   std::string line = text;
   for (char& c : line)
     if (c == '\r' || c == '\n') c = ' ';
-  std::cerr << "folvex-scan-setup: " << (title.empty() ? kAppTitle : title) << ": " << line << "\n";
+  std::cerr << "folvex-scan-setup: " << (title.empty() ? base::kAppTitle : title) << ": " << line << "\n";
   switch (style & 0x0F) {
     case vbYesNo:
       return vbNo;

@@ -25,7 +25,7 @@ namespace {
 std::vector<std::string> DemoUsers() {
   std::vector<std::string> users = {CurrentUser()};
   for (const char* name : {"Alice", "Bob", "Carol"})
-    if (users.size() < 3 && !EqualsIgnoreCase(name, users[0])) users.push_back(name);
+    if (users.size() < 3 && !base::EqualsIgnoreCase(name, users[0])) users.push_back(name);
   return users;
 }
 
@@ -45,7 +45,7 @@ bool MakeServer(const std::string& server, std::ostream& err) {
 // folder; the OCR module's marker file is put beside it.
 bool TurnOnLocalOcr(std::ostream& out, std::ostream& err) {
   const std::string program = Ports().platform->ProgramFolder();
-  const std::string ocrProgram = program + "/" + kLocalOcrProgram;
+  const std::string ocrProgram = program + "/" + handoff::kLocalOcrProgram;
   if (!FileExists(ocrProgram)) {
     err << "folvex-scan-setup: the OCR program " << ocrProgram << " is not there: build the target folvex-ocr, "
         << "or install the package folvex-scan-ocr\n";
@@ -57,7 +57,8 @@ bool TurnOnLocalOcr(std::ostream& out, std::ostream& err) {
         << "run folvex-scan-setup demo --ocr as the owner of " << program << "\n";
     return false;
   }
-  out << "demo: local text recognition is on (" << module << "); " << kLocalOcrProgram << " takes the closed jobs\n";
+  out << "demo: local text recognition is on (" << module << "); " << handoff::kLocalOcrProgram
+      << " takes the closed jobs\n";
   return true;
 }
 
@@ -66,7 +67,7 @@ bool TurnOnLocalOcr(std::ostream& out, std::ostream& err) {
 int RunDemoSetup(bool localOcr, std::ostream& out, std::ostream& err) {
   const std::string server = Ports().platform->HomeFolder() + "/FolvexDemo/server";
   const std::string serverFile = ServerPathFile();
-  const std::string scannersIni = ScannersIniPath();
+  const std::string scannersIni = scanner::library::ScannersIniPath();
   // Set up before: folders removed since come back.
   if (FileExists(serverFile) && File2String(serverFile) == server) {
     if (localOcr && !TurnOnLocalOcr(out, err)) return kSetupFailed;
@@ -75,7 +76,7 @@ int RunDemoSetup(bool localOcr, std::ostream& out, std::ostream& err) {
 
   std::vector<std::string> own;
   if (FileExists(serverFile)) own.push_back(serverFile);
-  if (!ReadScannersConfig().defaultSource.empty()) own.push_back(scannersIni);
+  if (!scanner::library::ReadScannersConfig().defaultSource.empty()) own.push_back(scannersIni);
   if (!own.empty()) {
     out << "demo: your own setup is in place, left as it is:";
     for (const std::string& file : own) out << " " << file;
@@ -101,9 +102,10 @@ int RunDemoSetup(bool localOcr, std::ostream& out, std::ostream& err) {
         << "scanner at its first start (add VirtualScanner=1 to list the virtual scanner)\n";
     return 0;
   }
-  const std::string virtualName = VirtualScannerName();
-  if (!WriteScannersKey("Scanners", "VirtualScanner", "1") || !WriteScannersKey("Scanners", "SaneDevices", "0") ||
-      !WriteDefaultSource(virtualName)) {
+  const std::string virtualName = scanner::library::VirtualScannerName();
+  if (!scanner::library::WriteScannersKey("Scanners", "VirtualScanner", "1") ||
+      !scanner::library::WriteScannersKey("Scanners", "SaneDevices", "0") ||
+      !scanner::library::WriteDefaultSource(virtualName)) {
     err << "folvex-scan-setup: " << scannersIni << " could not be written\n";
     return kSetupFailed;
   }

@@ -98,7 +98,7 @@ class Check {
               "make one folder per user in " + remote + ", or empty RemoteScanPath in " + from);
       return;
     }
-    if (Trim(server).empty()) {
+    if (base::Trim(server).empty()) {
       Block("No server root: " + serverPathFile_ + " is missing or empty", "folvex-scan-setup server PATH");
       return;
     }
@@ -127,20 +127,20 @@ class Check {
          << (choice.boxTicked ? "" : ", text recognition unticked at start") << " (" << choice.reason << ")\n";
     if (!form.ocrState.sWatchPath.empty()) out_ << "  Watch folder: " << form.ocrState.sWatchPath << "\n";
     if (choice.mode == ocr::OcrMode::Local) {
-      const std::string ocrProgram = program + "/" + kLocalOcrProgram;
+      const std::string ocrProgram = program + "/" + handoff::kLocalOcrProgram;
       out_ << "  OCR program: " << ocrProgram
            << (FileExists(ocrProgram) ? "" : " (not there: closed jobs wait in ScanTemp)") << "\n";
     }
   }
 
   void Scanners() {
-    const std::string ini = ScannersIniPath();
-    const ScannersConfig config = ReadScannersConfig();
+    const std::string ini = scanner::library::ScannersIniPath();
+    const scanner::library::ScannersConfig config = scanner::library::ReadScannersConfig();
     out_ << "Scanners.ini: " << ini << (FileExists(ini) ? "" : " (not there: every key at its default)") << "\n";
     out_ << "  SANE: " << (config.saneDevices ? "asked for its devices" : "left out (SaneDevices=0)")
          << "; virtual scanner: " << (config.virtualScanner ? "listed" : "not listed (VirtualScanner=1 lists it)")
          << "\n";
-    const std::string fix = "folvex-scan-setup scanner default \"" + VirtualScannerName() +
+    const std::string fix = "folvex-scan-setup scanner default \"" + scanner::library::VirtualScannerName() +
                             "\", or a SANE device that folvex-scan-setup scanner list shows";
     const std::optional<std::vector<std::string>> listed = ListedSources();
     if (!listed) {
@@ -180,7 +180,7 @@ int RunSetupCheck(std::ostream& out, std::ostream& err) {
   const std::string working = TempSettingsPathAsSet();
   Check check(out, working);
   out << "Station of account " << CurrentUser() << ", program folder " << Ports().platform->ProgramFolder() << "\n";
-  if (Trim(working).empty())
+  if (base::Trim(working).empty())
     check.Block(
         "No working folder: neither the data folder ($XDG_DATA_HOME, ~/.local/share) nor the documents "
         "folder can be found",
@@ -192,7 +192,8 @@ int RunSetupCheck(std::ostream& out, std::ostream& err) {
   check.Inboxes(server, remote);
   check.OcrMode(server, remote.value);
   check.Scanners();
-  if (!Trim(working).empty()) out << "Log file: " << DebugLogFolder(working) << "/" << cDebug().FileName() << "\n";
+  if (!base::Trim(working).empty())
+    out << "Log file: " << DebugLogFolder(working) << "/" << diagnostics::cDebug().FileName() << "\n";
   if (const auto& first = check.First()) {
     out << "The station would not reach its ready state.\n";
     err << "folvex-scan-setup: " << *first << "\n";

@@ -29,10 +29,11 @@ std::string CountedNames(const std::vector<std::string>& names) {
 }
 
 std::optional<std::vector<std::string>> ListedSources() {
-  const std::unique_ptr<SourceManager> manager = SourceManager::Open();
+  std::weak_ptr<scanner::library::SaneSession> sane;  // the setup command's only SANE session: for this listing
+  const std::unique_ptr<scanner::library::SourceManager> manager = scanner::library::SourceManager::Open(sane);
   if (!manager) return std::nullopt;
   std::vector<std::string> names;
-  for (const SourceEntry& source : manager->ListSources()) names.push_back(source.name);
+  for (const scanner::library::SourceEntry& source : manager->ListSources()) names.push_back(source.name);
   return names;
 }
 

@@ -12,7 +12,7 @@
 #include "app/setup/ConsoleDesktop.h"
 #include "app/setup/SetupCommands.h"
 #include "base/Text.h"
-#include "diagnostics/ErrorReport.h"
+#include "diagnostics/RunDiagnostics.h"
 #include "ports/Ports.h"
 
 namespace {
@@ -73,11 +73,12 @@ int main(int argc, char** argv) {
   // The station's name: the same log folder, lock and program folder as the station.
   LinuxPlatform platform({.programFolder = "", .programName = "FolvexScan", .lockPath = ""});
   if (args.size() == 1 && args[0] == "--version") {
-    std::cout << "folvex-scan-setup " << VersionText(platform.Version()) << "\n";
+    std::cout << "folvex-scan-setup " << base::VersionText(platform.Version()) << "\n";
     return 0;
   }
   LinuxFileSystem fileSystem;
   app::ConsoleDesktop desktop;
-  const ScopedPorts ports({&platform, &desktop, &fileSystem, nullptr, nullptr, nullptr, nullptr, &StationLog()});
+  diagnostics::RunDiagnostics diagnostics;
+  const ScopedPorts ports({&platform, &desktop, &fileSystem, nullptr, nullptr, nullptr, nullptr, &diagnostics});
   return Run(args);
 }

@@ -74,11 +74,11 @@ void ScanAndClose(benchmark::State& state) {
 
     const long before = StatusKilobytes("VmRSS:");
     ResetPeak();
-    const long decodedBefore = PagesDecodedSoFar();
+    const long decodedBefore = pdf::PagesDecodedSoFar();
     const auto closeStart = Clock::now();
     station.Click("cmdCloseJob");
     const double close = Seconds(Clock::now() - closeStart);
-    const long decoded = PagesDecodedSoFar() - decodedBefore;
+    const long decoded = pdf::PagesDecodedSoFar() - decodedBefore;
     const long peak = StatusKilobytes("VmHWM:") - before;
     if (office.PdfsIn(office.Inbox("Alice")).size() != 1) {
       state.SkipWithError("no PDF was delivered");

@@ -49,17 +49,17 @@ const std::string& Acquisition(int kind) {
   static std::string files[2];
   std::string& path = files[kind];
   if (path.empty()) {
-    TestPageRequest request;
+    scanner::library::TestPageRequest request;
     request.widthMm = 215.9;
     request.heightMm = 279.4;
     request.dpi = kind == 0 ? 300 : 200;
     request.pixelType = kind == 0 ? TWPT_BW : TWPT_RGB;
     for (int line = 1; line <= 40; ++line)
       request.lines.push_back("Line " + std::to_string(line) + " of the quarterly report: figures, names, dates.");
-    PageFileOptions options;
+    scanner::library::PageFileOptions options;
     options.tiff.Set(TWPT_RGB, kTiffJpeg);
     path = (Folder() / (kind == 0 ? "Temp-bw.TIF" : "Temp-colour.TIF")).string();
-    WritePageFile(path, RenderTestPageImage(request), options);
+    scanner::library::WritePageFile(path, scanner::library::RenderTestPageImage(request), options);
   }
   return path;
 }

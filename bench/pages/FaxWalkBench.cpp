@@ -47,8 +47,8 @@ void BM_WalkDensePrint(benchmark::State& state) {
 BENCHMARK(BM_WalkDensePrint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_WalkPlainPage(benchmark::State& state) {
-  static const CodedPage page =
-      Coded(RenderTestPageImage({210, 297, 300, TWPT_BW, 1, {"Folvex Scan benchmark", "Invoice 2024-1001"}}));
+  static const CodedPage page = Coded(scanner::library::RenderTestPageImage(
+      {210, 297, 300, TWPT_BW, 1, {"Folvex Scan benchmark", "Invoice 2024-1001"}}));
   Walk(state, page);
 }
 BENCHMARK(BM_WalkPlainPage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -77,7 +77,7 @@ void ScanColourA4(benchmark::State& state, const std::string& source, bool sane,
   workspace.UseSource(source, sane);
   LinuxPlatform platform;
   UnattendedDesktop desktop;
-  TwainScannerLibrary library{desktop};
+  scanner::library::TwainScannerLibrary library{desktop};
   const ScopedPorts ports({&platform, &desktop, nullptr, &library, nullptr});
   if (library.TWAIN_OpenDefaultSource() != 1 || library.TWAIN_SetPixelType(TWPT_RGB) != 1 ||
       library.TWAIN_SetResolution(600) != 1 || library.TWAIN_SetPaperSize(TWSS_A4) != 1 ||

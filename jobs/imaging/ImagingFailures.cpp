@@ -8,7 +8,7 @@
 namespace folvex {
 
 void ThrowNoPage(const std::string& path) {
-  throw StationError(kImagingPageDropped, "The file " + path + " holds no page.");
+  throw base::StationError(kImagingPageDropped, "The file " + path + " holds no page.");
 }
 
 void ThrowFileBusy(const std::string& what, const std::string& path, int errnoValue) {
@@ -16,11 +16,11 @@ void ThrowFileBusy(const std::string& what, const std::string& path, int errnoVa
 }
 
 void ThrowFileBusy(const std::string& what, const std::string& path, const std::string& reason) {
-  throw StationError(kImagingFileBusy, what + " " + path + ": " + reason);
+  throw base::StationError(kImagingFileBusy, what + " " + path + ": " + reason);
 }
 
 void ThrowUnreadable(const std::string& path, const std::string& reason) {
-  throw StationError(kImagingFileUnreadable, "The page in " + path + " cannot be read: " + reason);
+  throw base::StationError(kImagingFileUnreadable, "The page in " + path + " cannot be read: " + reason);
 }
 
 }  // namespace folvex

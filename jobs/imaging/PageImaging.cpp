@@ -40,10 +40,11 @@ class PageFileEncoder {
       }
     }
     if (!failure_.empty())
-      throw StationError(kErrInternal, "The page from " + path_ + " could not be encoded: " + failure_);
+      throw base::StationError(base::kErrInternal, "The page from " + path_ + " could not be encoded: " + failure_);
     std::optional<pages::TiffPage> page = ReadTiffPage(bytes, path_)->Compressed();
     if (!page)
-      throw StationError(kErrInternal, "The page from " + path_ + " was encoded in a form that cannot be copied");
+      throw base::StationError(base::kErrInternal,
+                               "The page from " + path_ + " was encoded in a form that cannot be copied");
     return std::move(*page);
   }
 
@@ -69,7 +70,7 @@ void PageImaging::Load(const std::string& path) {
 }
 
 const AcquiredPage& PageImaging::Current() const {
-  if (!page_) throw StationError(kErrInternal, "No page is loaded in the imaging control.");
+  if (!page_) throw base::StationError(base::kErrInternal, "No page is loaded in the imaging control.");
   return *page_;
 }
 
@@ -124,21 +125,21 @@ void PageImaging::Save(const std::string& path, int format, int bitsPerPixel) {
   switch (format) {
     case kFormatTiffG4:
       if (bitsPerPixel != 1 || page.BitsPerPixel() != 1)
-        throw StationError(kErrInternal, "A Group 4 page needs a black-and-white image.");
+        throw base::StationError(base::kErrInternal, "A Group 4 page needs a black-and-white image.");
       break;
     case kFormatTiffOwnDepth:
     case kFormatTiffMultiPage:
       // Grey and colour pages keep their own depth, whatever depth was asked for.
       break;
     default:
-      throw StationError(kErrInternal, "Unknown save format " + std::to_string(format) + ".");
+      throw base::StationError(base::kErrInternal, "Unknown save format " + std::to_string(format) + ".");
   }
   const pages::TiffPage& written = Written();
   try {
     appender_.Append(path, written);
   } catch (const pages::PageError& e) {
     // The page file cannot be opened, written, or take another page.
-    throw StationError(kImagingFileBusy, e.what());
+    throw base::StationError(kImagingFileBusy, e.what());
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include "base/StationError.h"
 
-namespace folvex {
+namespace folvex::printing::qt {
 
 QtPrinter::QtPrinter() {
   // Where Arial is not installed, fontconfig gives its metric twin, Liberation Sans.
@@ -16,18 +16,18 @@ QtPrinter::~QtPrinter() { KillDoc(); }
 QPainter& QtPrinter::Document() {
   if (painter_) return *painter_;
   const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-  if (info.isNull()) throw StationError(kErrPrinter, "Printer error");
+  if (info.isNull()) throw base::StationError(base::kErrPrinter, "Printer error");
   printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
   if (!printer_->isValid()) {
     const QString name = info.printerName();
     Forget();
-    throw ComponentError("The printer " + name.toStdString() + " cannot be used");
+    throw base::ComponentError("The printer " + name.toStdString() + " cannot be used");
   }
   painter_ = std::make_unique<QPainter>();
   if (!painter_->begin(printer_.get())) {
     const QString name = info.printerName();
     Forget();
-    throw ComponentError("The printer " + name.toStdString() + " did not start the document");
+    throw base::ComponentError("The printer " + name.toStdString() + " did not start the document");
   }
   painter_->setFont(font_);
   return *painter_;
@@ -58,7 +58,7 @@ void QtPrinter::EndDoc() {
   const bool ended = painter.end();
   const QString name = printer_->printerName();
   Forget();
-  if (!ended) throw ComponentError("The printer " + name.toStdString() + " did not take the document");
+  if (!ended) throw base::ComponentError("The printer " + name.toStdString() + " did not take the document");
 }
 
 void QtPrinter::KillDoc() {
@@ -74,4 +74,4 @@ void QtPrinter::Forget() {
   printer_.reset();
 }
 
-}  // namespace folvex
+}  // namespace folvex::printing::qt

@@ -8,7 +8,7 @@
 
 #include "ports/Printer.h"
 
-namespace folvex {
+namespace folvex::printing::qt {
 
 class QtPrinter : public Printer {
  public:
@@ -31,4 +31,4 @@ class QtPrinter : public Printer {
   std::unique_ptr<QPainter> painter_;
 };
 
-}  // namespace folvex
+}  // namespace folvex::printing::qt

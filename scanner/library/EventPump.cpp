@@ -8,7 +8,7 @@
 
 #include "scanner/library/ScannerLog.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 constexpr std::chrono::milliseconds kEventInterval{20};
@@ -51,4 +51,4 @@ void RunProcessingEvents(Desktop& desktop, const std::function<void()>& work,
   if (failure) std::rethrow_exception(failure);
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

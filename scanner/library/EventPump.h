@@ -5,7 +5,7 @@
 
 #include "ports/Desktop.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 // Runs work on a worker thread and returns when it has ended, calling
 // desktop.DoEvents() meanwhile (at least once), each time after beforeEvents when one
@@ -14,4 +14,4 @@ namespace folvex {
 void RunProcessingEvents(Desktop& desktop, const std::function<void()>& work,
                          const std::function<void()>& beforeEvents = {});
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

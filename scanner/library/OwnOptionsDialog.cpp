@@ -4,7 +4,7 @@
 
 #include "scanner/library/ScannerLog.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 bool RunOwnOptionsDialog(Desktop& desktop, ScanSource& source) {
   SourceOptionsForm form{source.Name(), source.OwnOptions()};
@@ -21,4 +21,4 @@ bool RunOwnOptionsDialog(Desktop& desktop, ScanSource& source) {
   return true;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -4,10 +4,10 @@
 #include "ports/Desktop.h"
 #include "scanner/library/ScanSource.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 // Shows the dialog through the desktop and applies every value the user changed. False
 // for Cancel.
 bool RunOwnOptionsDialog(Desktop& desktop, ScanSource& source);
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

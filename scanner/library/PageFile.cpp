@@ -15,7 +15,7 @@
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/ScannerLog.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 bool TiffCompressions::Set(int pixelType, int compression) {
   const bool oneBit = pixelType == TWPT_BW;
@@ -65,9 +65,9 @@ namespace {
 
 int FormatOf(const std::string& path, int saveFormat) {
   const std::string extension = std::filesystem::path(path).extension().string();
-  if (EqualsIgnoreCase(extension, ".tif") || EqualsIgnoreCase(extension, ".tiff")) return TWFF_TIFF;
-  if (EqualsIgnoreCase(extension, ".bmp")) return TWFF_BMP;
-  if (EqualsIgnoreCase(extension, ".jpg") || EqualsIgnoreCase(extension, ".jpeg")) return TWFF_JFIF;
+  if (base::EqualsIgnoreCase(extension, ".tif") || base::EqualsIgnoreCase(extension, ".tiff")) return TWFF_TIFF;
+  if (base::EqualsIgnoreCase(extension, ".bmp")) return TWFF_BMP;
+  if (base::EqualsIgnoreCase(extension, ".jpg") || base::EqualsIgnoreCase(extension, ".jpeg")) return TWFF_JFIF;
   return saveFormat;
 }
 
@@ -90,7 +90,7 @@ PageFileWriter::~PageFileWriter() {
 void PageFileWriter::Fail(const std::string& reason) {
   encoder_.reset();
   std::remove(partial_.c_str());  // tidying only: the write's failure is the one thrown
-  throw ComponentError("The scanned page could not be written to " + path_ + ": " + reason);
+  throw base::ComponentError("The scanned page could not be written to " + path_ + ": " + reason);
 }
 
 void PageFileWriter::Begin(const pages::PageShape& shape) {
@@ -132,7 +132,7 @@ void PageFileWriter::Finish() {
   if (std::rename(partial_.c_str(), path_.c_str()) != 0) {
     const std::string reason = std::strerror(errno);
     std::remove(partial_.c_str());  // tidying only: the rename's failure is the one thrown
-    throw ComponentError("The scanned page could not be written to " + path_ + ": " + reason);
+    throw base::ComponentError("The scanned page could not be written to " + path_ + ": " + reason);
   }
 }
 
@@ -143,4 +143,4 @@ void WritePageFile(const std::string& path, const pages::PageImage& page, const 
   writer.Finish();
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -7,7 +7,11 @@
 #include "pages/PageLayout.h"
 #include "ports/ScannerLibrary.h"
 
-namespace folvex {
+namespace folvex::pages {
+class PageEncoder;
+}  // namespace folvex::pages
+
+namespace folvex::scanner::library {
 
 // The TIFF compression for each pixel type: Group 4 for black and white, Deflate for
 // grey and colour unless TWAIN_SetTiffCompression asked for another.
@@ -28,10 +32,6 @@ struct PageFileOptions {
   int saveFormat = 0;  // TWFF value, for a path whose extension names no format
   TiffCompressions tiff;
 };
-
-namespace pages {
-class PageEncoder;
-}
 
 // One page into one file (.tif/.tiff, .bmp, .jpg/.jpeg; any other extension in the
 // save format), with its resolution. The rows go into a partial file beside it,
@@ -62,4 +62,4 @@ class PageFileWriter {
 // Writes a page held in memory through a PageFileWriter.
 void WritePageFile(const std::string& path, const pages::PageImage& page, const PageFileOptions& options);
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

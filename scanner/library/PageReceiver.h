@@ -5,7 +5,7 @@
 
 #include "pages/PageLayout.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 // What a source delivers a page into. The source calls it on the worker thread that
 // scans the page.
@@ -28,4 +28,4 @@ inline void DeliverPage(const pages::PageImage& page, PageReceiver& receiver) {
   for (int y = 0; y < page.height; ++y) receiver.Row(page.Row(y));
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -5,7 +5,7 @@
 #include "base/Text.h"
 #include "ports/ScannerLibrary.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 const std::vector<PaperSize>& AllPaperSizes() {
   static const std::vector<PaperSize> sizes = {
@@ -35,7 +35,7 @@ const PaperSize* FindPaperSize(int twss) {
 
 const PaperSize* FindPaperSizeByName(const std::string& name) {
   for (const PaperSize& size : AllPaperSizes())
-    if (EqualsIgnoreCase(size.name, Trim(name))) return &size;
+    if (base::EqualsIgnoreCase(size.name, base::Trim(name))) return &size;
   return nullptr;
 }
 
@@ -48,4 +48,4 @@ int PaperSizeOfArea(double widthMm, double heightMm) {
   return TWSS_NONE;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

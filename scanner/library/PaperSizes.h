@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 struct PaperSize {
   int twss;
@@ -22,4 +22,4 @@ const PaperSize* FindPaperSizeByName(const std::string& name);
 // none is.
 int PaperSizeOfArea(double widthMm, double heightMm);
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

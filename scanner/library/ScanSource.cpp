@@ -2,7 +2,7 @@
 
 #include "ports/ScannerLibrary.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 bool BitDepthFits(int pixelType, int bits) {
   switch (pixelType) {
@@ -17,4 +17,4 @@ bool BitDepthFits(int pixelType, int bits) {
   }
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -8,7 +8,7 @@
 #include "ports/Desktop.h"
 #include "scanner/library/PageReceiver.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 // What an open source offers and what is set now. The library answers every query
 // from this record, so a query never talks to the device while a page is scanned.
@@ -86,4 +86,4 @@ class ScanSource {
 // 8 (bits a channel) for colour.
 bool BitDepthFits(int pixelType, int bits);
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

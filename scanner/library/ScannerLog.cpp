@@ -6,7 +6,7 @@
 
 #include "ports/Ports.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 std::mutex waitingMutex;
@@ -41,4 +41,4 @@ void FlushScannerLog() {
   for (const auto& [type, text] : lines) WriteLine(type, text);
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

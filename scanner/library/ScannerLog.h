@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 void ScannerLog(int16_t messageType, const std::string& text);
 // The library's own lines, marked "<ScannerLibrary>": traces (type 15), failures and
@@ -20,4 +20,4 @@ void DeferScannerLogOnThisThread();
 // Writes the waiting lines into the log; called on the GUI thread.
 void FlushScannerLog();
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -9,13 +9,13 @@
 #include "inifiles/PrivateProfile.h"
 #include "ports/Ports.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 constexpr size_t kValueLimit = 4096;
 }
 
-std::string ScannersIniPath() { return ScannersIniIn(Ports().platform->HomeFolder()); }
+std::string ScannersIniPath() { return base::ScannersIniIn(Ports().platform->HomeFolder()); }
 
 std::string ReadScannersKey(const std::string& section, const std::string& key, const std::string& defaultValue) {
   return inifiles::GetPrivateProfileString(section, key, defaultValue, kValueLimit, ScannersIniPath());
@@ -23,7 +23,7 @@ std::string ReadScannersKey(const std::string& section, const std::string& key, 
 
 bool ReadScannersFlag(const std::string& section, const std::string& key, bool defaultValue) {
   const std::string value = ReadScannersKey(section, key, "");
-  return value.empty() ? defaultValue : Val(value) != 0;
+  return value.empty() ? defaultValue : base::Val(value) != 0;
 }
 
 std::vector<double> ReadScannersNumbers(const std::string& section, const std::string& key,
@@ -31,13 +31,13 @@ std::vector<double> ReadScannersNumbers(const std::string& section, const std::s
   std::stringstream list(ReadScannersKey(section, key, ""));
   std::vector<double> values;
   for (std::string item; std::getline(list, item, ',');)
-    if (!Trim(item).empty()) values.push_back(Val(item));
+    if (!base::Trim(item).empty()) values.push_back(base::Val(item));
   return values.empty() ? defaultValues : values;
 }
 
 ScannersConfig ReadScannersConfig() {
   ScannersConfig config;
-  config.defaultSource = Trim(ReadScannersKey("Scanners", "DefaultSource", ""));
+  config.defaultSource = base::Trim(ReadScannersKey("Scanners", "DefaultSource", ""));
   config.virtualScanner = ReadScannersFlag("Scanners", "VirtualScanner", false);
   config.saneDevices = ReadScannersFlag("Scanners", "SaneDevices", true);
   return config;
@@ -52,4 +52,4 @@ bool WriteScannersKey(const std::string& section, const std::string& key, const 
 
 bool WriteDefaultSource(const std::string& name) { return WriteScannersKey("Scanners", "DefaultSource", name); }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

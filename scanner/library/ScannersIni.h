@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 // $XDG_CONFIG_HOME/FolvexScan/Scanners.ini, else ~/.config/FolvexScan/Scanners.ini.
 std::string ScannersIniPath();
@@ -28,4 +28,4 @@ bool WriteScannersKey(const std::string& section, const std::string& key, const 
 // Writes [Scanners] DefaultSource, creating the folder; false when it could not.
 bool WriteDefaultSource(const std::string& name);
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

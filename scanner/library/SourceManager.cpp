@@ -4,11 +4,11 @@
 #include "scanner/library/sane/SaneSource.h"
 #include "scanner/library/virtual/VirtualScanner.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
-std::unique_ptr<SourceManager> SourceManager::Open() {
+std::unique_ptr<SourceManager> SourceManager::Open(std::weak_ptr<SaneSession>& running) {
   const ScannersConfig config = ReadScannersConfig();
-  std::shared_ptr<SaneSession> sane = config.saneDevices ? SaneSession::Acquire() : nullptr;
+  std::shared_ptr<SaneSession> sane = config.saneDevices ? SaneSession::Acquire(running) : nullptr;
   // No kind of source at all: SANE left out or failing, and the virtual scanner off.
   if (!sane && !config.virtualScanner) return nullptr;
   return std::unique_ptr<SourceManager>(new SourceManager(std::move(sane)));
@@ -34,4 +34,4 @@ std::unique_ptr<ScanSource> SourceManager::OpenSource(const SourceEntry& entry, 
   return std::make_unique<SaneSource>(std::move(device), entry.name, entry.sane.type);
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -8,7 +8,7 @@
 #include "scanner/library/ScanSource.h"
 #include "scanner/library/sane/SaneSession.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 struct SourceEntry {
   std::string name;
@@ -19,8 +19,9 @@ struct SourceEntry {
 class SourceManager {
  public:
   // The manager; null when it has nothing to offer: SANE failed to start (or is left
-  // out) and the virtual scanner is not listed.
-  static std::unique_ptr<SourceManager> Open();
+  // out) and the virtual scanner is not listed. It uses the running SANE session, or
+  // starts one and leaves it in running.
+  static std::unique_ptr<SourceManager> Open(std::weak_ptr<SaneSession>& running);
 
   std::vector<SourceEntry> ListSources();
   // The open source, or null with the reason.
@@ -31,4 +32,4 @@ class SourceManager {
   std::shared_ptr<SaneSession> sane_;
 };
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -12,7 +12,7 @@
 #include "scanner/library/ScannerLog.h"
 #include "scanner/library/TwainScannerLibrary.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 constexpr int kNoPage = -1;
@@ -122,11 +122,11 @@ int TwainScannerLibrary::TWAIN_AcquireToFilename(long, const std::string& path) 
     acquiring_ = false;
     EndRun();
     ScannerFailure("Out of memory for a page of '" + source_->Name() + "'.");
-    throw ComponentError("There is not enough memory for the scanned page.");
+    throw base::ComponentError("There is not enough memory for the scanned page.");
   } catch (...) {
     acquiring_ = false;
     EndRun();
-    const ErrorReport report = DescribeCurrentException();
+    const base::ErrorReport report = base::DescribeCurrentException();
     ScannerFailure(report.description);
     throw;
   }
@@ -185,13 +185,13 @@ int TwainScannerLibrary::FinishPage(const PageResult& result, const std::string&
     case PageStatus::DeviceFailure:
       EndRun();
       ScannerFailure("'" + name + "' failed: " + result.report);
-      throw ComponentError("The scanner \"" + name + "\" failed: " + result.report);
+      throw base::ComponentError("The scanner \"" + name + "\" failed: " + result.report);
   }
   return kNoPage;
 }
 
 void TwainScannerLibrary::TellUser(const std::string& text) {
-  desktop_.MsgBox(text, vbOKOnly + vbExclamation, kAppTitle);
+  desktop_.MsgBox(text, vbOKOnly + vbExclamation, base::kAppTitle);
 }
 
 void TwainScannerLibrary::ShowPendingNotice() {
@@ -203,4 +203,4 @@ void TwainScannerLibrary::ShowPendingNotice() {
   if (!notice.empty() && statusLine_) statusLine_(notice);
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

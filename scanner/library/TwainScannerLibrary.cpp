@@ -7,7 +7,7 @@
 #include "scanner/library/ScannerLog.h"
 #include "scanner/library/ScannersIni.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 
@@ -42,7 +42,7 @@ bool TwainScannerLibrary::DeviceWork(const std::function<void()>& work) {
 bool TwainScannerLibrary::EnsureManager() {
   if (!manager_) {
     std::unique_ptr<SourceManager> opened;
-    if (!DeviceWork([&] { opened = SourceManager::Open(); })) return false;
+    if (!DeviceWork([&] { opened = SourceManager::Open(saneSession_); })) return false;
     manager_ = std::move(opened);
     if (!manager_) {
       ScannerFailure("No scanner system: SANE did not start and the virtual scanner is not listed.");
@@ -257,4 +257,4 @@ int TwainScannerLibrary::TWAIN_SetMultiTransfer(int multi) {
   return 1;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

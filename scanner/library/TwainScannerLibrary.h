@@ -18,7 +18,7 @@
 #include "scanner/library/ScannerLog.h"
 #include "scanner/library/SourceManager.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 class TwainScannerLibrary : public ScannerLibrary {
  public:
@@ -120,6 +120,9 @@ class TwainScannerLibrary : public ScannerLibrary {
   void ShowPendingNotice();
 
   Desktop& desktop_;
+  // SANE's session while the manager or an open source holds it: sane_init and
+  // sane_exit are process-wide, and the program's one scanner library owns them.
+  std::weak_ptr<SaneSession> saneSession_;
   std::unique_ptr<SourceManager> manager_;
   std::vector<SourceEntry> sources_;
   bool sourcesListed_ = false;
@@ -146,4 +149,4 @@ class TwainScannerLibrary : public ScannerLibrary {
   std::chrono::milliseconds warmUpLimit_{120000};
 };
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -31,7 +31,7 @@ class DestinationsTest : public StationTest {
   bool ShutdownRan() const { return !std::filesystem::exists(Working() / "Run.000"); }
 
   std::filesystem::path server;  // the server root serverpath.txt names
-  TwainScannerLibrary scanners{desktop};
+  scanner::library::TwainScannerLibrary scanners{desktop};
 
  private:
   std::unique_ptr<ScopedPorts> scoped_;

@@ -241,7 +241,7 @@ TEST_F(RemoteScanSetupTest, AFolderNameWithALineBreakIsRefused) {
 
 TEST_F(RemoteScanSetupTest, AFailingPickerIsShownAndNothingChanges) {
   const auto window = Start();
-  desktop.onBrowseForFolder = [] { throw StationError(kErrPermissionDenied, "Permission denied"); };
+  desktop.onBrowseForFolder = [] { throw base::StationError(base::kErrPermissionDenied, "Permission denied"); };
   window->mnuRemoteScan.UserClick();
 
   EXPECT_EQ(Titles(), (Entries{"Folvex Scanner"}));

@@ -21,8 +21,8 @@ class DebugLogTest : public StationTest {
     platform->SetClock({2026, 12, 14, 9, 5, 3, 0}, false);
   }
 
-  cDebug MakeLog() {
-    cDebug log;
+  diagnostics::cDebug MakeLog() {
+    diagnostics::cDebug log;
     log.SetPath(logFolder.string());
     return log;
   }
@@ -33,7 +33,7 @@ class DebugLogTest : public StationTest {
 };
 
 TEST_F(DebugLogTest, CreationValuesComeFromTheProgramAndTheDay) {
-  cDebug log;
+  diagnostics::cDebug log;
   EXPECT_EQ(log.FileName(), "FolvexScan_Monday.log");
   EXPECT_EQ(log.Path(), (programFolder / "FolvexScan Log Files").string());
   EXPECT_EQ(log.ApplicationName(), "FolvexScan");
@@ -56,7 +56,7 @@ TEST_F(DebugLogTest, LinesAreByteExactWithAndWithoutTheOptionalFields) {
   };
   for (const Case& c : cases) {
     fs::remove(logFolder / "FolvexScan_Monday.log");
-    cDebug log = MakeLog();
+    diagnostics::cDebug log = MakeLog();
     log.SetUserName(c.user);
     log.SetApplicationInstanceID(c.instance);
     log.Entry(15, c.text);
@@ -66,7 +66,7 @@ TEST_F(DebugLogTest, LinesAreByteExactWithAndWithoutTheOptionalFields) {
 
 TEST_F(DebugLogTest, TypesOutsideOneToTheLevelWriteAndDeleteNothing) {
   const std::string tuesday = WriteFile(logFolder / "FolvexScan_Tuesday.log", "old");
-  cDebug log = MakeLog();
+  diagnostics::cDebug log = MakeLog();
   for (int16_t type : {0, -1, 16}) log.Entry(type, "dropped");
   EXPECT_FALSE(fs::exists(logFolder / "FolvexScan_Monday.log"));
   EXPECT_TRUE(fs::exists(tuesday));
@@ -80,7 +80,7 @@ TEST_F(DebugLogTest, TypesOutsideOneToTheLevelWriteAndDeleteNothing) {
 }
 
 TEST_F(DebugLogTest, HeaderIsWrittenOncePerObject) {
-  cDebug log = MakeLog();
+  diagnostics::cDebug log = MakeLog();
   log.InitLog();
   log.InitLog();
   const std::string dashes(62, '-');
@@ -104,7 +104,7 @@ TEST_F(DebugLogTest, RotationDeletesTheComingDayAndOnFridaysMondayToo) {
   for (const Case& c : cases) {
     for (const char* day : days) WriteFile(logFolder / (std::string("FolvexScan_") + day + ".log"), "old\r\n");
     platform->SetClock({2026, 12, c.day, 10, 0, 0, 0}, false);
-    cDebug log = MakeLog();
+    diagnostics::cDebug log = MakeLog();
     log.Entry(15, "line");
     for (const char* day : days) {
       const bool deleted = std::find(c.deleted.begin(), c.deleted.end(), day) != c.deleted.end();
@@ -117,7 +117,7 @@ TEST_F(DebugLogTest, RotationDeletesTheComingDayAndOnFridaysMondayToo) {
 
 TEST_F(DebugLogTest, RunningPastMidnightKeepsTheStartDayFile) {
   platform->SetClock({2026, 12, 14, 23, 0, 0, 0}, false);
-  cDebug log = MakeLog();
+  diagnostics::cDebug log = MakeLog();
   const std::string wednesday = WriteFile(logFolder / "FolvexScan_Wednesday.log", "old");
   platform->SetClock({2026, 12, 15, 0, 0, 1, 0}, false);
   log.Entry(15, "after midnight");
@@ -139,7 +139,7 @@ TEST_F(DebugLogTest, RotationNeverDeletesTheFileTheLogWritesTo) {
     fs::remove_all(logFolder);
     fs::create_directories(logFolder);
     platform->SetClock({2026, 12, c.startDay, 9, 0, 0, 0}, false);
-    cDebug log = MakeLog();
+    diagnostics::cDebug log = MakeLog();
     log.Entry(15, "first day");
     platform->SetClock({2026, 12, c.laterDay, 9, 0, 0, 0}, false);
     log.Entry(15, "a week on");
@@ -151,7 +151,7 @@ TEST_F(DebugLogTest, RotationNeverDeletesTheFileTheLogWritesTo) {
 }
 
 TEST_F(DebugLogTest, PropertyAcceptanceRules) {
-  cDebug log = MakeLog();
+  diagnostics::cDebug log = MakeLog();
   log.SetFileName("");
   log.SetFileName("other.log");  // refused: the current name is blank
   EXPECT_EQ(log.FileName(), "");
@@ -161,7 +161,7 @@ TEST_F(DebugLogTest, PropertyAcceptanceRules) {
   EXPECT_EQ(desktop.messages[0].style, vbExclamation);
   EXPECT_EQ(desktop.messages[0].title, "Folvex Scanner");
 
-  cDebug nameless = MakeLog();
+  diagnostics::cDebug nameless = MakeLog();
   nameless.SetApplicationName(" ");
   nameless.SetApplicationInstanceID("12");  // refused without an application name
   nameless.SetApplicationName("Other");     // refused: the current name is blank
@@ -170,7 +170,7 @@ TEST_F(DebugLogTest, PropertyAcceptanceRules) {
 }
 
 TEST_F(DebugLogTest, FailuresShowTheirOwnBoxAndNeverStopTheCaller) {
-  cDebug log;
+  diagnostics::cDebug log;
   log.SetPath((root / "missing" / "deeper").string());  // parent missing: CreateFolder fails
   ASSERT_EQ(desktop.messages.size(), 1u);
   EXPECT_EQ(desktop.messages[0].text, "cDebug.CreateFolder.1: Path not found");
@@ -179,7 +179,7 @@ TEST_F(DebugLogTest, FailuresShowTheirOwnBoxAndNeverStopTheCaller) {
   const std::string tuesday = WriteFile(logFolder / "FolvexScan_Tuesday.log", "old");
   fs::permissions(tuesday, fs::perms::owner_read);
   desktop.pointer = MousePointer::Hourglass;
-  cDebug writer = MakeLog();
+  diagnostics::cDebug writer = MakeLog();
   writer.Entry(15, "still written");
   EXPECT_EQ(desktop.messages.back().text, "cDebug.DeleteFile.1: Permission denied");
   EXPECT_EQ(desktop.pointer, MousePointer::Default);
@@ -187,7 +187,7 @@ TEST_F(DebugLogTest, FailuresShowTheirOwnBoxAndNeverStopTheCaller) {
 
   // The log folder has gone: the line is lost at the opening step.
   fs::permissions(tuesday, fs::perms::owner_all);
-  cDebug orphan = MakeLog();
+  diagnostics::cDebug orphan = MakeLog();
   fs::remove_all(logFolder);
   orphan.Entry(15, "lost");
   EXPECT_EQ(desktop.messages.back().text, "cDebug.Entry.2: Path not found");
@@ -199,7 +199,7 @@ TEST_F(DebugLogTest, FailuresShowTheirOwnBoxAndNeverStopTheCaller) {
 TEST_F(DebugLogTest, ALogThatCannotBeWrittenIsReportedOnceAndTheLogGoesOnWithoutIt) {
   WriteFile(logFolder / "FolvexScan_Tuesday.log", "the coming day's file, which rotation cannot delete");
   fs::permissions(logFolder, fs::perms::owner_read | fs::perms::owner_exec);
-  cDebug log = MakeLog();
+  diagnostics::cDebug log = MakeLog();
   log.SetApplicationInstanceID("4711");
   {
     PermissionBitsApply bits;

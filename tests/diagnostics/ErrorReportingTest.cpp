@@ -21,9 +21,9 @@ class ErrorReportingTest : public StationTest {
 
 TEST_F(ErrorReportingTest, DebugLogInitializeSetsUpTheLogInTheWorkingFolder) {
   DebugLogInitialize();
-  ASSERT_NE(DebugLog(), nullptr);
-  EXPECT_EQ(DebugLog()->Path(), (home / ".local/share/FolvexTemp/FolvexScan/Log Files").string());
-  const std::string instance = DebugLog()->ApplicationInstanceID();
+  ASSERT_NE(diagnostics::DebugLog(), nullptr);
+  EXPECT_EQ(diagnostics::DebugLog()->Path(), (home / ".local/share/FolvexTemp/FolvexScan/Log Files").string());
+  const std::string instance = diagnostics::DebugLog()->ApplicationInstanceID();
   ASSERT_FALSE(instance.empty());
   EXPECT_EQ(instance.find_first_not_of("0123456789"), std::string::npos);
   EXPECT_LE(std::stol(instance), 9999998);
@@ -34,9 +34,9 @@ TEST_F(ErrorReportingTest, DebugLogInitializeSetsUpTheLogInTheWorkingFolder) {
 
 TEST_F(ErrorReportingTest, GenericErrorSubLogsOneLineAndShowsThePlainBox) {
   DebugLogInitialize();
-  const std::string instance = DebugLog()->ApplicationInstanceID();
+  const std::string instance = diagnostics::DebugLog()->ApplicationInstanceID();
   desktop.pointer = MousePointer::Hourglass;
-  GenericErrorSub("GetIniFileSettings", 70, 4, "Permission denied\r\nsecond line");
+  diagnostics::GenericErrorSub("GetIniFileSettings", 70, 4, "Permission denied\r\nsecond line");
 
   EXPECT_EQ(desktop.pointer, MousePointer::Default);
   const std::string log = ReadFile(LogFile());
@@ -53,10 +53,10 @@ TEST_F(ErrorReportingTest, GenericErrorSubLogsOneLineAndShowsThePlainBox) {
 }
 
 TEST_F(ErrorReportingTest, RunReportedNamesTheProcedureAndTheFailedStep) {
-  const bool finished = RunReported("SetPaperSize", [](Step& step) {
+  const bool finished = diagnostics::RunReported("SetPaperSize", [](diagnostics::Step& step) {
     step(1);
     step(3);
-    throw ErrorFromErrno(EEXIST);
+    throw base::ErrorFromErrno(EEXIST);
   });
   EXPECT_FALSE(finished);
   ASSERT_EQ(desktop.messages.size(), 1u);
@@ -71,7 +71,7 @@ class FailingBoxes : public ScriptedDesktop {
  public:
   MsgBoxResult MsgBox(const std::string& text, int style, const std::string& title) override {
     ScriptedDesktop::MsgBox(text, style, title);
-    throw StationError(kErrInternal, "no display");
+    throw base::StationError(base::kErrInternal, "no display");
   }
 };
 
@@ -82,7 +82,7 @@ TEST_F(ErrorReportingTest, AFailingReportIsReportedOnceAndThenStops) {
   ScopedPorts scoped(failing);
   DebugLogInitialize();
 
-  GenericErrorSub("Scan", 5, 2, "broken");
+  diagnostics::GenericErrorSub("Scan", 5, 2, "broken");
 
   ASSERT_EQ(boxes.messages.size(), 2u);
   EXPECT_EQ(boxes.messages[1].text.substr(0, 36), "Error in FolvexScan.GenericErrorSub\r");
@@ -92,8 +92,9 @@ TEST_F(ErrorReportingTest, AFailingReportIsReportedOnceAndThenStops) {
 }
 
 TEST_F(ErrorReportingTest, FatalBoxesJoinParagraphSubroutineAndDetail) {
-  ShowFatalErrorBox(FatalParagraph::B, "cmdCloseJob", "53 - File not found");
-  ShowFatalErrorBox(FatalParagraph::AAtStartUp, "Form_Load", "18 - 58 - File already exists on Line 18");
+  diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::B, "cmdCloseJob", "53 - File not found");
+  diagnostics::ShowFatalErrorBox(diagnostics::FatalParagraph::AAtStartUp, "Form_Load",
+                                 "18 - 58 - File already exists on Line 18");
   ASSERT_EQ(desktop.messages.size(), 2u);
   for (const ShownMessage& m : desktop.messages) {
     EXPECT_EQ(m.title, "FolvexScan Error");

@@ -102,7 +102,7 @@ class CloseJobTest : public StationTest {
   fs::path temp = root / "FolvexTemp/ScanTemp";
   fs::path errors = root / "FolvexTemp/ScanErrors";
   fs::path inbox = root / "server/FilesToArchive/clerk";
-  TwainScannerLibrary scanners{desktop};
+  scanner::library::TwainScannerLibrary scanners{desktop};
   std::unique_ptr<ScopedPorts> scoped;
   frmScanner window;
 };

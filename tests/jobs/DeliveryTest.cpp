@@ -74,7 +74,7 @@ class DeliveryTest : public StationTest {
 TEST_F(DeliveryTest, TheFileArrivesWholeUnderItsNameAndNothingElseStays) {
   const std::string pdf = SmallPdf("Minutes", 300000);
   const std::string source = WriteFile(root / "Minutes.pdf", pdf);
-  EXPECT_EQ(DeliverNewFile(source, inbox.string(), Names({"Minutes.pdf"})), "Minutes.pdf");
+  EXPECT_EQ(handoff::DeliverNewFile(source, inbox.string(), Names({"Minutes.pdf"})), "Minutes.pdf");
   EXPECT_EQ(ReadFile(inbox / "Minutes.pdf"), pdf);
   EXPECT_EQ(std::distance(fs::directory_iterator(inbox), fs::directory_iterator()), 1);
   EXPECT_TRUE(PdfChecksOut((inbox / "Minutes.pdf").string()));
@@ -83,7 +83,8 @@ TEST_F(DeliveryTest, TheFileArrivesWholeUnderItsNameAndNothingElseStays) {
 TEST_F(DeliveryTest, ANameTakenMeanwhileIsNeverReplacedTheNextNameIsAsked) {
   const std::string source = WriteFile(root / "new.pdf", "new document");
   WriteFile(inbox / "Scanner-8.pdf", "the other desk's document");
-  EXPECT_EQ(DeliverNewFile(source, inbox.string(), Names({"Scanner-8.pdf", "Scanner-9.pdf"})), "Scanner-9.pdf");
+  EXPECT_EQ(handoff::DeliverNewFile(source, inbox.string(), Names({"Scanner-8.pdf", "Scanner-9.pdf"})),
+            "Scanner-9.pdf");
   EXPECT_EQ(asked, 2u);
   EXPECT_EQ(ReadFile(inbox / "Scanner-8.pdf"), "the other desk's document");
   EXPECT_EQ(ReadFile(inbox / "Scanner-9.pdf"), "new document");
@@ -101,17 +102,17 @@ TEST_F(DeliveryTest, FailuresThrowAndLeaveTheFolderAsItWas) {
     int32_t number;
   };
   for (const Case& c : std::vector<Case>{
-           {"folder vanished", source, (root / "gone").string(), {"a.pdf"}, kErrPathNotFound},
-           {"folder is a file", source, (root / "plain-file").string(), {"a.pdf"}, kErrPathNotFound},
-           {"no source", (root / "none.pdf").string(), inbox.string(), {"a.pdf"}, kErrFileNotFound},
-           {"never a free name", source, inbox.string(), {"taken.pdf"}, kErrFileExists},
+           {"folder vanished", source, (root / "gone").string(), {"a.pdf"}, base::kErrPathNotFound},
+           {"folder is a file", source, (root / "plain-file").string(), {"a.pdf"}, base::kErrPathNotFound},
+           {"no source", (root / "none.pdf").string(), inbox.string(), {"a.pdf"}, base::kErrFileNotFound},
+           {"never a free name", source, inbox.string(), {"taken.pdf"}, base::kErrFileExists},
            {"a name with a folder in it", source, inbox.string(), {"../a.pdf"}, 52},
            {"no name", source, inbox.string(), {""}, 52},
        }) {
     try {
-      DeliverNewFile(c.source, c.folder, Names(c.names));
+      handoff::DeliverNewFile(c.source, c.folder, Names(c.names));
       ADD_FAILURE() << c.what << ": delivered";
-    } catch (const StationError& e) {
+    } catch (const base::StationError& e) {
       EXPECT_EQ(e.number(), c.number) << c.what;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(inbox), fs::directory_iterator()), 1) << c.what;
@@ -144,10 +145,10 @@ TEST_F(DeliveryTest, AFullDiskOrASizeLimitFailsAsDiskFullAndLeavesNothing) {
       const rlimit limit{fault.sizeLimit, fault.sizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
       try {
-        DeliverNewFile(source, fault.folder.string(), [] { return std::string("big.pdf"); });
+        handoff::DeliverNewFile(source, fault.folder.string(), [] { return std::string("big.pdf"); });
         _exit(1);
-      } catch (const StationError& e) {
-        _exit(e.number() == kErrDiskFull ? 0 : 2);
+      } catch (const base::StationError& e) {
+        _exit(e.number() == base::kErrDiskFull ? 0 : 2);
       }
     }
     int status = 0;
@@ -190,9 +191,9 @@ void DeliveryTest::EightStationsDeliverFiftyEach(const fs::path& inbox) {
           const std::string source =
               (root / "sources" / ("desk" + std::to_string(desk) + "-job" + std::to_string(job) + ".pdf")).string();
           if (desk % 2 == 0)
-            DeliverNewFile(source, folder, [&] { return NextScannerJobStem(folder) + ".pdf"; });
+            handoff::DeliverNewFile(source, folder, [&] { return NextScannerJobStem(folder) + ".pdf"; });
           else
-            DeliverNewFile(source, folder, [&] { return getUniqueFileName(folder, "Minutes", "pdf", false); });
+            handoff::DeliverNewFile(source, folder, [&] { return getUniqueFileName(folder, "Minutes", "pdf", false); });
         }
       } catch (...) {
         _exit(1);
@@ -253,7 +254,7 @@ std::pair<std::string, pid_t> DeliveryTest::KillADeliveryDuringTheCopy(const fs:
   const pid_t child = fork();
   if (child == 0) {
     try {
-      DeliverNewFile(pipePath.string(), folder.string(), [] { return std::string("never.pdf"); });
+      handoff::DeliverNewFile(pipePath.string(), folder.string(), [] { return std::string("never.pdf"); });
     } catch (...) {
     }
     _exit(3);
@@ -300,7 +301,7 @@ TEST_F(DeliveryTest, TheNextDeliveryRemovesTheTemporaryFileOfAKilledOne) {
   };
   for (const std::string& name : notOurs) WriteFile(inbox / name, "");
   const std::string source = WriteFile(root / "next.pdf", "the next document");
-  EXPECT_EQ(DeliverNewFile(source, inbox.string(), Names({"Report for Zoë.pdf"})), "Report for Zoë.pdf");
+  EXPECT_EQ(handoff::DeliverNewFile(source, inbox.string(), Names({"Report for Zoë.pdf"})), "Report for Zoë.pdf");
 
   std::vector<std::string> expected = notOurs;
   expected.push_back("Report for Zoë.pdf");
@@ -324,14 +325,15 @@ TEST_F(ExfatDeliveryTest, DeliversWholeNeverReplacesAndCleansUpAfterAKill) {
   const std::string pdf = SmallPdf("Minutes", 300000);
   const std::string source = WriteFile(root / "Minutes.pdf", pdf);
   WriteFile(usbInbox / "Scanner-8.pdf", "the other desk's document");
-  EXPECT_EQ(DeliverNewFile(source, usbInbox.string(), Names({"Scanner-8.pdf", "Scanner-9.pdf"})), "Scanner-9.pdf");
+  EXPECT_EQ(handoff::DeliverNewFile(source, usbInbox.string(), Names({"Scanner-8.pdf", "Scanner-9.pdf"})),
+            "Scanner-9.pdf");
   EXPECT_EQ(ReadFile(usbInbox / "Scanner-8.pdf"), "the other desk's document");
   EXPECT_EQ(ReadFile(usbInbox / "Scanner-9.pdf"), pdf);
   EXPECT_TRUE(PdfChecksOut((usbInbox / "Scanner-9.pdf").string()));
 
   const auto [left, pid] = KillADeliveryDuringTheCopy(usbInbox);
   ASSERT_FALSE(left.empty()) << "the delivery was not caught while copying";
-  EXPECT_EQ(DeliverNewFile(source, usbInbox.string(), Names({"Scanner-10.pdf"})), "Scanner-10.pdf");
+  EXPECT_EQ(handoff::DeliverNewFile(source, usbInbox.string(), Names({"Scanner-10.pdf"})), "Scanner-10.pdf");
   EXPECT_EQ(FolderNames(usbInbox.string()),
             (std::vector<std::string>{"Scanner-10.pdf", "Scanner-8.pdf", "Scanner-9.pdf"}));
 }

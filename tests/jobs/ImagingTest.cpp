@@ -75,13 +75,13 @@ class ImagingTest : public StationTest {
  protected:
   // Writes the pattern as the scanner library writes an acquisition file.
   std::string Acquisition(const std::string& name, int bitsPerPixel, int tiffCompression = 0) {
-    PageFileOptions options;
+    scanner::library::PageFileOptions options;
     if (tiffCompression) {
       const int type = bitsPerPixel == 1 ? TWPT_BW : bitsPerPixel == 8 ? TWPT_GRAY : TWPT_RGB;
       EXPECT_TRUE(options.tiff.Set(type, tiffCompression));
     }
     const std::string path = (root / name).string();
-    WritePageFile(path, Pattern(bitsPerPixel), options);
+    scanner::library::WritePageFile(path, Pattern(bitsPerPixel), options);
     return path;
   }
   std::string Out(const std::string& name = "image.tif") const { return (root / name).string(); }
@@ -235,8 +235,8 @@ TEST_F(ImagingTest, FailuresCarryTheCodeOfTheirHandling) {
   EXPECT_EQ(ReadFile(notTiff), "some notes");
   // Calls out of order are not the imaging codes: they end the program.
   PageImaging empty;
-  EXPECT_EQ(ErrorNumberOf([&] { empty.Save(Out(), kFormatTiffG4, 1); }), kErrInternal);
-  EXPECT_EQ(ErrorNumberOf([&] { imaging.Save(Out(), kFormatTiffOwnDepth + 100, 1); }), kErrInternal);
+  EXPECT_EQ(ErrorNumberOf([&] { empty.Save(Out(), kFormatTiffG4, 1); }), base::kErrInternal);
+  EXPECT_EQ(ErrorNumberOf([&] { imaging.Save(Out(), kFormatTiffOwnDepth + 100, 1); }), base::kErrInternal);
 }
 
 TEST_F(ImagingTest, AFullDiskLeavesThePageFileAsItWas) {

@@ -64,7 +64,7 @@ class InterruptedJobsTest : public StationTest {
     ASSERT_FALSE(desktop.ended);
   }
 
-  TwainScannerLibrary scanners{desktop};
+  scanner::library::TwainScannerLibrary scanners{desktop};
   std::unique_ptr<ScopedPorts> scoped;
 };
 

@@ -130,7 +130,7 @@ TEST_F(JobNamesTest, TypedTitlesBecomeOneFileName) {
            {longAccents, longAccents.substr(0, 200)},
            {"x" + longAccents, "x" + longAccents.substr(0, 198)},  // a character is never cut in two
        }) {
-    EXPECT_EQ(SafeFileName(c.title), c.expected) << c.title;
+    EXPECT_EQ(handoff::SafeFileName(c.title), c.expected) << c.title;
   }
 }
 

@@ -60,7 +60,8 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 }
 
 std::string DebugLogText() {
-  std::ifstream in(std::filesystem::path(DebugLog()->Path()) / DebugLog()->FileName(), std::ios::binary);
+  std::ifstream in(std::filesystem::path(diagnostics::DebugLog()->Path()) / diagnostics::DebugLog()->FileName(),
+                   std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

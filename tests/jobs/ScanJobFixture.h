@@ -19,11 +19,11 @@ namespace folvex::test {
 
 // The real scanner library; each page it writes is also kept here. afterPage runs once
 // a page (counted from 1 over the library's life) is in the acquisition file.
-class RecordingScanner : public TwainScannerLibrary {
+class RecordingScanner : public scanner::library::TwainScannerLibrary {
  public:
   std::vector<std::string> delivered;
   std::function<void(int page, const std::string& path)> afterPage;
-  using TwainScannerLibrary::TwainScannerLibrary;
+  using scanner::library::TwainScannerLibrary::TwainScannerLibrary;
   int TWAIN_AcquireToFilename(long hwnd, const std::string& path) override;
 };
 

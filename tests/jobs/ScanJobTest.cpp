@@ -147,7 +147,7 @@ TEST_F(ScanJobTest, AJamKeepsThePagesBeforeItAndNamesThePageToFeedAgain) {
   EXPECT_EQ(window.TxtPages.Text(), "Pages: 2");
   EXPECT_EQ(Commands(), kOpen);
   ASSERT_EQ(desktop.messages.size(), 1u);
-  EXPECT_EQ(desktop.messages[0].title, kAppTitle);
+  EXPECT_EQ(desktop.messages[0].title, base::kAppTitle);
   EXPECT_NE(desktop.messages[0].text.find("stopped at page 3 of the scan job: Paper jam"), std::string::npos)
       << desktop.messages[0].text;
   EXPECT_NE(desktop.messages[0].text.find("put page 3 and the pages after it back"), std::string::npos);
@@ -323,7 +323,7 @@ TEST_F(ScanJobTest, AnUnreadablePageIsTriedFiftyTimesMoreThenReported) {
   EXPECT_EQ(desktop.messages[0].text,
             "The scanner failed to deliver a valid Image file for processing. Please re-start the scan job. If this "
             "error re-occurs then please close the FolvexScan program, re-open it and try the job again.");
-  EXPECT_EQ(desktop.messages[0].title, kAppTitle);
+  EXPECT_EQ(desktop.messages[0].title, base::kAppTitle);
   EXPECT_NE(log.find("*** ERROR *** FolvexScan.frmScanner.ProcessPage.5: 20014 - "), std::string::npos);
   // The page stays counted though it was not saved; the run went on.
   EXPECT_EQ(window.TxtPages.Text(), "Pages: 3");
@@ -468,7 +468,7 @@ TEST_F(ScanJobTest, AFailureThatEndsTheProgramMidRunKeepsThePagesInTheErrorFolde
     int BitsPerPixel() override { return real.BitsPerPixel(); }
     std::shared_ptr<const PreviewImage> Preview(int width, int height) override { return real.Preview(width, height); }
     void Save(const std::string& path, int format, int bitsPerPixel) override {
-      if (++saves == 5) throw StationError(7, "Out of memory");
+      if (++saves == 5) throw base::StationError(7, "Out of memory");
       real.Save(path, format, bitsPerPixel);
     }
   } failing(imaging);

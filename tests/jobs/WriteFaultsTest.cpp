@@ -129,7 +129,7 @@ class WriteFaultsTest : public StationTest {
 
   fs::path temp, errors;
   fs::path inbox = root / "server/FilesToArchive/zoë müller";
-  TwainScannerLibrary scanners{desktop};
+  scanner::library::TwainScannerLibrary scanners{desktop};
   std::unique_ptr<ScopedPorts> scoped;
   frmScanner window;
 };
@@ -231,7 +231,7 @@ TEST_F(WriteFaultsTest, ErrorFolderRescue) {
                       try {
                         KeepJobInErrorFolder((temp / "job1").string(), "", errors.string(), 1);
                       } catch (...) {
-                        return DescribeCurrentException().number == kErrDiskFull && otherDisk ? 0 : 1;
+                        return base::DescribeCurrentException().number == base::kErrDiskFull && otherDisk ? 0 : 1;
                       }
                       return otherDisk ? 2 : 0;
                     },

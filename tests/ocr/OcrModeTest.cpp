@@ -27,7 +27,9 @@ class OcrModeTest : public StationTest {
     DebugLogInitialize();
   }
 
-  std::string Log() const { return ReadFile(DebugLog()->Path() + "/" + DebugLog()->FileName()); }
+  std::string Log() const {
+    return ReadFile(diagnostics::DebugLog()->Path() + "/" + diagnostics::DebugLog()->FileName());
+  }
   std::string Folder(const std::string& name) {
     fs::create_directories(root / name);
     return (root / name).string();

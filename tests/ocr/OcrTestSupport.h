@@ -68,7 +68,7 @@ class OcrTest : public ScannerTest {
   std::string work;      // the working folder, sTempSettingsPath
   std::string scanTemp;  // the scan work folder, sTempPath
   frmScanner form;
-  TwainScannerLibrary twain{desktop};
+  scanner::library::TwainScannerLibrary twain{desktop};
   std::vector<std::string> standInFolders_;
 
  private:

@@ -103,12 +103,12 @@ TEST_F(ProcessListTest, AProgramThatCannotStartIsAFailureWithTheStationsNumber) 
     std::string path;
     int32_t number;
   };
-  for (const Case& c :
-       {Case{notExecutable, kErrPermissionDenied}, Case{(root / "Programs/Missing.exe").string(), kErrFileNotFound}}) {
+  for (const Case& c : {Case{notExecutable, base::kErrPermissionDenied},
+                        Case{(root / "Programs/Missing.exe").string(), base::kErrFileNotFound}}) {
     try {
       platform->StartProgram(c.path);
       ADD_FAILURE() << c.path << " started";
-    } catch (const StationError& e) {
+    } catch (const base::StationError& e) {
       EXPECT_EQ(e.number(), c.number) << c.path;
     }
   }

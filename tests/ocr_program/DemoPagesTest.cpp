@@ -20,7 +20,7 @@ TEST(DemoPages, ReadAsTheirTextAtTheUsualResolutions) {
   Recogniser recogniser("eng");
   for (const double dpi : {150.0, 200.0, 300.0}) {
     SCOPED_TRACE(dpi);
-    const pages::PageImage page = RenderTestPageImage({215.9, 279.4, dpi, kGrey, 3, lines});
+    const pages::PageImage page = scanner::library::RenderTestPageImage({215.9, 279.4, dpi, kGrey, 3, lines});
     PixPtr pix(pixCreate(page.width, page.height, 8));
     pixSetResolution(pix.get(), static_cast<int>(dpi), static_cast<int>(dpi));
     for (int y = 0; y < page.height; ++y)

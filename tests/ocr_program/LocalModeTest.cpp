@@ -146,7 +146,7 @@ TEST_F(LocalModeTest, AJobThatFailsHalfwayIsKeptAndARetryDeliversOnlyTheRest) {
   WriteText(work_ / "ScanTemp" / "job6" / "EndOfJob.000", "3");
   // "Minutes-001.pdf" cannot be made: a folder of that name stands in the way of the
   // second document and of every later number.
-  for (int n = 1; n <= 999; ++n) fs::create_directories(Inbox("Alice") / NumberedName("Minutes", n, "pdf"));
+  for (int n = 1; n <= 999; ++n) fs::create_directories(Inbox("Alice") / handoff::NumberedName("Minutes", n, "pdf"));
 
   LocalMode local(work_.string());
   EXPECT_EQ(local.TakeWaitingJobs(), 1);
@@ -157,7 +157,7 @@ TEST_F(LocalModeTest, AJobThatFailsHalfwayIsKeptAndARetryDeliversOnlyTheRest) {
   EXPECT_TRUE(fs::exists(Inbox("Alice") / "Minutes.pdf"));
 
   // The administrator clears the way and puts the job back.
-  for (int n = 1; n <= 999; ++n) fs::remove(Inbox("Alice") / NumberedName("Minutes", n, "pdf"));
+  for (int n = 1; n <= 999; ++n) fs::remove(Inbox("Alice") / handoff::NumberedName("Minutes", n, "pdf"));
   fs::remove(kept / "OcrError.txt");
   fs::rename(kept, work_ / "ScanTemp" / "job6");
   EXPECT_EQ(local.TakeWaitingJobs(), 1);
@@ -282,9 +282,9 @@ TEST_F(LocalModeTest, AJobLeftTakenByAKilledProgramIsTakenOverOnceAndALiveOnesIs
   const pid_t child = fork();
   if (child == 0) _exit(0);
   waitpid(child, nullptr, 0);
-  const fs::path killed = work_ / "ScanTemp" / ("job12.ocr-" + HostTag() + "-" + std::to_string(child));
+  const fs::path killed = work_ / "ScanTemp" / ("job12.ocr-" + handoff::HostTag() + "-" + std::to_string(child));
   fs::rename(Job(12, "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 1, "1"), killed);
-  const fs::path alive = work_ / "ScanTemp" / ("job13.ocr-" + HostTag() + "-" + std::to_string(getppid()));
+  const fs::path alive = work_ / "ScanTemp" / ("job13.ocr-" + handoff::HostTag() + "-" + std::to_string(getppid()));
   fs::rename(Job(13, "AutoRotateOFF;Alice;English;AutoTrimOFF;FromScan", 1, "1"), alive);
 
   LocalMode local(work_.string());

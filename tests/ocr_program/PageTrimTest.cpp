@@ -112,7 +112,7 @@ TEST_F(PageTrimming, LegalPagesAreCutToTheirTopElevenInchesAndLetterPagesStayAsS
   // Colour: the kept JPEG decodes to the scan's pixels (the last row of blocks aside,
   // where the decoder smooths against what follows): its blocks were not coded again.
   pages::TiffHandle colourFile = pages::TiffHandle::ReadFile(colour);
-  const Decoded original = DecodeJpeg(ReadTiffPageImage(colourFile).data);
+  const Decoded original = DecodeJpeg(pdf::ReadTiffPageImage(colourFile).data);
   const Decoded cut = DecodeJpeg(FileText(images[1]));
   ASSERT_EQ(cut.height, 1650);
   ASSERT_EQ(cut.width, original.width);

@@ -97,7 +97,7 @@ TEST_F(ParallelPages, APageThatFailsMidJobEndsTheJobThereNamedAndLeavesNoDocumen
   try {
     WriteSearchablePdf(request, engines, [&](int) { return pdf(); });
     ADD_FAILURE() << "a damaged page made a document";
-  } catch (const PdfError& e) {
+  } catch (const pdf::PdfError& e) {
     EXPECT_NE(std::string(e.what()).find("page 4 (page 4.tif) cannot be read: "), std::string::npos) << e.what();
   }
   EXPECT_FALSE(std::filesystem::exists(pdf()));

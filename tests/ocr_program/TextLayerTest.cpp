@@ -143,9 +143,10 @@ TEST(TextLayer, ASpeckReadAsALetterStaysApartFromTheWordBesideIt) {
   const std::string pdf = (work / "speck.pdf").string();
   {
     pages::TiffHandle file = pages::TiffHandle::ReadFile((work / "page.tif").string());
-    PdfImage image = ReadTiffPageImage(file);
-    PdfBuilder builder(pdf, "speck", PdfBuilder::Start::kNew, SystemStamps());
-    builder.AddPage(image, PdfPageOverlay{0, TextLayerContent(text, StoredPage{image.width, image.height, 200, 200})});
+    pdf::PdfImage image = pdf::ReadTiffPageImage(file);
+    pdf::PdfBuilder builder(pdf, "speck", pdf::PdfBuilder::Start::kNew, pdf::SystemStamps());
+    builder.AddPage(image,
+                    pdf::PdfPageOverlay{0, TextLayerContent(text, StoredPage{image.width, image.height, 200, 200})});
     builder.Commit();
   }
   const testing::CommandResult raw = testing::RunCommand("pdftotext -raw " + testing::Quoted(pdf) + " -");

@@ -15,7 +15,7 @@ namespace {
 TEST(GlyphlessFont, IsATrueTypeFileThatFreeTypeReads) {
   const std::string folder = ::testing::TempDir();
   const std::string path = folder + "glyphless-" + std::to_string(getpid()) + ".ttf";
-  std::ofstream(path, std::ios::binary) << GlyphlessTrueType();
+  std::ofstream(path, std::ios::binary) << pdf::GlyphlessTrueType();
   const Result scan =
       RunCommand("fc-scan --format '%{fontformat}|%{postscriptname}|%{charset}' " + Quoted(path), folder);
   std::remove(path.c_str());

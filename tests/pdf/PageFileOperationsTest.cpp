@@ -37,7 +37,7 @@ class PageFileOperationsTest : public StationTest {
   std::string tif = (root / "image.tif").string();
   std::string pdf = (root / "Scanner-1.pdf").string();
   std::vector<std::string> failures;
-  PageFileOperations files;
+  pdf::PageFileOperations files;
 };
 
 std::vector<TiffPageSpec> Group4Pages(int count, int width = 301, int height = 217) {
@@ -167,14 +167,15 @@ TEST_F(PageFileOperationsTest, TheStationsOwnPagesGoInWithoutADecodeAndOutsidePa
     file.write(std::string(8, '\0').data(), 8);
   }
   struct Case {
-    DecodeCheck check;
+    pdf::DecodeCheck check;
     long decodes;
     std::vector<int> written;
   };
-  for (const Case& c : {Case{DecodeCheck::kNow, 3, {0, -1, 0}}, Case{DecodeCheck::kWrittenHere, 0, {0, 0, 0}}}) {
+  for (const Case& c :
+       {Case{pdf::DecodeCheck::kNow, 3, {0, -1, 0}}, Case{pdf::DecodeCheck::kWrittenHere, 0, {0, 0, 0}}}) {
     std::filesystem::remove(pdf);
-    PageFileOperations own([](const std::string&) {}, c.check);
-    const long before = PagesDecodedSoFar();
+    pdf::PageFileOperations own([](const std::string&) {}, c.check);
+    const long before = pdf::PagesDecodedSoFar();
     own.SetFileAppendFlag(1);
     std::vector<int> results;
     for (int i = 0; i < 3; ++i) {
@@ -184,7 +185,7 @@ TEST_F(PageFileOperationsTest, TheStationsOwnPagesGoInWithoutADecodeAndOutsidePa
     }
     own.SetFileAppendFlag(0);
     EXPECT_EQ(results, c.written);
-    EXPECT_EQ(PagesDecodedSoFar() - before, c.decodes);
+    EXPECT_EQ(pdf::PagesDecodedSoFar() - before, c.decodes);
   }
 }
 
@@ -216,13 +217,14 @@ TEST_F(PageFileOperationsTest, TheScannerLibrarysOwnPageFilesGoIntoOnePdf) {
   PageFiles& port = files;
   std::vector<std::string> scanned;
   for (int pixelType : {TWPT_BW, TWPT_GRAY, TWPT_RGB}) {
-    const pages::PageImage page = RenderTestPageImage({210, 297, 100, pixelType, pixelType + 1, {"Invoice"}});
-    PageFileOptions options;
+    const pages::PageImage page =
+        scanner::library::RenderTestPageImage({210, 297, 100, pixelType, pixelType + 1, {"Invoice"}});
+    scanner::library::PageFileOptions options;
     if (pixelType == TWPT_RGB) options.tiff.Set(TWPT_RGB, kTiffJpeg);
     for (const char* extension : {".tif", ".jpg"}) {
       if (pixelType == TWPT_BW && std::string(extension) == ".jpg") continue;
       scanned.push_back((root / ("Temp" + std::to_string(pixelType) + extension)).string());
-      WritePageFile(scanned.back(), page, options);
+      scanner::library::WritePageFile(scanned.back(), page, options);
     }
   }
   port.TWAIN_SetPdfTitle("From Scanner");

@@ -28,25 +28,26 @@ class PdfArchiveTest : public StationTest {
     WriteTiff(tif, {{.bits = 1, .compression = COMPRESSION_CCITTFAX4},
                     {.bits = 24, .compression = COMPRESSION_JPEG, .seed = 2}});
   }
-  void Write(const std::string& title, PdfBuilder::Start start, std::time_t when) {
-    PdfBuilder builder(pdf, title, start, PdfStamps{[when] { return when; }, [] { return std::string(32, 'a'); }});
+  void Write(const std::string& title, pdf::PdfBuilder::Start start, std::time_t when) {
+    pdf::PdfBuilder builder(pdf, title, start,
+                            pdf::PdfStamps{[when] { return when; }, [] { return std::string(32, 'a'); }});
     pages::TiffHandle file = pages::TiffHandle::ReadFile(tif);
-    builder.AddPage(ReadTiffPageImage(file));
+    builder.AddPage(pdf::ReadTiffPageImage(file));
     ASSERT_TRUE(file.Next());
-    builder.AddPage(ReadTiffPageImage(file));
+    builder.AddPage(pdf::ReadTiffPageImage(file));
     builder.Commit();
   }
   std::string Info() { return RunCommand("pdfinfo -isodates " + Quoted(pdf), root.string()).out; }
 };
 
 TEST_F(PdfArchiveTest, NewAndUpdatedDocumentsKeepTheRules) {
-  Write("Rechnung <März> & \"Mahnung\"", PdfBuilder::Start::kNew, 1767225600);
+  Write("Rechnung <März> & \"Mahnung\"", pdf::PdfBuilder::Start::kNew, 1767225600);
   EXPECT_EQ(PdfArchiveProblems(pdf), std::vector<std::string>{});
   EXPECT_TRUE(QpdfCheckPasses(pdf, root.string()));
 
   // Pages added a day later: the same creation date, a new modification date, one
   // output intent still.
-  Write("", PdfBuilder::Start::kAddToExisting, 1767225600 + 86400);
+  Write("", pdf::PdfBuilder::Start::kAddToExisting, 1767225600 + 86400);
   EXPECT_EQ(PdfArchiveProblems(pdf), std::vector<std::string>{});
   EXPECT_TRUE(QpdfCheckPasses(pdf, root.string()));
   EXPECT_EQ(PdfTitle(pdf), "Rechnung <März> & \"Mahnung\"");
@@ -67,7 +68,7 @@ TEST_F(PdfArchiveTest, PagesAddedToAnotherProgramsPdfMakeItOneAnArchiveKeeps) {
     EXPECT_NE(std::find(before.begin(), before.end(), missing), before.end()) << missing;
 
   const std::string created = Info().substr(Info().find("CreationDate:"));
-  Write("Akte", PdfBuilder::Start::kAddToExisting, std::time(nullptr));
+  Write("Akte", pdf::PdfBuilder::Start::kAddToExisting, std::time(nullptr));
   EXPECT_EQ(PdfArchiveProblems(pdf), std::vector<std::string>{});
   EXPECT_TRUE(QpdfCheckPasses(pdf, root.string()));
   const std::string info = Info();

@@ -42,13 +42,13 @@ TEST(PdfGoldenTest, ASmallPdfHasTheSameBytesEveryTime) {
                    TiffPageSpec{.width = 48, .height = 30, .bits = 8, .compression = 8, .dpi = 100, .seed = 2}});
   const std::string pdf = (work / "Golden Title.pdf").string();
   {
-    PdfBuilder builder(pdf, "Rechnung März", PdfBuilder::Start::kNew,
-                       PdfStamps{[] { return std::time_t{1767225600}; },  // 2026-01-01 00:00 UTC
-                                 [] { return std::string("00112233445566778899aabbccddeeff"); }});
+    pdf::PdfBuilder builder(pdf, "Rechnung März", pdf::PdfBuilder::Start::kNew,
+                            pdf::PdfStamps{[] { return std::time_t{1767225600}; },  // 2026-01-01 00:00 UTC
+                                           [] { return std::string("00112233445566778899aabbccddeeff"); }});
     pages::TiffHandle file = pages::TiffHandle::ReadFile(tiff);
-    builder.AddPage(ReadTiffPageImage(file));
+    builder.AddPage(pdf::ReadTiffPageImage(file));
     ASSERT_TRUE(file.Next());
-    builder.AddPage(ReadTiffPageImage(file));
+    builder.AddPage(pdf::ReadTiffPageImage(file));
     builder.Commit();
   }
   if (zone)

@@ -75,7 +75,7 @@ TEST_P(PdfPagesTest, PagesKeepTheirPixelsAndSize) {
   WriteTiff(tif, {kind.spec, second});
 
   std::vector<std::string> failures;
-  PageFileOperations files([&](const std::string& reason) { failures.push_back(reason); });
+  pdf::PageFileOperations files([&](const std::string& reason) { failures.push_back(reason); });
   files.SetPdfTitle("From Scanner");
   const int pages = files.GetFilePageCount(tif);
   ASSERT_EQ(pages, 2);
@@ -125,7 +125,7 @@ TEST_F(PdfPagesTest, ColourPagesInJpegStripsGoInWithoutDecoding) {
   ASSERT_EQ(copy.status, 0) << copy.err;
 
   std::vector<std::string> failures;
-  PageFileOperations files([&](const std::string& reason) { failures.push_back(reason); });
+  pdf::PageFileOperations files([&](const std::string& reason) { failures.push_back(reason); });
   files.SetFileAppendFlag(1);
   for (int i = 0; i < 3; ++i) {
     const intptr_t page = files.LoadPage(tif, i);

@@ -86,7 +86,7 @@ class SeparatorPageTest : public StationTest {
   fs::path cupsDir;
   std::set<fs::path> earlier;
   std::string jobsBefore;
-  QtPrinter printer;
+  printing::qt::QtPrinter printer;
   std::unique_ptr<ScopedPorts> scoped;
   frmScanner window;
 };

@@ -24,7 +24,7 @@ class StationStartTest : public WindowTest {
   }
   std::filesystem::path Working() const { return home / ".local/share/FolvexTemp"; }
 
-  TwainScannerLibrary library{desktop};
+  scanner::library::TwainScannerLibrary library{desktop};
   std::unique_ptr<ScopedPorts> withLibrary;
 };
 

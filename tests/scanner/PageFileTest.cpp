@@ -90,13 +90,13 @@ TEST_F(PageFileTest, TiffPagesKeepEveryPixelAndTheirResolution) {
   };
   for (const LosslessCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bitsPerPixel << " bits, compression " << c.storedCompression);
-    PageFileOptions options;
+    scanner::library::PageFileOptions options;
     if (c.compression) {
       ASSERT_TRUE(options.tiff.Set(c.pixelType, c.compression));
     }
     const pages::PageImage page = Pattern(123, 45, c.bitsPerPixel, 200);
     const std::string path = OutputPath("page.TIF");
-    WritePageFile(path, page, options);
+    scanner::library::WritePageFile(path, page, options);
 
     const TiffFacts facts = ReadTiffFacts(path);
     EXPECT_EQ(facts.width, 123u);
@@ -113,11 +113,11 @@ TEST_F(PageFileTest, TiffPagesKeepEveryPixelAndTheirResolution) {
 
 TEST_F(PageFileTest, JpegInTiffStripsAreWholeJpegStreams) {
   for (int pixelType : {TWPT_RGB, TWPT_GRAY}) {
-    PageFileOptions options;
+    scanner::library::PageFileOptions options;
     ASSERT_TRUE(options.tiff.Set(pixelType, kTiffJpeg));
     const pages::PageImage page = Pattern(64, 48, pixelType == TWPT_RGB ? 24 : 8, 150);
     const std::string path = OutputPath("colour.tif");
-    WritePageFile(path, page, options);
+    scanner::library::WritePageFile(path, page, options);
 
     const TiffFacts facts = ReadTiffFacts(path);
     EXPECT_EQ(facts.compression, COMPRESSION_JPEG);
@@ -132,7 +132,7 @@ TEST_F(PageFileTest, JpegInTiffStripsAreWholeJpegStreams) {
 }
 
 TEST_F(PageFileTest, CompressionsThatDoNotSuitThePixelTypeAreRefused) {
-  TiffCompressions compressions;
+  scanner::library::TiffCompressions compressions;
   EXPECT_FALSE(compressions.Set(TWPT_GRAY, kTiffGroup4));
   EXPECT_FALSE(compressions.Set(TWPT_RGB, kTiffGroup4));
   EXPECT_FALSE(compressions.Set(TWPT_BW, kTiffJpeg));
@@ -146,7 +146,7 @@ TEST_F(PageFileTest, BmpPagesCarryPaletteOrderAndResolution) {
   pages::PageImage colour = pages::PageImage::Blank(3, 2, 24, 300);
   colour.Row(1)[0] = 10, colour.Row(1)[1] = 20, colour.Row(1)[2] = 30;  // bottom-left pixel
   const std::string path = OutputPath("page.bmp");
-  WritePageFile(path, colour, {});
+  scanner::library::WritePageFile(path, colour, {});
   std::string data = ReadFile(path);
   ASSERT_EQ(data.substr(0, 2), "BM");
   EXPECT_EQ(Le32(data, 18), 3u);      // width
@@ -160,7 +160,7 @@ TEST_F(PageFileTest, BmpPagesCarryPaletteOrderAndResolution) {
 
   pages::PageImage blackAndWhite = pages::PageImage::Blank(9, 1, 1, 200);
   blackAndWhite.Row(0)[0] = 0x80;  // the first pixel black
-  WritePageFile(path, blackAndWhite, {});
+  scanner::library::WritePageFile(path, blackAndWhite, {});
   data = ReadFile(path);
   EXPECT_EQ(uint8_t(data[28]), 1);
   EXPECT_EQ(Le32(data, 46), 2u);                                            // colours in the palette
@@ -175,7 +175,7 @@ TEST_F(PageFileTest, JpegFilesCarryTheirResolution) {
   } cases[] = {{1, 1}, {8, 1}, {24, 3}};
   for (const auto& c : cases) {
     const std::string path = OutputPath("page.jpg");
-    WritePageFile(path, Pattern(40, 30, c.bitsPerPixel, 240), {});
+    scanner::library::WritePageFile(path, Pattern(40, 30, c.bitsPerPixel, 240), {});
     const JpegFacts facts = ReadJpegFacts(ReadFile(path));
     EXPECT_EQ(facts.width, 40);
     EXPECT_EQ(facts.height, 30);
@@ -186,13 +186,13 @@ TEST_F(PageFileTest, JpegFilesCarryTheirResolution) {
 }
 
 TEST_F(PageFileTest, AnExtensionWithoutFormatTakesTheSaveFormat) {
-  PageFileOptions options;
+  scanner::library::PageFileOptions options;
   options.saveFormat = TWFF_BMP;
   const std::string path = OutputPath("page.img");
-  WritePageFile(path, Pattern(8, 8, 8, 100), options);
+  scanner::library::WritePageFile(path, Pattern(8, 8, 8, 100), options);
   EXPECT_EQ(ReadFile(path).substr(0, 2), "BM");
   options.saveFormat = TWFF_TIFF;
-  WritePageFile(path, Pattern(8, 8, 8, 100), options);
+  scanner::library::WritePageFile(path, Pattern(8, 8, 8, 100), options);
   EXPECT_EQ(ReadFile(path).substr(0, 4), std::string("II*\0", 4));
 }
 
@@ -201,10 +201,10 @@ TEST_F(PageFileTest, AMissingFolderIsAComponentErrorAndLeavesNoFile) {
     const std::string path = OutputPath(std::string("missing/") + name);
     const std::string stderrText = StderrOf([&] {
       try {
-        WritePageFile(path, Pattern(8, 8, 8, 100), {});
+        scanner::library::WritePageFile(path, Pattern(8, 8, 8, 100), {});
         ADD_FAILURE() << "no error for " << path;
-      } catch (const StationError& e) {
-        EXPECT_EQ(e.number(), kErrComponent);
+      } catch (const base::StationError& e) {
+        EXPECT_EQ(e.number(), base::kErrComponent);
         EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
       }
     });
@@ -223,15 +223,15 @@ TEST_F(PageFileTest, AFullDiskKeepsTheEarlierPageAndLeavesNoPartialFile) {
   for (const char* name : {"page.tif", "page.bmp", "page.jpg"}) {
     SCOPED_TRACE(name);
     const std::string path = OutputPath(name);
-    WritePageFile(path, Pattern(16, 16, 8, 100), {});
+    scanner::library::WritePageFile(path, Pattern(16, 16, 8, 100), {});
     const std::string earlier = ReadFile(path);
     const std::string stderrText = StderrOf([&] {
       const FileSizeLimit full(64 * 1024);
       try {
-        WritePageFile(path, noise, {});
+        scanner::library::WritePageFile(path, noise, {});
         ADD_FAILURE() << "no error for " << path;
-      } catch (const StationError& e) {
-        EXPECT_EQ(e.number(), kErrComponent);
+      } catch (const base::StationError& e) {
+        EXPECT_EQ(e.number(), base::kErrComponent);
         EXPECT_NE(e.description().find(path), std::string::npos) << e.description();
         // libtiff gives a reason of its own; the others the system's.
         if (std::string(name) != "page.tif") {

@@ -51,7 +51,7 @@ class SaneTestBackendTest : public ScannerTest {
     return path;
   }
 
-  TwainScannerLibrary library{desktop};
+  scanner::library::TwainScannerLibrary library{desktop};
 };
 
 TEST_F(SaneTestBackendTest, ListsTheTestDevices) {
@@ -182,8 +182,9 @@ TEST_F(SaneTestBackendTest, EachModeAndResolutionReadBackFromTheFile) {
 // before it is scanned, on the thread that scans it.
 class JammingSource : public ProxySource {
  public:
-  JammingSource(std::unique_ptr<ScanSource> device, int jamAt) : ProxySource(std::move(device)), jamAt_(jamAt) {}
-  PageResult ScanPage(PageReceiver& receiver) override {
+  JammingSource(std::unique_ptr<scanner::library::ScanSource> device, int jamAt)
+      : ProxySource(std::move(device)), jamAt_(jamAt) {}
+  scanner::library::PageResult ScanPage(scanner::library::PageReceiver& receiver) override {
     if (++page_ == jamAt_) inner_->ApplyOwnOption("read-return-value", "SANE_STATUS_JAMMED");
     return inner_->ScanPage(receiver);
   }
@@ -194,8 +195,9 @@ class JammingSource : public ProxySource {
 };
 
 WrappingLibrary::Wrap JamAt(int page) {
-  return
-      [page](std::unique_ptr<ScanSource> device) { return std::make_unique<JammingSource>(std::move(device), page); };
+  return [page](std::unique_ptr<scanner::library::ScanSource> device) {
+    return std::make_unique<JammingSource>(std::move(device), page);
+  };
 }
 
 TEST_F(SaneTestBackendTest, AJamEndsTheRunAndKeepsThePagesBeforeIt) {
@@ -220,8 +222,8 @@ TEST_F(SaneTestBackendTest, AnIOErrorIsAComponentFailure) {
   try {
     library.TWAIN_AcquireToFilename(0, OutputPath("page.tif"));
     ADD_FAILURE() << "no component error";
-  } catch (const StationError& e) {
-    EXPECT_EQ(e.number(), kErrComponent);
+  } catch (const base::StationError& e) {
+    EXPECT_EQ(e.number(), base::kErrComponent);
     EXPECT_NE(e.description().find("Error during device I/O"), std::string::npos) << e.description();
   }
   EXPECT_EQ(library.TWAIN_IsDone(), 1);
@@ -310,7 +312,7 @@ TEST_F(SaneTestBackendTest, AJamOnTheFlatbedIsNotReportedAsAFeederJam) {
 TEST_F(SaneTestBackendTest, ColourPagesAreWrittenWhileReadAndHandedOverInAMoment) {
   std::vector<int> rowStates;
   WrappingLibrary* watched = nullptr;
-  WrappingLibrary watching(desktop, [&](std::unique_ptr<ScanSource> device) {
+  WrappingLibrary watching(desktop, [&](std::unique_ptr<scanner::library::ScanSource> device) {
     return std::make_unique<RowWatchingSource>(std::move(device), [&] { rowStates.push_back(watched->TWAIN_State()); });
   });
   watched = &watching;
@@ -338,13 +340,13 @@ TEST_F(SaneTestBackendTest, ColourPagesAreWrittenWhileReadAndHandedOverInAMoment
 // device then answers the next sane_start with SANE_STATUS_INVAL.
 class AbandoningSource : public ProxySource {
  public:
-  AbandoningSource(std::unique_ptr<ScanSource> device, int& reloads)
+  AbandoningSource(std::unique_ptr<scanner::library::ScanSource> device, int& reloads)
       : ProxySource(std::move(device)), reloads_(reloads) {}
-  PageResult ScanPage(PageReceiver& receiver) override {
+  scanner::library::PageResult ScanPage(scanner::library::PageReceiver& receiver) override {
     if (!abandoned_) {
       abandoned_ = true;
       struct BrokenOff {};
-      struct Abandoning : PageReceiver {
+      struct Abandoning : scanner::library::PageReceiver {
         void Begin(const pages::PageShape&) override {}
         void Row(const uint8_t*) override { throw BrokenOff{}; }
         bool WaitForWarmUp() override { return false; }
@@ -369,7 +371,7 @@ class AbandoningSource : public ProxySource {
 TEST_F(SaneTestBackendTest, AStartRefusedWithInvalReloadsTheOptionsAndStartsAgain) {
   StartLog();
   int reloads = 0;
-  WrappingLibrary library(desktop, [&](std::unique_ptr<ScanSource> device) {
+  WrappingLibrary library(desktop, [&](std::unique_ptr<scanner::library::ScanSource> device) {
     return std::make_unique<AbandoningSource>(std::move(device), reloads);
   });
   ASSERT_TRUE(OpenForQuickRuns(library));

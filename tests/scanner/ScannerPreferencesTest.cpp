@@ -25,7 +25,9 @@ class ScannerPreferencesTest : public StationTest {
 
   fs::path Working() const { return root / "work"; }
   fs::path Settings() const { return Working() / "Settings.ini"; }
-  std::string Log() const { return ReadFile(DebugLog()->Path() + "/" + DebugLog()->FileName()); }
+  std::string Log() const {
+    return ReadFile(diagnostics::DebugLog()->Path() + "/" + diagnostics::DebugLog()->FileName());
+  }
   bool Logged(const std::string& text) const {
     return Log().find("<GetIniFileSettings>  " + text) != std::string::npos;
   }

@@ -72,7 +72,7 @@ TEST_F(ScannerSelectionTest, NoSourceInstalledEndsTheProgramThroughItsShutdown) 
 
   EXPECT_EQ(Messages(), std::vector<std::string>{kNoScanners});
   EXPECT_EQ(desktop.messages[0].style, vbOKOnly);
-  EXPECT_EQ(desktop.messages[0].title, kAppTitle);
+  EXPECT_EQ(desktop.messages[0].title, base::kAppTitle);
   EXPECT_TRUE(w.Unloaded());
   EXPECT_TRUE(desktop.ended);
   EXPECT_EQ(w.lblStatus.Text().find("Current Scanner: "), std::string::npos);

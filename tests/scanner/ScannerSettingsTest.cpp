@@ -157,7 +157,7 @@ TEST_F(ScannerSettingsTest, ARefusedResolutionIsToldAndStillSaved) {
   EXPECT_EQ(Messages(), (std::vector<std::string>{kResolutionRefused, Warning(450)}));
   EXPECT_EQ(desktop.messages[0].style, vbCritical);
   EXPECT_EQ(desktop.messages[0].title, "Scanner Error");
-  EXPECT_EQ(desktop.messages[1].title, kAppTitle);
+  EXPECT_EQ(desktop.messages[1].title, base::kAppTitle);
   EXPECT_EQ(w.scannerState.iniResolution, "450");
   EXPECT_EQ(library.TWAIN_GetCurrentResolution(), 300);
 }

@@ -122,7 +122,7 @@ std::string ScannerTest::OutputPath(const std::string& name) const { return (roo
 void ScannerTest::StartLog() { DebugLogInitialize(); }
 
 std::string ScannerTest::LogText() const {
-  const cDebug* log = DebugLog();
+  const diagnostics::cDebug* log = diagnostics::DebugLog();
   return log ? ReadFile(log->Path() + "/" + log->FileName()) : "";
 }
 

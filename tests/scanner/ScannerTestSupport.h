@@ -70,11 +70,11 @@ class SaneConfigEnvironment : public ::testing::Environment {
 
 // A source that passes every call on to the source it wraps; a test overrides the
 // calls it watches.
-class ProxySource : public ScanSource {
+class ProxySource : public scanner::library::ScanSource {
  public:
-  explicit ProxySource(std::unique_ptr<ScanSource> inner) : inner_(std::move(inner)) {}
+  explicit ProxySource(std::unique_ptr<scanner::library::ScanSource> inner) : inner_(std::move(inner)) {}
   const std::string& Name() const override { return inner_->Name(); }
-  const SourceSettings& Settings() const override { return inner_->Settings(); }
+  const scanner::library::SourceSettings& Settings() const override { return inner_->Settings(); }
   bool SelectFeeder(bool feeder) override { return inner_->SelectFeeder(feeder); }
   bool EnableDuplex(bool enable) override { return inner_->EnableDuplex(enable); }
   bool SetPixelType(int pixelType) override { return inner_->SetPixelType(pixelType); }
@@ -89,17 +89,20 @@ class ProxySource : public ScanSource {
   }
   void ReloadOptions() override { inner_->ReloadOptions(); }
   void BeginBatch() override { inner_->BeginBatch(); }
-  PageResult ScanPage(PageReceiver& receiver) override { return inner_->ScanPage(receiver); }
+  scanner::library::PageResult ScanPage(scanner::library::PageReceiver& receiver) override {
+    return inner_->ScanPage(receiver);
+  }
   void EndBatch() override { inner_->EndBatch(); }
 
  protected:
-  std::unique_ptr<ScanSource> inner_;
+  std::unique_ptr<scanner::library::ScanSource> inner_;
 };
 
 // A receiver that passes every call on, with the test's look after each row.
-class ProxyReceiver : public PageReceiver {
+class ProxyReceiver : public scanner::library::PageReceiver {
  public:
-  ProxyReceiver(PageReceiver& inner, std::function<void()> afterRow) : inner_(inner), afterRow_(std::move(afterRow)) {}
+  ProxyReceiver(scanner::library::PageReceiver& inner, std::function<void()> afterRow)
+      : inner_(inner), afterRow_(std::move(afterRow)) {}
   void Begin(const pages::PageShape& shape) override { inner_.Begin(shape); }
   void Row(const uint8_t* row) override {
     inner_.Row(row);
@@ -108,7 +111,7 @@ class ProxyReceiver : public PageReceiver {
   bool WaitForWarmUp() override { return inner_.WaitForWarmUp(); }
 
  private:
-  PageReceiver& inner_;
+  scanner::library::PageReceiver& inner_;
   std::function<void()> afterRow_;
 };
 
@@ -116,9 +119,9 @@ class ProxyReceiver : public PageReceiver {
 // to the library.
 class RowWatchingSource : public ProxySource {
  public:
-  RowWatchingSource(std::unique_ptr<ScanSource> inner, std::function<void()> afterRow)
+  RowWatchingSource(std::unique_ptr<scanner::library::ScanSource> inner, std::function<void()> afterRow)
       : ProxySource(std::move(inner)), afterRow_(std::move(afterRow)) {}
-  PageResult ScanPage(PageReceiver& receiver) override {
+  scanner::library::PageResult ScanPage(scanner::library::PageReceiver& receiver) override {
     ProxyReceiver watching(receiver, afterRow_);
     return inner_->ScanPage(watching);
   }
@@ -129,15 +132,19 @@ class RowWatchingSource : public ProxySource {
 
 // The scanner library with each source it opens wrapped as the test says, and the
 // warm-up timing within a test's reach.
-class WrappingLibrary : public TwainScannerLibrary {
+class WrappingLibrary : public scanner::library::TwainScannerLibrary {
  public:
-  using Wrap = std::function<std::unique_ptr<ScanSource>(std::unique_ptr<ScanSource>)>;
-  explicit WrappingLibrary(Desktop& desktop, Wrap wrap = {}) : TwainScannerLibrary(desktop), wrap_(std::move(wrap)) {}
-  using TwainScannerLibrary::SetWarmUpTiming;
+  using Wrap =
+      std::function<std::unique_ptr<scanner::library::ScanSource>(std::unique_ptr<scanner::library::ScanSource>)>;
+  explicit WrappingLibrary(Desktop& desktop, Wrap wrap = {})
+      : scanner::library::TwainScannerLibrary(desktop), wrap_(std::move(wrap)) {}
+  using scanner::library::TwainScannerLibrary::SetWarmUpTiming;
 
  protected:
-  std::unique_ptr<ScanSource> OpenSource(const SourceEntry& entry, std::string& reason) override {
-    std::unique_ptr<ScanSource> source = TwainScannerLibrary::OpenSource(entry, reason);
+  std::unique_ptr<scanner::library::ScanSource> OpenSource(const scanner::library::SourceEntry& entry,
+                                                           std::string& reason) override {
+    std::unique_ptr<scanner::library::ScanSource> source =
+        scanner::library::TwainScannerLibrary::OpenSource(entry, reason);
     return source && wrap_ ? wrap_(std::move(source)) : std::move(source);
   }
 
@@ -170,7 +177,7 @@ class StationScannerTest : public ScannerTest {
   // The texts of the message boxes shown so far.
   std::vector<std::string> Messages() const;
 
-  TwainScannerLibrary library{desktop};
+  scanner::library::TwainScannerLibrary library{desktop};
   std::unique_ptr<frmScanner> window;
 
  private:

@@ -34,7 +34,7 @@ class VirtualScannerTest : public ScannerTest {
 
   std::string IniPath() const { return (home / ".config/FolvexScan/Scanners.ini").string(); }
 
-  TwainScannerLibrary library{desktop};
+  scanner::library::TwainScannerLibrary library{desktop};
 };
 
 TEST_F(VirtualScannerTest, SourceListAndTheChooserWritingTheDefault) {
@@ -126,7 +126,7 @@ struct ContainerCase {
   double current;
 };
 
-void ExpectContainers(TwainScannerLibrary& library, const std::vector<ContainerCase>& cases) {
+void ExpectContainers(scanner::library::TwainScannerLibrary& library, const std::vector<ContainerCase>& cases) {
   for (const ContainerCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "capability " << c.cap);
     const CapContainer container = library.TWAIN_Get(c.cap);
@@ -157,13 +157,13 @@ TEST_F(VirtualScannerTest, CapabilityContainers) {
   EXPECT_EQ(CONTAINER_CurrentValue(library.TWAIN_Get(ICAP_IMAGEFILEFORMAT)), TWFF_BMP);
 
   Configure("PixelTypes=1,2\nResolutions=200,300\nPaperSizes=3,1\n");
-  TwainScannerLibrary narrow{desktop};
+  scanner::library::TwainScannerLibrary narrow{desktop};
   ASSERT_EQ(narrow.TWAIN_OpenDefaultSource(), 1);
   ExpectContainers(
       narrow, {{ICAP_PIXELTYPE, {1, 2}, 1}, {ICAP_XRESOLUTION, {200, 300}, 300}, {ICAP_SUPPORTEDSIZES, {3, 1}, 3}});
 
   Configure("Resolutions=0\nPaperSizes=0\n");
-  TwainScannerLibrary without{desktop};
+  scanner::library::TwainScannerLibrary without{desktop};
   ASSERT_EQ(without.TWAIN_OpenDefaultSource(), 1);
   ExpectContainers(without, {{ICAP_XRESOLUTION, {}, 0}, {ICAP_SUPPORTEDSIZES, {}, 0}});
 }
@@ -181,7 +181,7 @@ TEST_F(VirtualScannerTest, FeederFlatbedAndDuplexAsConfigured) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);
     Configure(c.lines);
-    TwainScannerLibrary scanner{desktop};
+    scanner::library::TwainScannerLibrary scanner{desktop};
     ASSERT_EQ(scanner.TWAIN_OpenDefaultSource(), 1);
     EXPECT_EQ(scanner.TWAIN_HasFeeder(), c.feeder);
     EXPECT_EQ(scanner.TWAIN_ProbablyHasFlatbed(), c.flatbed);
@@ -198,10 +198,10 @@ TEST_F(VirtualScannerTest, FeederFlatbedAndDuplexAsConfigured) {
 TEST_F(VirtualScannerTest, EachRefusalSwitchRefusesItsSettingAlone) {
   const struct {
     const char* lines;
-    std::function<void(TwainScannerLibrary&)> check;
+    std::function<void(scanner::library::TwainScannerLibrary&)> check;
   } cases[] = {
       {"",
-       [](TwainScannerLibrary& s) {
+       [](scanner::library::TwainScannerLibrary& s) {
          EXPECT_EQ(s.TWAIN_HasControllableUI(), 1);
          EXPECT_EQ(s.TWAIN_SetResolution(400), 1);
          EXPECT_EQ(s.TWAIN_SetPaperSize(TWSS_USLEGAL), 1);
@@ -211,7 +211,7 @@ TEST_F(VirtualScannerTest, EachRefusalSwitchRefusesItsSettingAlone) {
          EXPECT_EQ(s.TWAIN_SetBitDepth(1), 0);  // not a colour depth
        }},
       {"RefuseResolutions=400,600\n",
-       [](TwainScannerLibrary& s) {
+       [](scanner::library::TwainScannerLibrary& s) {
          EXPECT_EQ(s.TWAIN_SetResolution(400), 0);
          EXPECT_EQ(s.TWAIN_SetCurrentResolution(600), 0);
          EXPECT_EQ(s.TWAIN_GetCurrentResolution(), 300);
@@ -220,30 +220,31 @@ TEST_F(VirtualScannerTest, EachRefusalSwitchRefusesItsSettingAlone) {
          EXPECT_EQ(s.TWAIN_GetCurrentResolution(), 350);
        }},
       {"RefusePaperSizes=4\n",
-       [](TwainScannerLibrary& s) {
+       [](scanner::library::TwainScannerLibrary& s) {
          EXPECT_EQ(s.TWAIN_SetPaperSize(TWSS_USLEGAL), 0);
          EXPECT_EQ(CONTAINER_CurrentValue(s.TWAIN_Get(ICAP_SUPPORTEDSIZES)), TWSS_USLETTER);
          EXPECT_EQ(s.TWAIN_SetPaperSize(TWSS_A4), 1);
        }},
       {"RefuseDuplex=1\n",
-       [](TwainScannerLibrary& s) {
+       [](scanner::library::TwainScannerLibrary& s) {
          EXPECT_EQ(s.TWAIN_GetDuplexSupport(), 1);
          EXPECT_EQ(s.TWAIN_EnableDuplex(1), 0);
          EXPECT_EQ(s.TWAIN_IsDuplexEnabled(), 0);
        }},
       {"Refuse24Bit=1\n",
-       [](TwainScannerLibrary& s) {
+       [](scanner::library::TwainScannerLibrary& s) {
          EXPECT_EQ(s.TWAIN_SetPixelType(TWPT_RGB), 1);
          EXPECT_EQ(s.TWAIN_SetBitDepth(24), 0);
          EXPECT_EQ(s.TWAIN_SetBitDepth(8), 1);
          EXPECT_EQ(s.TWAIN_GetPixelType(), TWPT_RGB);
        }},
-      {"ControllableUI=0\n", [](TwainScannerLibrary& s) { EXPECT_EQ(s.TWAIN_HasControllableUI(), 0); }},
+      {"ControllableUI=0\n",
+       [](scanner::library::TwainScannerLibrary& s) { EXPECT_EQ(s.TWAIN_HasControllableUI(), 0); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);
     Configure(c.lines);
-    TwainScannerLibrary scanner{desktop};
+    scanner::library::TwainScannerLibrary scanner{desktop};
     ASSERT_EQ(scanner.TWAIN_OpenDefaultSource(), 1);
     c.check(scanner);
   }
@@ -273,7 +274,7 @@ TEST_F(VirtualScannerTest, AnEmptyFeederGivesNoPage) {
   library.TWAIN_SetStopOnEmpty(0);
   EXPECT_EQ(library.TWAIN_AcquireToFilename(0, OutputPath("page.tif")), -1);
   ASSERT_EQ(desktop.messages.size(), 1u);
-  EXPECT_EQ(desktop.messages[0].title, kAppTitle);
+  EXPECT_EQ(desktop.messages[0].title, base::kAppTitle);
   ASSERT_EQ(library.TWAIN_SelectFeeder(0), 1);
   EXPECT_EQ(library.TWAIN_AcquireToFilename(0, OutputPath("page.tif")), 0);
 }
@@ -415,7 +416,7 @@ TEST_F(VirtualScannerTest, ADeviceErrorEndsTheRunAndKeepsThePagesBeforeIt) {
     SCOPED_TRACE(c.kind);
     Configure(std::string("ErrorAtPage=2\nErrorKind=") + c.kind + "\n");
     desktop.messages.clear();
-    TwainScannerLibrary scanner{desktop};
+    scanner::library::TwainScannerLibrary scanner{desktop};
     ASSERT_EQ(scanner.TWAIN_OpenDefaultSource(), 1);
     scanner.TWAIN_SetHideUI(1);
     scanner.TWAIN_SetMultiTransfer(1);
@@ -429,8 +430,8 @@ TEST_F(VirtualScannerTest, ADeviceErrorEndsTheRunAndKeepsThePagesBeforeIt) {
       try {
         scanner.TWAIN_AcquireToFilename(0, second);
         ADD_FAILURE() << "no component error";
-      } catch (const StationError& e) {
-        EXPECT_EQ(e.number(), kErrComponent);
+      } catch (const base::StationError& e) {
+        EXPECT_EQ(e.number(), base::kErrComponent);
         EXPECT_NE(e.description().find(c.reported), std::string::npos) << e.description();
       }
       EXPECT_TRUE(desktop.messages.empty());
@@ -502,7 +503,7 @@ TEST_F(VirtualScannerTest, EveryRowIsWrittenInStateSixAndTheFileAppearsAtTheHand
   std::vector<int> rowStates;
   bool fileSeenEarly = false;
   WrappingLibrary* watched = nullptr;
-  WrappingLibrary watching(desktop, [&](std::unique_ptr<ScanSource> device) {
+  WrappingLibrary watching(desktop, [&](std::unique_ptr<scanner::library::ScanSource> device) {
     return std::make_unique<RowWatchingSource>(std::move(device), [&] {
       rowStates.push_back(watched->TWAIN_State());
       fileSeenEarly |= std::filesystem::exists(first);
@@ -571,7 +572,7 @@ TEST_F(VirtualScannerTest, ValuesItDoesNotUnderstandAreLoggedAndTakeTheirDefault
     Configure(c.lines);
     desktop.messages.clear();
     const size_t logBefore = LogText().size();
-    TwainScannerLibrary scanner{desktop};
+    scanner::library::TwainScannerLibrary scanner{desktop};
     ASSERT_TRUE(OpenForQuickRuns(scanner));
     ASSERT_EQ(scanner.TWAIN_SelectFeeder(1), 1);
     EXPECT_EQ(test::AcquireRun(scanner, OutputPath("run")).size(), c.pages);
@@ -631,7 +632,7 @@ TEST_F(VirtualScannerTest, AScannerThatStaysColdEndsTheRunKeepingThePagesBefore)
   EXPECT_EQ(cold.TWAIN_IsDone(), 1);
   EXPECT_EQ(cold.TWAIN_State(), 4);
   ASSERT_EQ(desktop.messages.size(), 1u);
-  EXPECT_EQ(desktop.messages[0].title, kAppTitle);
+  EXPECT_EQ(desktop.messages[0].title, base::kAppTitle);
   EXPECT_NE(desktop.messages[0].text.find("is still warming up"), std::string::npos) << desktop.messages[0].text;
 }
 

@@ -15,13 +15,13 @@ namespace fs = std::filesystem;
 int32_t ErrorNumberOf(const std::function<void()>& action) {
   try {
     action();
-  } catch (const StationError& e) {
+  } catch (const base::StationError& e) {
     return e.number();
   }
   return 0;
 }
 
-StationTest::StationTest() : pageFiles([](const std::string& reason) { ScannerFailure(reason); }) {
+StationTest::StationTest() : pageFiles([](const std::string& reason) { scanner::library::ScannerFailure(reason); }) {
   char pattern[] = "/tmp/folvex-test-XXXXXX";
   root = mkdtemp(pattern);
   home = root / "home";
@@ -33,12 +33,11 @@ StationTest::StationTest() : pageFiles([](const std::string& reason) { ScannerFa
   for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(name);
   platform = std::make_unique<LinuxPlatform>(
       LinuxPlatformOptions{programFolder.string(), "FolvexScan", (root / "instance.lock").string()});
-  ports = PortSet{platform.get(), &desktop, &fileSystem, nullptr, &imaging, nullptr, &pageFiles, &StationLog()};
+  ports = PortSet{platform.get(), &desktop, &fileSystem, nullptr, &imaging, nullptr, &pageFiles, &diagnostics};
   scopedPorts_ = std::make_unique<ScopedPorts>(ports);
 }
 
 StationTest::~StationTest() {
-  ReleaseDebugLog();
   scopedPorts_.reset();
   setenv("HOME", savedHome_.c_str(), 1);
   std::error_code ec;

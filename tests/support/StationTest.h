@@ -14,6 +14,7 @@
 #include "app/DebugLogStart.h"
 #include "app/linux/LinuxFileSystem.h"
 #include "app/linux/LinuxPlatform.h"
+#include "diagnostics/RunDiagnostics.h"
 #include "jobs/imaging/PageImaging.h"
 #include "pdf/PageFileOperations.h"
 #include "ports/Ports.h"
@@ -43,7 +44,8 @@ class StationTest : public ::testing::Test {
   LinuxFileSystem fileSystem;
   ScriptedDesktop desktop;
   PageImaging imaging;
-  PageFileOperations pageFiles;  // failures logged as the station logs them
+  pdf::PageFileOperations pageFiles;        // failures logged as the station logs them
+  diagnostics::RunDiagnostics diagnostics;  // the run's debug log and exit status
   PortSet ports;
 
  private:

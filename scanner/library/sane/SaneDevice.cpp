@@ -4,7 +4,7 @@
 
 #include "scanner/library/ScannerLog.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 
@@ -161,4 +161,4 @@ std::optional<NumberRange> SaneDevice::Range(const std::string& name) const {
   return NumberRange{ToNumber(*d, r.min), ToNumber(*d, r.max), ToNumber(*d, r.quant)};
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

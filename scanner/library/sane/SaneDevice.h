@@ -9,7 +9,7 @@
 
 #include "scanner/library/sane/SaneSession.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 struct NumberRange {
   double minimum = 0;
@@ -65,4 +65,4 @@ class SaneDevice {
   std::string name_;
 };
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

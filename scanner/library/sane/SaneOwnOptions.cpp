@@ -6,7 +6,7 @@
 #include "scanner/library/ScannerLog.h"
 #include "scanner/library/sane/SaneSource.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 
@@ -68,7 +68,7 @@ void SaneSource::ApplyOwnOption(const std::string& name, const std::string& valu
       break;
     case SANE_TYPE_INT:
     case SANE_TYPE_FIXED:
-      applied = device_->SetNumber(name, Val(value));
+      applied = device_->SetNumber(name, base::Val(value));
       break;
     default:
       break;
@@ -77,4 +77,4 @@ void SaneSource::ApplyOwnOption(const std::string& name, const std::string& valu
   Refresh();
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -6,7 +6,7 @@
 
 #include "scanner/library/ScannerLog.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 
@@ -216,4 +216,4 @@ PageResult ReadSanePage(SaneDevice& device, double xDpi, double yDpi, bool feede
   return result;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -4,7 +4,7 @@
 #include "scanner/library/ScanSource.h"
 #include "scanner/library/sane/SaneDevice.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 // Scans the next page into the receiver: row by row as the device delivers them when
 // the page is one frame of known height, otherwise once every frame is in. A status
@@ -13,4 +13,4 @@ namespace folvex {
 // after sane_start answered SANE_STATUS_INVAL.
 PageResult ReadSanePage(SaneDevice& device, double xDpi, double yDpi, bool feeder, PageReceiver& receiver);
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -4,10 +4,9 @@
 
 #include "scanner/library/ScannerLog.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
-std::shared_ptr<SaneSession> SaneSession::Acquire() {
-  static std::weak_ptr<SaneSession> running;
+std::shared_ptr<SaneSession> SaneSession::Acquire(std::weak_ptr<SaneSession>& running) {
   if (auto session = running.lock()) return session;
   SANE_Int version = 0;
   const SANE_Status status = sane_init(&version, nullptr);
@@ -37,4 +36,4 @@ std::vector<SaneDeviceInfo> SaneSession::Devices() {
   return devices;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

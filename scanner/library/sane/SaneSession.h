@@ -1,11 +1,12 @@
 #pragma once
 // The process's SANE session. sane_init and sane_exit are process-wide, so every user
-// shares one session: it starts with the first and ends (sane_exit) with the last.
+// shares one session: it starts with the first and ends (sane_exit) with the last. The
+// scanner library that the program's composition root owns keeps the running session.
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 struct SaneDeviceInfo {
   std::string name;  // the device name sane_open takes, e.g. "test:0"
@@ -19,8 +20,9 @@ struct SaneDeviceInfo {
 
 class SaneSession {
  public:
-  // The running session, started if there is none; null when sane_init fails.
-  static std::shared_ptr<SaneSession> Acquire();
+  // The running session, started (and left in running) if there is none; null when
+  // sane_init fails.
+  static std::shared_ptr<SaneSession> Acquire(std::weak_ptr<SaneSession>& running);
   ~SaneSession();
   SaneSession(const SaneSession&) = delete;
   SaneSession& operator=(const SaneSession&) = delete;
@@ -32,4 +34,4 @@ class SaneSession {
   SaneSession() = default;
 };
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -11,7 +11,7 @@
 #include "scanner/library/ScannerLog.h"
 #include "scanner/library/sane/SanePageReader.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 
@@ -71,9 +71,9 @@ void SaneSource::RefreshPaperPath() {
     s.duplexEnabled = current == SourceKind::FeederDuplex;
   } else {
     // Without a source option the device's type is all there is to go by.
-    s.hasFlatbed = ContainsIgnoreCase(deviceType_, "flatbed");
-    s.hasFeeder = ContainsIgnoreCase(deviceType_, "sheetfed") || ContainsIgnoreCase(deviceType_, "feeder") ||
-                  ContainsIgnoreCase(deviceType_, "adf");
+    s.hasFlatbed = base::ContainsIgnoreCase(deviceType_, "flatbed");
+    s.hasFeeder = base::ContainsIgnoreCase(deviceType_, "sheetfed") ||
+                  base::ContainsIgnoreCase(deviceType_, "feeder") || base::ContainsIgnoreCase(deviceType_, "adf");
     s.feederSelected = s.hasFeeder && !s.hasFlatbed;
   }
   if (!BestSourceValue(kAdfMode, SourceKind::FeederDuplex).empty()) {
@@ -304,4 +304,4 @@ PageResult SaneSource::ScanPage(PageReceiver& receiver) {
   return result;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

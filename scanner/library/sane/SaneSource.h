@@ -8,7 +8,7 @@
 #include "scanner/library/sane/SaneDevice.h"
 #include "scanner/library/sane/VendorNames.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 class SaneSource : public ScanSource {
  public:
@@ -63,4 +63,4 @@ class SaneSource : public ScanSource {
   double yResolution_ = 0;
 };
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

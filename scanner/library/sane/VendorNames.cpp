@@ -5,7 +5,7 @@
 
 #include "base/Text.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 
@@ -67,7 +67,7 @@ bool StartsWordAt(const std::string& name, size_t at) {
 
 bool Matches(const std::string& name, std::string_view pattern) {
   for (size_t at = 0; at + pattern.size() <= name.size(); ++at)
-    if (StartsWordAt(name, at) && StartsWithIgnoreCase(name.substr(at), std::string(pattern))) return true;
+    if (StartsWordAt(name, at) && base::StartsWithIgnoreCase(name.substr(at), std::string(pattern))) return true;
   return false;
 }
 
@@ -79,7 +79,7 @@ bool NamesDeepMode(const std::string& name) {
       ++at;
       continue;
     }
-    const int bits = static_cast<int>(Val(name.substr(at)));
+    const int bits = static_cast<int>(base::Val(name.substr(at)));
     if (bits != 8 && bits != 24) return true;
     while (at < name.size() && std::isdigit(static_cast<unsigned char>(name[at]))) ++at;
   }
@@ -106,4 +106,4 @@ ModeNameMatch ClassifyModeName(const std::string& name) {
   return {kind, preference};
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

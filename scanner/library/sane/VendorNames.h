@@ -4,7 +4,7 @@
 // and the three pixel types.
 #include <string>
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 enum class SourceKind { None, Flatbed, Feeder, FeederDuplex };
 enum class ModeKind { None, BlackWhite, Gray, Color };
@@ -24,4 +24,4 @@ struct ModeNameMatch {
 SourceNameMatch ClassifySourceName(const std::string& name);
 ModeNameMatch ClassifyModeName(const std::string& name);
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <utility>
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::array<uint16_t, kSmoothHeight> SmoothGlyph(char c) {
   return smooth;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 inline constexpr int kGlyphWidth = 5;
 inline constexpr int kGlyphHeight = 7;
@@ -20,4 +20,4 @@ inline constexpr int kSmoothHeight = 2 * kGlyphHeight;
 // first, leftmost pixel in bit 9.
 std::array<uint16_t, kSmoothHeight> SmoothGlyph(char c);
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

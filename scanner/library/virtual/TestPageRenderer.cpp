@@ -6,7 +6,7 @@
 #include "ports/ScannerLibrary.h"
 #include "scanner/library/virtual/BitmapFont.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 
@@ -178,4 +178,4 @@ pages::PageImage RenderTestPageImage(const TestPageRequest& request) {
   return page;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

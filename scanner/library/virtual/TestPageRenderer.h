@@ -9,7 +9,7 @@
 
 #include "pages/PageLayout.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 struct TestPageRequest {
   double widthMm = 0;
@@ -26,4 +26,4 @@ void RenderTestPage(const TestPageRequest& request, const std::function<void(con
 // The whole page at once, for tools and benchmarks that want it in memory.
 pages::PageImage RenderTestPageImage(const TestPageRequest& request);
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

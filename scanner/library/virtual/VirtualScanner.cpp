@@ -11,7 +11,7 @@
 #include "scanner/library/PaperSizes.h"
 #include "scanner/library/virtual/TestPageRenderer.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 
@@ -39,7 +39,7 @@ std::optional<pages::PageImage> GivenPage(const std::string& folder, int n, int 
   for (std::filesystem::directory_iterator it(folder, error); !error && it != std::filesystem::directory_iterator();
        it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (name.size() > 4 && EndsWithIgnoreCase(name, ".tif")) files.push_back(it->path().string());
+    if (name.size() > 4 && base::EndsWithIgnoreCase(name, ".tif")) files.push_back(it->path().string());
   }
   if (files.empty()) return std::nullopt;
   std::sort(files.begin(), files.end());
@@ -140,8 +140,8 @@ std::vector<SourceOption> VirtualScanner::OwnOptions() {
   options.push_back(mode);
   if (!s.resolutions.empty()) {
     SourceOption resolution{
-        "resolution", "Resolution (dpi)", SourceOption::Kind::Choice, {}, 0, 0, 0, NumberText(s.resolution)};
-    for (double dpi : s.resolutions) resolution.choices.push_back(NumberText(dpi));
+        "resolution", "Resolution (dpi)", SourceOption::Kind::Choice, {}, 0, 0, 0, base::NumberText(s.resolution)};
+    for (double dpi : s.resolutions) resolution.choices.push_back(base::NumberText(dpi));
     options.push_back(resolution);
   }
   if (!s.paperSizes.empty()) {
@@ -163,7 +163,7 @@ void VirtualScanner::ApplyOwnOption(const std::string& name, const std::string& 
     for (int type : settings_.pixelTypes)
       if (value == kModeNames[type]) SetPixelType(type);
   } else if (name == "resolution") {
-    SetResolution(Val(value));
+    SetResolution(base::Val(value));
   } else if (name == "paper-size") {
     if (const PaperSize* size = FindPaperSizeByName(value)) SetPaperSize(size->twss);
   }
@@ -227,7 +227,7 @@ PageResult VirtualScanner::ScanPage(PageReceiver& receiver) {
                                              : "SHEET " + std::to_string(config_.feederPages - sheetsLeft_ + 1) +
                                                    (backPending_ ? " BACK" : " FRONT");
   request.lines = {config_.name, "PAGE " + std::to_string(page), side,
-                   NumberText(s.resolution) + " DPI  " + kModeNames[s.pixelType] + "  " + paper->name};
+                   base::NumberText(s.resolution) + " DPI  " + kModeNames[s.pixelType] + "  " + paper->name};
 
   const std::optional<pages::PageImage> given =
       config_.pageImages.empty() ? std::nullopt : GivenPage(config_.pageImages, page, s.pixelType);
@@ -251,4 +251,4 @@ PageResult VirtualScanner::ScanPage(PageReceiver& receiver) {
   return result;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

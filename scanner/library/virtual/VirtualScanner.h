@@ -8,7 +8,7 @@
 #include "scanner/library/ScanSource.h"
 #include "scanner/library/virtual/VirtualSettings.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 class VirtualScanner : public ScanSource {
  public:
@@ -48,4 +48,4 @@ class VirtualScanner : public ScanSource {
   int warmUpChecksLeft_ = 0;
 };
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

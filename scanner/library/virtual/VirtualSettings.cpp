@@ -9,7 +9,7 @@
 #include "scanner/library/ScannerLog.h"
 #include "scanner/library/ScannersIni.h"
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 namespace {
 
@@ -36,7 +36,7 @@ void NotUnderstood(const std::string& key, const std::string& value, const std::
 
 // A count (digits alone); the default for anything else.
 int ReadCount(const char* key, int defaultValue) {
-  const std::string text = Trim(ReadScannersKey(kSection, key, ""));
+  const std::string text = base::Trim(ReadScannersKey(kSection, key, ""));
   if (text.empty()) return defaultValue;
   if (text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     NotUnderstood(key, text, std::to_string(defaultValue));
@@ -51,10 +51,10 @@ VirtualError ReadErrorKind() {
                                                              {"DoubleFeed", VirtualError::DoubleFeed},
                                                              {"IOError", VirtualError::IOError},
                                                              {"DeviceGone", VirtualError::DeviceGone}};
-  const std::string name = Trim(ReadScannersKey(kSection, "ErrorKind", ""));
+  const std::string name = base::Trim(ReadScannersKey(kSection, "ErrorKind", ""));
   if (name.empty()) return VirtualError::Jam;
   for (const auto& [kind, error] : kKinds)
-    if (EqualsIgnoreCase(name, kind)) return error;
+    if (base::EqualsIgnoreCase(name, kind)) return error;
   NotUnderstood("ErrorKind", name, "Jam");
   return VirtualError::Jam;
 }
@@ -83,8 +83,8 @@ VirtualSettings ReadVirtualSettings() {
   s.errorAtPage = ReadCount("ErrorAtPage", s.errorAtPage);
   s.error = ReadErrorKind();
   s.warmUpChecks = ReadCount("WarmUpChecks", s.warmUpChecks);
-  s.pageImages = Trim(ReadScannersKey(kSection, "PageImages", ""));
+  s.pageImages = base::Trim(ReadScannersKey(kSection, "PageImages", ""));
   return s;
 }
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace folvex {
+namespace folvex::scanner::library {
 
 // The errors the virtual scanner can report at a chosen page.
 enum class VirtualError { Jam, CoverOpen, DoubleFeed, IOError, DeviceGone };
@@ -39,4 +39,4 @@ VirtualSettings ReadVirtualSettings();
 // The name alone, for the source list.
 std::string VirtualScannerName();
 
-}  // namespace folvex
+}  // namespace folvex::scanner::library
