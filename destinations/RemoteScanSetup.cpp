@@ -28,11 +28,10 @@ bool SwitchRemoteOff(frmScanner& window, diagnostics::Step& step) {
   diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  RemoteScan=True");
   step(3);
   if (!SaveRemoteScanPath("")) return false;
-  window.folders.sRemoteScanPath.clear();
   window.mnuRemoteScan.SetValue(0);
   step(4);
-  window.folders.sServerPath =
-      settings::ReadServerPathFile(inifiles::ServerPathFileIn(window.folders.sTempSettingsPath));
+  settings::ChooseRemoteScanRoot(
+      window.folders, "", settings::ReadServerPathFile(inifiles::ServerPathFileIn(window.folders.sTempSettingsPath)));
   diagnostics::LogEntry(15, "<mnuRemoteScan_Click>  sServerPath='" + window.folders.sServerPath + "'");
   step(5);
   Ports().desktop->MsgBox(kRestartMessage, vbOKOnly, "Re-Start Program");
@@ -67,8 +66,7 @@ bool SwitchRemoteOn(frmScanner& window, diagnostics::Step& step) {
     return false;
   step(9);
   if (!SaveRemoteScanPath(chosen)) return false;
-  window.folders.sRemoteScanPath = chosen;
-  window.folders.sServerPath = chosen;
+  settings::ChooseRemoteScanRoot(window.folders, chosen, chosen);
   step(10);
   desktop.MsgBox(kRestartMessage, vbOKOnly, "Re-Start Program");
   window.Unload();

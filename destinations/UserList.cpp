@@ -91,10 +91,9 @@ void frmScanner::LoadUserList() {
       }
       cmbScanTo.AddItem("Local Inbox");
       cmbScanTo.SetText("Local Inbox");
-      folders.sSendToUser = "LOCAL INBOX";
       // The shown "Local Inbox" delivers into the account's inbox in whatever case its
       // folder is named.
-      folders.sTargetPath = settings::LocalInboxPath(folders.sArchivePath, "LoadUserList");
+      settings::ChooseDestination(folders, "LOCAL INBOX", settings::LocalInboxPath(folders.sArchivePath, "LoadUserList"));
       users = fs.ListFolders(path);
     }
     step(3);
@@ -108,19 +107,18 @@ void frmScanner::cmbScanTo_Click() {
     const std::string entry = cmbScanTo.Text();
     std::string user = base::LCase(destinations::FirstCharacters(entry, 100));
     if (!user.empty()) user[0] = base::UCase(user.substr(0, 1))[0];
-    folders.sSendToUser = user;
     step(2);
-    if (base::UCase(folders.sSendToUser) == "LOCAL INBOX") {
-      folders.sSendToUser = "Local Inbox";
-      folders.sTargetPath = settings::LocalInboxPath(folders.sArchivePath, "cmbScanTo_Click");
+    if (base::UCase(user) == "LOCAL INBOX") {
+      settings::ChooseDestination(folders, "Local Inbox",
+                                  settings::LocalInboxPath(folders.sArchivePath, "cmbScanTo_Click"));
     } else {
       step(3);
       const std::string root =
           folders.sRemoteScanPath.empty() ? settings::LocalUsersRoot(folders.sServerPath) : folders.sServerPath;
       // The listed user's own folder, whatever the case of its name and however long it
-      // is; the name built from sSendToUser only when no such folder is there.
-      folders.sTargetPath =
-          root + "/" + settings::FindUserFolder(root, entry, "cmbScanTo_Click").value_or(folders.sSendToUser);
+      // is; the name built from the chosen user only when no such folder is there.
+      const std::string folder = settings::FindUserFolder(root, entry, "cmbScanTo_Click").value_or(user);
+      settings::ChooseDestination(folders, user, root + "/" + folder);
     }
     step(5);
     ocr::CheckWatchpath(ocrState, folders);

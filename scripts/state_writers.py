@@ -14,7 +14,7 @@ import sys
 # header -> folders whose code may write its fields (the owner, and app/, whose start-up
 # gives the folders their first values)
 RECORDS = {
-    "settings/StationFolders.h": ("settings", "app", "destinations"),
+    "settings/StationFolders.h": ("settings", "app"),
     "ocr/OcrState.h": ("ocr",),
     "scanner/ScannerState.h": ("scanner",),
     "jobs/ScanJob.h": ("jobs",),
