@@ -112,13 +112,15 @@ TEST_F(LocalOcrLaunchTest, ScannerSetUpStartsTheProgramOnceAndWritesRunMarkerTwi
   EXPECT_EQ(runWrites.Count(), 3);
 }
 
-TEST_F(LocalOcrLaunchTest, AScriptThatTakesNoJobIsStartedOnceInTenSeconds) {
+TEST_F(LocalOcrLaunchTest, AScriptThatTakesNoJobIsStartedOnceInTenTicks) {
   InstallScript("while :; do sleep 1; done\n");
   SetLocalOcrOn();
-  for (int tick = 0; tick < 10; ++tick) {
-    form.Timer1_Timer();
-    std::this_thread::sleep_for(1s);
-  }
+  form.Timer1_Timer();
+  // Running, under its interpreter's name: the next nine ticks find it and start no other
+  // (one started by mistake would write its line within the settle time after them).
+  ASSERT_EQ(WaitForStandIns(1).size(), 1u);
+  for (int tick = 1; tick < 10; ++tick) form.Timer1_Timer();
+  std::this_thread::sleep_for(200ms);
   EXPECT_EQ(StartedStandIns().size(), 1u);
   EXPECT_TRUE(desktop.messages.empty()) << desktop.messages[0].text;
 }
