@@ -24,13 +24,9 @@ fs::path FinalTarget(const std::string& path) {
 }
 
 // Creates a new file beside target under a name of its own; -1 when none can be made.
-// The name holds the thread's id, unique among the threads that run; O_EXCL passes over
-// a name that another computer's thread, or a killed process, left behind.
 int CreateTemporary(const fs::path& target, std::string& name) {
   for (int attempt = 1; attempt <= 100; ++attempt) {
-    name = (target.parent_path() /
-            ("." + target.filename().string() + ".new-" + std::to_string(gettid()) + "-" + std::to_string(attempt)))
-               .string();
+    name = (target.parent_path() / ReplacementName(target.filename().string(), attempt)).string();
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -47,6 +43,10 @@ void FlushFolder(const fs::path& folder) {
 }
 
 }  // namespace
+
+std::string ReplacementName(const std::string& fileName, int attempt) {
+  return "." + fileName + ".new-" + std::to_string(gettid()) + "-" + std::to_string(attempt);
+}
 
 bool ReplaceFile(const std::string& path, const std::string& content) {
   const fs::path target = FinalTarget(path);

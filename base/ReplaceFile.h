@@ -12,4 +12,10 @@ namespace folvex::base {
 // errno set when that failed; no temporary file is left behind.
 bool ReplaceFile(const std::string& path, const std::string& content);
 
+// The name of the temporary file that takes a file's new content beside it, for the
+// given attempt (from 1): hidden, and holding the thread's id, which is unique among the
+// threads that run; creating it with O_EXCL passes over a name another computer's thread,
+// or a killed process, left behind.
+std::string ReplacementName(const std::string& fileName, int attempt);
+
 }  // namespace folvex::base

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "base/RawIo.h"
+#include "base/ReplaceFile.h"
 
 namespace folvex::ocr_program {
 
@@ -98,12 +99,10 @@ Descriptor FolderHandle::OpenFile(const std::string& name) const {
 }
 
 bool FolderHandle::WriteFile(const std::string& name, const std::string& content) const {
-  // The thread's id is unique among the threads that run; O_EXCL passes over a name
-  // another computer's thread, or a killed process, left behind.
   std::string temporary;
   Descriptor file;
   for (int attempt = 1; attempt <= 100 && !file.valid(); ++attempt) {
-    temporary = "." + name + ".new-" + std::to_string(::gettid()) + "-" + std::to_string(attempt);
+    temporary = base::ReplacementName(name, attempt);
     file = Descriptor(::openat(fd(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664));
     if (!file.valid() && errno != EEXIST) return false;
   }
